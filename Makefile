@@ -1,0 +1,32 @@
+# The two set-up commands: `make run` and `make test`.
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all configure build run test install bench clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+configure: $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds quietly, then starts the program in the current directory. Its
+# normal end is exit status 52; make reports only other statuses.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zephalon > $(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
+	@status=0; ./$(BUILD)/zephalon || status=$$?; \
+	if [ $$status -ne 52 ]; then echo "zephalon ended with status $$status" >&2; exit $$status; fi
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

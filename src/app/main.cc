@@ -1,0 +1,7 @@
+#include "app/menu.h"
+#include "platform/platform.h"
+
+int main() {
+  startPlatform();
+  endProcess(runMainMenu());
+}

@@ -1,0 +1,41 @@
+#include "app/menu.h"
+
+#include "evaluation/evaluation.h"
+#include "platform/platform.h"
+#include "printing/print_output.h"
+#include "ticklog/entry.h"
+
+namespace {
+constexpr MenuChoice kUpdate = '1';
+constexpr MenuChoice kEvaluate = '2';
+constexpr MenuChoice kPrint = '3';
+constexpr MenuChoice kExit = '4';
+}  // namespace
+
+MenuChoice showMenu() {
+  clearScreen();
+  // Each line is a write of its own.
+  consoleWrite("\nV1.0              ZEPHALON\n");
+  consoleWrite("\n1) Update Data\n");
+  consoleWrite("2) Show Evaluation\n");
+  consoleWrite("3) Print Output\n");
+  consoleWrite("4) Exit\n");
+  consoleWrite("\n");
+  consoleWrite("Input Number of Selection(1-4): ");
+  return consoleReadKey();
+}
+
+MenuChoice runMainMenu() {
+  for (;;) {
+    MenuChoice choice = showMenu();
+    // With no further input there is nothing left to choose: end as on 4.
+    if (choice == kExit || choice == kEndOfInput) return kExit;
+    if (choice == kUpdate) {
+      updateData();
+    } else if (choice == kEvaluate) {
+      showEvaluation();
+    } else if (choice == kPrint) {
+      printOutput();
+    }
+  }
+}

@@ -1,0 +1,3 @@
+#include "evaluation/evaluation.h"
+
+void showEvaluation() {}

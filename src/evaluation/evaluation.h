@@ -1,0 +1,4 @@
+// The evaluation run, menu choice 2.
+#pragma once
+
+void showEvaluation();

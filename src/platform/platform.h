@@ -1,0 +1,124 @@
+// The services the program needs from the system: the console, DOS-style
+// text files, the printer stream and the end of the process. Everything else
+// in the program is written against this header alone; the POSIX code behind
+// it lives in posix_platform.cc.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Sets the console up: notes whether standard input and output are
+// terminals, saves the terminal's mode and arranges for it to be restored on
+// every way out (normal end, exit status 1, SIGINT, SIGTERM, SIGHUP, SIGQUIT;
+// SIGTSTP restores it for the stop). Call once, before anything else here.
+void startPlatform();
+
+// ---------------------------------------------------------------- console
+
+// Blanks the screen and puts the cursor in the top-left corner. Does nothing
+// when standard output is not a terminal.
+void clearScreen();
+
+// Writes text to standard output at once: nothing is held back in the
+// program, so the text is out before the next read starts.
+void consoleWrite(const char* text);
+void consoleWriteBytes(const char* data, size_t length);
+
+// Returned by consoleReadKey when no further key can be had.
+constexpr int kEndOfInput = -1;
+
+// Reads one key and returns its code, 0 to 255, or kEndOfInput.
+// On a terminal: waits for one key press without Enter, the terminal echoing
+// it; an escape sequence (a function or cursor key) counts as one code, 27.
+// Otherwise: takes the next byte of standard input.
+int consoleReadKey();
+
+enum class LineStatus {
+  complete,    // a whole line was stored
+  tooLong,     // the line had more than capacity - 1 characters; all of it
+               // was consumed, the first capacity - 1 are stored
+  endOfInput,  // input ended before a single byte of a line
+};
+
+// Reads one line typed up to Enter (on a terminal, with its own line editing
+// and echo) and stores it without its line end, zero-terminated, in `line`
+// of `capacity` bytes. The line end is LF, or CR LF; a last line without LF
+// still counts. The whole line is always consumed.
+LineStatus consoleReadLine(char* line, size_t capacity);
+
+// ------------------------------------------------------------- text files
+
+enum class FileMode {
+  read,    // an existing file, from its start
+  write,   // created, or emptied when it exists
+  append,  // created when missing; every write goes to the end
+};
+
+constexpr size_t kTextFileBufferSize = 64 * 1024;
+
+// A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
+// reading, every CR is dropped wherever it stands and a byte 1Ah ends the
+// data: that byte and everything behind it are never read. The buffer lives
+// in the struct, so a file costs no allocation. Treat the fields as private.
+struct TextFile {
+  int handle = -1;
+  FileMode mode = FileMode::read;
+  bool failed = false;     // a read or a write has failed
+  bool dataEnded = false;  // reading: no byte will follow what is buffered
+  size_t start = 0;        // reading: first unread byte of `buffer`
+  size_t end = 0;          // bytes held in `buffer`
+  unsigned char buffer[kTextFileBufferSize];
+};
+
+// Opens `name` in the current directory. Returns false, leaving the file
+// closed, when it cannot be opened (a directory cannot be opened either).
+bool openTextFile(TextFile& file, const char* name, FileMode mode);
+
+// Reads the next line of a file open for reading: characters up to and
+// including the next "\n", but at most size - 1 of them, then a zero. Returns
+// false when the data ended before a single character, or when a read error
+// came during the read.
+bool readTextLine(TextFile& file, char* line, size_t size);
+
+// Adds text to the file's buffer, each "\n" as CR LF. Full buffers go to the
+// system at once; a failure is remembered and reported by flush and close.
+void writeText(TextFile& file, const char* text, size_t length);
+void writeText(TextFile& file, const char* text);
+
+// Hands everything buffered to the system. Returns false when this or any
+// earlier write of the file failed.
+bool flushTextFile(TextFile& file);
+
+// Makes what was written durable: the buffer goes to the system in one write
+// and is synced to the disk. When that fails, the file is cut back to its
+// length before that write, so no part of it stays behind. Returns false on
+// failure (or when an earlier write failed).
+bool commitTextFile(TextFile& file);
+
+// Flushes a file open for writing and closes it. Returns false when any
+// write, the flush or the close failed. Closing a closed file does nothing.
+bool closeTextFile(TextFile& file);
+
+// The file's last byte on disk, 0 to 255, or -1 when it is empty (or its
+// length cannot be had).
+int lastByteOfFile(TextFile& file);
+
+// Cuts every `byte` from the end of the file on disk (a run of trailing end
+// marks, say). Returns false when the file could not be cut.
+bool dropTrailingBytes(TextFile& file, unsigned char byte);
+
+// --------------------------------------------------------------- printer
+
+enum class PrinterStatus { ok, openFailed, writeFailed };
+
+// Sends bytes to the printer stream as they are: no translation, nothing
+// added, nothing held back. The printer stream is the file PRN in the
+// current directory, opened for appending on first use and kept open until
+// the process ends.
+PrinterStatus printerWrite(const char* data, size_t length);
+
+// --------------------------------------------------------------- process
+
+// Ends the process with `status`: every text file still open is flushed and
+// closed, and the terminal gets back the mode it had at start.
+[[noreturn]] void endProcess(int status);

@@ -1,0 +1,449 @@
+// POSIX implementation of platform.h. This is the only file of the program
+// that talks to the system.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// ------------------------------------------------------------ terminal
+
+bool inputIsTerminal = false;
+bool outputIsTerminal = false;
+bool haveSavedMode = false;
+struct termios savedMode;
+// Set while a key read waits in key mode, so that a continued process can
+// go back into that mode.
+volatile sig_atomic_t keyReadWaiting = 0;
+
+void restoreTerminal() {
+  if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+}
+
+// One key without Enter: canonical input off, one byte at a time, the
+// terminal's own echo and signal keys on. TCSANOW keeps keys typed ahead.
+void enterKeyMode() {
+  struct termios keyMode = savedMode;
+  keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  keyMode.c_lflag |= ECHO | ISIG;
+  keyMode.c_cc[VMIN] = 1;
+  keyMode.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &keyMode);
+}
+
+void setHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void onEndingSignal(int signalNumber) {
+  restoreTerminal();
+  // Die of the same signal, so the parent sees how the program ended.
+  setHandler(signalNumber, SIG_DFL);
+  raise(signalNumber);  // delivered as the handler returns
+}
+
+void onContinue(int) {
+  int savedErrno = errno;
+  if (keyReadWaiting) enterKeyMode();
+  errno = savedErrno;
+}
+
+void onStopKey(int) {
+  int savedErrno = errno;
+  restoreTerminal();
+  setHandler(SIGTSTP, SIG_DFL);
+  sigset_t stopOnly;
+  sigemptyset(&stopOnly);
+  sigaddset(&stopOnly, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
+  raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stopOnly, nullptr);
+  setHandler(SIGTSTP, onStopKey);
+  if (keyReadWaiting) enterKeyMode();
+  errno = savedErrno;
+}
+
+// ----------------------------------------------------------------- input
+
+// Every byte of standard input passes through this one buffer, so key reads
+// and line reads never lose or reorder bytes.
+unsigned char inputBuffer[4096];
+size_t inputStart = 0;
+size_t inputEnd = 0;
+
+// Waits up to `timeoutMs` (-1: for ever) for input and buffers what comes.
+// Returns false at the end of input, on a read error, or on the timeout.
+bool fillInput(int timeoutMs) {
+  if (timeoutMs >= 0) {
+    struct pollfd wanted = {STDIN_FILENO, POLLIN, 0};
+    int ready;
+    do {
+      ready = poll(&wanted, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return false;
+  }
+  ssize_t got;
+  do {
+    got = read(STDIN_FILENO, inputBuffer, sizeof inputBuffer);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return false;
+  inputStart = 0;
+  inputEnd = static_cast<size_t>(got);
+  return true;
+}
+
+// The next input byte, or -1 at the end of input (or on the timeout).
+int nextInputByte(int timeoutMs = -1) {
+  if (inputStart == inputEnd && !fillInput(timeoutMs)) return -1;
+  return inputBuffer[inputStart++];
+}
+
+int peekInputByte(int timeoutMs) {
+  if (inputStart == inputEnd && !fillInput(timeoutMs)) return -1;
+  return inputBuffer[inputStart];
+}
+
+// A lone Esc is told from the start of a sequence by how soon the next
+// byte follows it.
+constexpr int kEscapeWaitMs = 50;
+
+// After an Esc: swallows the rest of an escape sequence, if one follows.
+void skipEscapeSequence() {
+  int next = peekInputByte(kEscapeWaitMs);
+  if (next < 0) return;
+  ++inputStart;
+  if (next != '[' && next != 'O') return;  // Alt and a key: two bytes
+  if (next == 'O') {
+    if (peekInputByte(kEscapeWaitMs) >= 0) ++inputStart;
+    return;
+  }
+  // ESC [ parameters intermediates final
+  for (;;) {
+    int byte = peekInputByte(kEscapeWaitMs);
+    if (byte < 0) return;
+    ++inputStart;
+    if (byte >= 0x40 && byte <= 0x7E) return;
+    if (byte < 0x20 || byte > 0x3F) return;  // not part of a sequence
+  }
+}
+
+void writeAll(int handle, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t put = write(handle, data, length);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += put;
+    length -= static_cast<size_t>(put);
+  }
+}
+
+// ------------------------------------------------------------ text files
+
+// Files still open, flushed and closed by endProcess.
+constexpr int kMaxOpenFiles = 8;
+TextFile* openFiles[kMaxOpenFiles];
+
+void rememberOpen(TextFile* file) {
+  for (TextFile*& slot : openFiles) {
+    if (slot == nullptr) {
+      slot = file;
+      return;
+    }
+  }
+}
+
+void forgetOpen(TextFile* file) {
+  for (TextFile*& slot : openFiles) {
+    if (slot == file) slot = nullptr;
+  }
+}
+
+// Writes the whole buffer; false when the system refused part of it.
+bool writeBuffer(TextFile& file) {
+  const unsigned char* data = file.buffer;
+  size_t length = file.end;
+  file.end = 0;
+  while (length > 0) {
+    ssize_t put = write(file.handle, data, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    length -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Reads the next block of a file open for reading, dropping every CR and
+// ending the data at a byte 1Ah. False when no byte is left.
+bool fillTextFile(TextFile& file) {
+  file.start = 0;
+  file.end = 0;
+  while (file.end == 0 && !file.dataEnded) {
+    ssize_t got = read(file.handle, file.buffer, kTextFileBufferSize);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) file.failed = true;
+    if (got <= 0) {
+      file.dataEnded = true;
+      break;
+    }
+    size_t length = static_cast<size_t>(got);
+    if (void* mark = std::memchr(file.buffer, 0x1A, length)) {
+      length = static_cast<size_t>(static_cast<unsigned char*>(mark) - file.buffer);
+      file.dataEnded = true;
+    }
+    // Squeeze out the carriage returns.
+    unsigned char* from = static_cast<unsigned char*>(std::memchr(file.buffer, '\r', length));
+    if (from != nullptr) {
+      unsigned char* to = from;
+      unsigned char* stop = file.buffer + length;
+      while (from < stop) {
+        unsigned char byte = *from++;
+        *to = byte;
+        to += byte != '\r';
+      }
+      length = static_cast<size_t>(to - file.buffer);
+    }
+    file.end = length;
+  }
+  return file.end > 0;
+}
+
+off_t fileLength(int handle) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return -1;
+  return status.st_size;
+}
+
+// ------------------------------------------------------------- printer
+
+int printerHandle = -1;
+
+}  // namespace
+
+void startPlatform() {
+  inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
+    haveSavedMode = true;
+    static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int signalNumber : kEndingSignals) setHandler(signalNumber, onEndingSignal);
+    setHandler(SIGTSTP, onStopKey);
+    setHandler(SIGCONT, onContinue);
+  }
+}
+
+void clearScreen() {
+  if (outputIsTerminal) consoleWrite("\x1b[H\x1b[2J");
+}
+
+void consoleWrite(const char* text) { writeAll(STDOUT_FILENO, text, std::strlen(text)); }
+
+void consoleWriteBytes(const char* data, size_t length) { writeAll(STDOUT_FILENO, data, length); }
+
+int consoleReadKey() {
+  if (!haveSavedMode) return nextInputByte();
+  keyReadWaiting = 1;
+  enterKeyMode();
+  int key = nextInputByte();
+  if (key == 27) skipEscapeSequence();
+  keyReadWaiting = 0;
+  restoreTerminal();
+  return key;
+}
+
+LineStatus consoleReadLine(char* line, size_t capacity) {
+  size_t stored = 0;
+  bool tooLong = false;
+  bool gotAny = false;
+  for (;;) {
+    int byte = nextInputByte();
+    if (byte < 0) break;
+    gotAny = true;
+    if (byte == '\n') break;
+    // A CR right before the LF belongs to the line end. The line is not over
+    // before its LF, so looking one byte ahead never waits for more than
+    // the line itself.
+    if (byte == '\r' && peekInputByte(-1) == '\n') continue;
+    if (stored + 1 < capacity) {
+      line[stored++] = static_cast<char>(byte);
+    } else {
+      tooLong = true;
+    }
+  }
+  if (capacity > 0) line[stored] = '\0';
+  if (!gotAny) return LineStatus::endOfInput;
+  return tooLong ? LineStatus::tooLong : LineStatus::complete;
+}
+
+bool openTextFile(TextFile& file, const char* name, FileMode mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case FileMode::read: flags |= O_RDONLY; break;
+    case FileMode::write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case FileMode::append: flags |= O_RDWR | O_CREAT | O_APPEND; break;  // read too: see lastByteOfFile
+  }
+  int handle;
+  do {
+    handle = open(name, flags, 0666);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return false;
+  struct stat status;
+  if (fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(handle);
+    return false;
+  }
+  file.handle = handle;
+  file.mode = mode;
+  file.failed = false;
+  file.dataEnded = false;
+  file.start = 0;
+  file.end = 0;
+  rememberOpen(&file);
+  return true;
+}
+
+bool readTextLine(TextFile& file, char* line, size_t size) {
+  size_t stored = 0;
+  while (stored + 1 < size) {
+    if (file.start == file.end && !fillTextFile(file)) break;
+    size_t available = file.end - file.start;
+    size_t wanted = size - 1 - stored;
+    size_t take = available < wanted ? available : wanted;
+    const unsigned char* from = file.buffer + file.start;
+    const void* lineEnd = std::memchr(from, '\n', take);
+    if (lineEnd != nullptr) take = static_cast<size_t>(static_cast<const unsigned char*>(lineEnd) - from) + 1;
+    std::memcpy(line + stored, from, take);
+    stored += take;
+    file.start += take;
+    if (lineEnd != nullptr) break;
+  }
+  if (size > 0) line[stored] = '\0';
+  return stored > 0 && !file.failed;
+}
+
+void writeText(TextFile& file, const char* text, size_t length) {
+  const char* stop = text + length;
+  while (text < stop) {
+    // Room for the worst case of this chunk, each byte a "\n".
+    if (kTextFileBufferSize - file.end < 2) {
+      if (!writeBuffer(file)) file.failed = true;
+    }
+    size_t room = (kTextFileBufferSize - file.end) / 2;
+    size_t chunk = static_cast<size_t>(stop - text);
+    if (chunk > room) chunk = room;
+    unsigned char* out = file.buffer + file.end;
+    for (const char* end = text + chunk; text < end; ++text) {
+      unsigned char byte = static_cast<unsigned char>(*text);
+      if (byte == '\n') *out++ = '\r';
+      *out++ = byte;
+    }
+    file.end = static_cast<size_t>(out - file.buffer);
+  }
+}
+
+void writeText(TextFile& file, const char* text) { writeText(file, text, std::strlen(text)); }
+
+bool flushTextFile(TextFile& file) {
+  if (file.handle < 0) return false;
+  if (file.mode != FileMode::read && file.end > 0 && !writeBuffer(file)) file.failed = true;
+  return !file.failed;
+}
+
+bool commitTextFile(TextFile& file) {
+  if (file.handle < 0) return false;
+  off_t before = fileLength(file.handle);
+  bool written = writeBuffer(file);
+  if (written) {
+    int synced;
+    do {
+      synced = fsync(file.handle);
+    } while (synced != 0 && errno == EINTR);
+    written = synced == 0;
+  }
+  if (!written) {
+    file.failed = true;
+    if (before >= 0) {
+      while (ftruncate(file.handle, before) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  return !file.failed;
+}
+
+bool closeTextFile(TextFile& file) {
+  if (file.handle < 0) return true;
+  bool ok = flushTextFile(file);
+  // A failed close may mean lost data; it is not retried (the handle is
+  // gone on Linux whatever close says).
+  if (close(file.handle) != 0) ok = false;
+  forgetOpen(&file);
+  file.handle = -1;
+  file.start = file.end = 0;
+  return ok;
+}
+
+int lastByteOfFile(TextFile& file) {
+  off_t length = fileLength(file.handle);
+  if (length <= 0) return -1;
+  unsigned char byte;
+  if (pread(file.handle, &byte, 1, length - 1) != 1) return -1;
+  return byte;
+}
+
+bool dropTrailingBytes(TextFile& file, unsigned char byte) {
+  off_t length = fileLength(file.handle);
+  if (length < 0) return false;
+  off_t keep = length;
+  unsigned char tail[512];
+  while (keep > 0) {
+    off_t from = keep > static_cast<off_t>(sizeof tail) ? keep - static_cast<off_t>(sizeof tail) : 0;
+    size_t count = static_cast<size_t>(keep - from);
+    if (pread(file.handle, tail, count, from) != static_cast<ssize_t>(count)) return false;
+    size_t i = count;
+    while (i > 0 && tail[i - 1] == byte) --i;
+    keep = from + static_cast<off_t>(i);
+    if (i > 0) break;
+  }
+  if (keep == length) return true;
+  return ftruncate(file.handle, keep) == 0;
+}
+
+PrinterStatus printerWrite(const char* data, size_t length) {
+  if (printerHandle < 0) {
+    do {
+      printerHandle = open("PRN", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    } while (printerHandle < 0 && errno == EINTR);
+    if (printerHandle < 0) return PrinterStatus::openFailed;
+  }
+  while (length > 0) {
+    ssize_t put = write(printerHandle, data, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return PrinterStatus::writeFailed;
+    data += put;
+    length -= static_cast<size_t>(put);
+  }
+  return PrinterStatus::ok;
+}
+
+void endProcess(int status) {
+  for (TextFile* file : openFiles) {
+    if (file != nullptr) closeTextFile(*file);
+  }
+  restoreTerminal();
+  _exit(status);
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+#include "platform/platform.h"
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  std::string readAllLines(const std::string& bytes, size_t size) {
+    dir.write("f", bytes);
+    EXPECT_TRUE(openTextFile(file, "f", FileMode::read));
+    std::string lines;
+    char line[128];
+    while (readTextLine(file, line, size)) lines += std::string(line) + "|";
+    closeTextFile(file);
+    return lines;
+  }
+
+  ScratchDir dir;
+  TextFile file;
+};
+
+TEST_F(TextFileTest, WritingTurnsEveryLineFeedIntoCrLf) {
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::write));
+  writeText(file, "a\nb\n\nc");
+  writeText(file, "\r\n", 2);
+  ASSERT_TRUE(closeTextFile(file));
+  EXPECT_EQ(dir.read("f"), "a\r\nb\r\n\r\nc\r\r\n");
+}
+
+TEST_F(TextFileTest, WritingMoreThanOneBufferKeepsEveryByte) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::write));
+  writeText(file, text.data(), text.size());
+  ASSERT_TRUE(closeTextFile(file));
+  std::string expected;
+  for (char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(dir.read("f"), expected);
+}
+
+TEST_F(TextFileTest, ReadingDropsCarriageReturnsAndStopsAtEndMark) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t size;
+    std::string lines;
+  } cases[] = {
+      {"crlf", "a\r\nb\r\n", 84, "a\n|b\n|"},
+      {"lone cr", "a\rb\r\rc\n", 84, "abc\n|"},
+      {"no last line end", "a\nb", 84, "a\n|b|"},
+      {"end mark", std::string("a\nb\x1A" "c\nd\n"), 84, "a\n|b|"},
+      {"end mark first", std::string("\x1A" "a\n"), 84, ""},
+      {"empty", "", 84, ""},
+      {"bounded", "abcdefg\n", 4, "abc|def|g\n|"},
+      {"bound meets line end", "abc\nd", 4, "abc|\n|d|"},
+      {"zero byte kept", std::string("a\0b\n", 4), 84, "a|"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAllLines(c.bytes, c.size), c.lines) << c.name;
+}
+
+TEST_F(TextFileTest, CrOnABufferBoundaryIsStillDropped) {
+  std::string bytes(kTextFileBufferSize - 1, 'x');
+  bytes += "\r\ny\r\n";
+  dir.write("f", bytes);
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::read));
+  static char line[kTextFileBufferSize + 8];
+  ASSERT_TRUE(readTextLine(file, line, sizeof line));
+  EXPECT_EQ(std::string(line), std::string(kTextFileBufferSize - 1, 'x') + "\n");
+  ASSERT_TRUE(readTextLine(file, line, sizeof line));
+  EXPECT_STREQ(line, "y\n");
+  closeTextFile(file);
+}
+
+TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFiles) {
+  EXPECT_FALSE(openTextFile(file, "missing", FileMode::read));
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  EXPECT_FALSE(openTextFile(file, "d", FileMode::read));
+  EXPECT_FALSE(openTextFile(file, "d", FileMode::append));
+  EXPECT_FALSE(openTextFile(file, "d", FileMode::write));
+}
+
+TEST_F(TextFileTest, AppendKeepsWhatTheFileHeld) {
+  dir.write("f", "old\r\n");
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::append));
+  writeText(file, "new\n");
+  ASSERT_TRUE(commitTextFile(file));
+  ASSERT_TRUE(closeTextFile(file));
+  EXPECT_EQ(dir.read("f"), "old\r\nnew\r\n");
+}
+
+TEST_F(TextFileTest, FailedWritesAreReportedAndLeaveNothingBehind) {
+  ASSERT_EQ(symlink("/dev/full", "full"), 0);
+  ASSERT_TRUE(openTextFile(file, "full", FileMode::append));
+  writeText(file, "record\n");
+  EXPECT_FALSE(commitTextFile(file));
+  EXPECT_FALSE(closeTextFile(file));
+
+  ASSERT_TRUE(openTextFile(file, "full", FileMode::write));
+  std::string big(kTextFileBufferSize, 'x');
+  writeText(file, big.data(), big.size());
+  EXPECT_FALSE(flushTextFile(file));
+  EXPECT_FALSE(closeTextFile(file));
+}
+
+TEST_F(TextFileTest, LastByteAndTrailingMarks) {
+  dir.write("f", std::string("a\r\n\x1A\x1A\x1A"));
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::append));
+  EXPECT_EQ(lastByteOfFile(file), 0x1A);
+  EXPECT_TRUE(dropTrailingBytes(file, 0x1A));
+  EXPECT_EQ(lastByteOfFile(file), '\n');
+  EXPECT_TRUE(dropTrailingBytes(file, 0x1A));  // nothing to drop
+  closeTextFile(file);
+  EXPECT_EQ(dir.read("f"), "a\r\n");
+
+  dir.write("e", "");
+  ASSERT_TRUE(openTextFile(file, "e", FileMode::append));
+  EXPECT_EQ(lastByteOfFile(file), -1);
+  closeTextFile(file);
+
+  dir.write("m", std::string(1000, '\x1A'));
+  ASSERT_TRUE(openTextFile(file, "m", FileMode::append));
+  EXPECT_TRUE(dropTrailingBytes(file, 0x1A));
+  closeTextFile(file);
+  EXPECT_EQ(dir.read("m"), "");
+}

@@ -1,0 +1,3 @@
+#include "printing/print_output.h"
+
+void printOutput() {}

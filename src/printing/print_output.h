@@ -1,0 +1,4 @@
+// Report printing, menu choice 3.
+#pragma once
+
+void printOutput();

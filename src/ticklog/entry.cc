@@ -1,0 +1,84 @@
+#include "ticklog/entry.h"
+
+#include "platform/platform.h"
+#include "ticklog/tick_record.h"
+
+namespace {
+
+bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+[[noreturn]] void failWith(const char* message) {
+  consoleWrite(message);
+  endProcess(1);
+}
+
+// The log is held in static storage: its buffer is large.
+TextFile tickLog;
+
+}  // namespace
+
+bool isValidDate(const char* dateLine) {
+  const unsigned char* date = reinterpret_cast<const unsigned char*>(dateLine);
+  // "dd/dd/dd", position by position, so a short line fails at its
+  // terminating zero and nothing beyond it is read.
+  static constexpr char kPattern[] = "dd/dd/dd";
+  for (int position = 0; position < 8; ++position) {
+    bool ok = kPattern[position] == 'd' ? isDigit(date[position]) : date[position] == '/';
+    if (!ok) return false;
+  }
+  // A blank after the eighth character would make the reader take the rest
+  // as the tick text, and a control byte would not survive the log.
+  for (const unsigned char* at = date + 8; *at != 0; ++at) {
+    if (*at <= ' ' || *at == 0x7F) return false;
+  }
+  return true;
+}
+
+bool readTickInput(const char* tickLine, int16_t& tickValue) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(tickLine);
+  while (isBlankByte(*at)) ++at;
+  bool negative = false;
+  if (*at == '+' || *at == '-') negative = *at++ == '-';
+  // A typed line holds at most 7 characters, so this cannot overflow.
+  int32_t magnitude = 0;
+  while (isDigit(*at)) magnitude = magnitude * 10 + (*at++ - '0');
+  int32_t value = negative ? -magnitude : magnitude;
+  if (value == 0 || value < INT16_MIN || value > INT16_MAX) return false;
+  tickValue = static_cast<int16_t>(value);
+  return true;
+}
+
+void updateData() {
+  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failWith("Error opening TICK.PRN file.\n");
+  bool endMarksDropped = false;
+  for (;;) {
+    consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
+    char dateLine[kDateTextSize];
+    LineStatus dateStatus = consoleReadLine(dateLine, sizeof dateLine);
+    if (dateStatus == LineStatus::endOfInput || dateLine[0] == 'E' || dateLine[0] == 'e') break;
+    if (dateStatus == LineStatus::tooLong || !isValidDate(dateLine)) {
+      consoleWrite("\nError in Date input.\n");
+      continue;
+    }
+    consoleWrite("Tick (ie; 300 or -300): ");
+    char tickLine[kTickTextSize];
+    LineStatus tickStatus = consoleReadLine(tickLine, sizeof tickLine);
+    if (tickStatus == LineStatus::endOfInput) break;
+    int16_t tickValue = 0;
+    if (tickStatus == LineStatus::tooLong || !readTickInput(tickLine, tickValue)) {
+      consoleWrite("\nError in Tick input.\n");
+      continue;
+    }
+    // An old editor's end mark at the end of the log would hide every
+    // record added behind it from the reader.
+    if (!endMarksDropped) {
+      if (lastByteOfFile(tickLog) == 0x1A && !dropTrailingBytes(tickLog, 0x1A)) {
+        failWith("Error writing TICK.PRN file.\n");
+      }
+      endMarksDropped = true;
+    }
+    writeTickRecord(tickLog, dateLine, tickValue);
+    if (!commitTextFile(tickLog)) failWith("Error writing TICK.PRN file.\n");
+  }
+  if (!closeTextFile(tickLog)) failWith("Error writing TICK.PRN file.\n");
+}

@@ -1,0 +1,32 @@
+#include "ticklog/entry.h"
+
+#include <gtest/gtest.h>
+
+TEST(IsValidDate, AcceptsTwoDigitsSlashTwoDigitsSlashTwoDigits) {
+  const char* accepted[] = {"01/15/92", "99/99/99", "00/00/00", "01/02/1990", "01/02/90xyz", "01/02/90\xE9"};
+  for (const char* date : accepted) EXPECT_TRUE(isValidDate(date)) << date;
+  const char* refused[] = {"",         "1/2/90",   "01-02-90",   "01/02/9",     "0A/02/90",   "01/02/9x",
+                           " 01/02/90", "01/02/90 x", "01/02/90\t", "01/02/90\x7F", "01/02/90\x01", "012/02/90",
+                           "E1/02/90", "01/0/290"};
+  for (const char* date : refused) EXPECT_FALSE(isValidDate(date)) << date;
+}
+
+TEST(ReadTickInput, TakesNonZeroValuesInSixteenBits) {
+  struct Case {
+    const char* text;
+    int16_t value;
+  } accepted[] = {{"300", 300},       {"-300", -300},    {"+300", 300},       {"0300", 300},
+                  {"300abc", 300},    {"  12", 12},      {"\t-7", -7},        {"32767", 32767},
+                  {"-32768", -32768}, {"1x2", 1},        {"-0001", -1}};
+  for (const Case& c : accepted) {
+    int16_t value = 0;
+    EXPECT_TRUE(readTickInput(c.text, value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  const char* refused[] = {"0", "-0", "00", "", "abc", "65536", "40000", "32768", "-32769", "9999999", "+", "- 5"};
+  for (const char* text : refused) {
+    int16_t value = 99;
+    EXPECT_FALSE(readTickInput(text, value)) << text;
+    EXPECT_EQ(value, 99) << text;
+  }
+}

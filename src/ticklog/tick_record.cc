@@ -1,0 +1,75 @@
+#include "ticklog/tick_record.h"
+
+#include <cstring>
+
+namespace {
+
+// Copies the word at `from` (no more than `width` bytes) into `out` with a
+// zero; returns where reading stopped.
+const unsigned char* takeWord(const unsigned char* from, size_t width, char* out) {
+  size_t taken = 0;
+  while (taken < width && from[taken] != 0 && !isBlankByte(from[taken])) {
+    out[taken] = static_cast<char>(from[taken]);
+    ++taken;
+  }
+  out[taken] = '\0';
+  return from + taken;
+}
+
+const unsigned char* skipBlanks(const unsigned char* from) {
+  while (*from != 0 && isBlankByte(*from)) ++from;
+  return from;
+}
+
+}  // namespace
+
+int16_t tickValueOf(const char* text) {
+  const unsigned char* at = skipBlanks(reinterpret_cast<const unsigned char*>(text));
+  bool negative = false;
+  if (*at == '+' || *at == '-') negative = *at++ == '-';
+  // Only the low 16 bits are kept, so the digits can be folded in modulo
+  // 2^16 however many there are.
+  uint32_t value = 0;
+  while (*at >= '0' && *at <= '9') value = (value * 10 + static_cast<uint32_t>(*at++ - '0')) & 0xFFFFu;
+  if (negative) value = (0u - value) & 0xFFFFu;
+  return static_cast<int16_t>(value);
+}
+
+int parseTickRecord(const char* line, char* dateText, char* tickText) {
+  const unsigned char* at = skipBlanks(reinterpret_cast<const unsigned char*>(line));
+  if (*at == 0) return 0;
+  at = takeWord(at, kDateTextSize - 1, dateText);
+  at = skipBlanks(at);
+  if (*at == 0) return 1;
+  takeWord(at, kTickTextSize - 1, tickText);
+  return 2;
+}
+
+bool readTickLine(TextFile& log, char* line) { return readTextLine(log, line, kTickLineSize); }
+
+size_t formatDecimal(int32_t value, char* out) {
+  char digits[12];
+  size_t count = 0;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  size_t length = 0;
+  if (value < 0) out[length++] = '-';
+  while (count > 0) out[length++] = digits[--count];
+  out[length] = '\0';
+  return length;
+}
+
+void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue) {
+  // "%8s   %d\n". The pieces gather in the file's buffer and reach the
+  // system together.
+  size_t dateLength = std::strlen(dateText);
+  if (dateLength < 8) writeText(log, "        ", 8 - dateLength);
+  writeText(log, dateText, dateLength);
+  char value[16] = {' ', ' ', ' '};
+  size_t length = 3 + formatDecimal(tickValue, value + 3);
+  value[length++] = '\n';
+  writeText(log, value, length);
+}

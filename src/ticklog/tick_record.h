@@ -1,0 +1,40 @@
+// The tick log TICK.PRN: one record per line, a date text and a tick value,
+// written as "%8s   %d\n" and read back by the rules of "%11s %7s".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+constexpr const char* kTickLogName = "TICK.PRN";
+
+constexpr size_t kTickLineSize = 84;  // 83 characters and the zero
+constexpr size_t kDateTextSize = 12;  // 11 characters and the zero
+constexpr size_t kTickTextSize = 8;   // 7 characters and the zero
+
+// Blank, tab, LF, VT, FF, CR: the white space of the reading rules. Every
+// other byte, 80h to FFh included, belongs to a word.
+inline bool isBlankByte(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+
+// Leading white space, an optional sign, the decimal digits up to the first
+// other character (none gives 0); the result cut to its low 16 bits.
+int16_t tickValueOf(const char* text);
+
+// Splits one line into the date word (at most 11 characters) and the tick
+// word (at most 7); a field the line does not supply leaves its destination
+// untouched. Returns the number of fields found, 0 to 2.
+int parseTickRecord(const char* line, char* dateText, char* tickText);
+
+// Reads the next piece of the log into `line` (kTickLineSize bytes): up to
+// and including the next "\n", at most 83 characters. False at the end of
+// the data or after a read error.
+bool readTickLine(TextFile& log, char* line);
+
+// Adds one record: the date text (blank-padded in front to 8 characters,
+// never cut), three blanks, the value in signed decimal, a line end.
+void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue);
+
+// Writes `value` in signed decimal with no padding and zero-terminates it;
+// returns the number of characters. `out` needs room for 12 bytes.
+size_t formatDecimal(int32_t value, char* out);

@@ -1,0 +1,149 @@
+// The tick entry dialogue, run end to end through pipes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+const std::string kDatePrompt = "\nDate (mm/dd/yy), (E)xit: ";
+const std::string kTickPrompt = "Tick (ie; 300 or -300): ";
+const std::string kDateError = "\nError in Date input.\n";
+const std::string kTickError = "\nError in Tick input.\n";
+
+// One dialogue from menu choice 1 to E and menu choice 4.
+RunResult dialogue(const std::string& lines) { return runProgram("1" + lines + "E\n4"); }
+
+std::string screen(const std::string& dialogueText) {
+  return std::string(kMenuText) + dialogueText + kDatePrompt + kMenuText;
+}
+}  // namespace
+
+TEST(EntryDialogue, AcceptedRecordsAreAppendedInOrder) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/01/90   5\r\n");
+  RunResult run = dialogue("01/15/92\n300\r\n01/16/92\r\n-45\n01/02/1990\n+300\n");
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(run.out, screen(kDatePrompt + kTickPrompt + kDatePrompt + kTickPrompt + kDatePrompt + kTickPrompt));
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/15/92   300\r\n01/16/92   -45\r\n01/02/1990   300\r\n");
+}
+
+TEST(EntryDialogue, ExitAtTheFirstPrompt) {
+  const char* exits[] = {"E\n", "e\n", "Exit\n", "end\n", "Eaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"};
+  for (const char* exitLine : exits) {
+    ScratchDir dir;
+    RunResult run = runProgram(std::string("1") + exitLine + "4");
+    EXPECT_EQ(run.status, 52) << exitLine;
+    EXPECT_EQ(run.out, std::string(kMenuText) + kDatePrompt + kMenuText) << exitLine;
+    EXPECT_EQ(dir.read("TICK.PRN"), "") << exitLine;  // created empty
+  }
+  ScratchDir dir;
+  dir.write("TICK.PRN", "keep\r\n\x1A");
+  EXPECT_EQ(dialogue("").status, 52);
+  EXPECT_EQ(dir.read("TICK.PRN"), "keep\r\n\x1A");  // untouched, end mark too
+}
+
+TEST(EntryDialogue, RefusedDatesAndTicksWriteNothing) {
+  struct Case {
+    const char* lines;
+    std::string shown;
+  } cases[] = {
+      {"\n", kDateError},
+      {" E\n", kDateError},
+      {"1/2/90\n", kDateError},
+      {"01-02-90\n", kDateError},
+      {"01/02/9x\n", kDateError},
+      {"01/02/90 x\n", kDateError},
+      {"01/02/90abcd\n", kDateError},  // 12 characters
+      {"01/02/90\n0\n", kTickPrompt + kTickError},
+      {"01/02/90\n-0\n", kTickPrompt + kTickError},
+      {"01/02/90\nabc\n", kTickPrompt + kTickError},
+      {"01/02/90\n\n", kTickPrompt + kTickError},
+      {"01/02/90\n65536\n", kTickPrompt + kTickError},
+      {"01/02/90\n40000\n", kTickPrompt + kTickError},
+      {"01/02/90\n12345678\n", kTickPrompt + kTickError},  // 8 characters
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    RunResult run = dialogue(c.lines);
+    EXPECT_EQ(run.status, 52) << c.lines;
+    EXPECT_EQ(run.out, screen(kDatePrompt + c.shown)) << c.lines;
+    EXPECT_EQ(dir.read("TICK.PRN"), "") << c.lines;
+  }
+}
+
+TEST(EntryDialogue, AfterATickErrorTheDateIsAskedAgain) {
+  ScratchDir dir;
+  RunResult run = dialogue("01/02/90\n0\n01/03/90\n7\n");
+  EXPECT_EQ(run.out, screen(kDatePrompt + kTickPrompt + kTickError + kDatePrompt + kTickPrompt));
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/03/90   7\r\n");
+}
+
+TEST(EntryDialogue, LongLinesAreConsumedWhole) {
+  ScratchDir dir;
+  // The rest of an over-long line must not become the next answer.
+  std::string longDate = "01/02/90" + std::string(200, '9') + "\n";
+  RunResult run = dialogue(longDate + "01/02/90\n3000000000\n01/04/90\n9\n");
+  EXPECT_EQ(run.out, screen(kDatePrompt + kDateError + kDatePrompt + kTickPrompt + kTickError + kDatePrompt +
+                            kTickPrompt));
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/04/90   9\r\n");
+}
+
+TEST(EntryDialogue, TicksAreStoredAsTheirValue) {
+  ScratchDir dir;
+  dialogue("99/99/99\n0300\n00/00/00\n300abc\n01/02/90xyz\n  -7\n01/02/90\n32767\n01/02/90\n-32768\n");
+  EXPECT_EQ(dir.read("TICK.PRN"),
+            "99/99/99   300\r\n00/00/00   300\r\n01/02/90xyz   -7\r\n01/02/90   32767\r\n01/02/90   -32768\r\n");
+}
+
+TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
+  struct Case {
+    const char* input;
+    const char* log;
+  } cases[] = {
+      {"101/02/90\n5\n", "01/02/90   5\r\n"},                         // at the date prompt
+      {"101/02/90\n5\n01/03/90\n", "01/02/90   5\r\n"},               // at the tick prompt
+      {"101/02/90\n5\n01/03/90\n6", "01/02/90   5\r\n01/03/90   6\r\n"},  // last line without LF
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    RunResult run = runProgram(c.input);
+    EXPECT_EQ(run.status, 52) << c.input;
+    EXPECT_EQ(dir.read("TICK.PRN"), c.log) << c.input;
+    ASSERT_GE(run.out.size(), std::string(kMenuText).size());
+    EXPECT_EQ(run.out.substr(run.out.size() - std::string(kMenuText).size()), kMenuText) << c.input;
+  }
+}
+
+TEST(EntryDialogue, TrailingEndMarksGoBeforeTheFirstRecord) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/01/90   5\r\n\x1A\x1A");
+  dialogue("01/02/90\n6\n01/03/90\n7\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n");
+  // An end mark inside the file is the user's business and stays.
+  dir.write("TICK.PRN", "a\x1A" "b\r\n");
+  dialogue("01/02/90\n6\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "a\x1A" "b\r\n01/02/90   6\r\n");
+}
+
+TEST(EntryDialogue, FailuresEndTheProgramWithStatus1) {
+  {
+    ScratchDir dir;
+    ASSERT_EQ(mkdir("TICK.PRN", 0755), 0);
+    RunResult run = runProgram("14");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n");
+  }
+  {
+    ScratchDir dir;
+    ASSERT_EQ(symlink("/dev/full", "TICK.PRN"), 0);
+    RunResult run = runProgram("1E\n4");
+    EXPECT_EQ(run.status, 52);  // nothing to write, nothing fails
+    run = runProgram("101/02/90\n5\nE\n4");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string(kMenuText) + kDatePrompt + kTickPrompt + "Error writing TICK.PRN file.\n");
+  }
+}

@@ -1,0 +1,105 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+const char* const kMenuText =
+    "\nV1.0              ZEPHALON\n"
+    "\n1) Update Data\n"
+    "2) Show Evaluation\n"
+    "3) Print Output\n"
+    "4) Exit\n"
+    "\n"
+    "Input Number of Selection(1-4): ";
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zephalon-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string ScratchDir::read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool ScratchDir::exists(const std::string& name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name, ignored));
+}
+
+namespace {
+std::string readAll(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(got));
+  return bytes;
+}
+}  // namespace
+
+RunResult runProgram(const std::string& input) {
+  std::string inputPath = ".zephalon-test-input";
+  std::ofstream(inputPath, std::ios::binary) << input;
+  int outPipe[2];
+  if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+
+  std::vector<std::string> words;
+  std::istringstream emulator(ZEPHALON_EMULATOR);
+  for (std::string word; emulator >> word;) words.push_back(word);
+  words.push_back(ZEPHALON_PROGRAM);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(inputPath.c_str(), O_RDONLY);
+    dup2(in, 0);
+    dup2(outPipe[1], 1);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    close(in);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  RunResult result;
+  result.out = readAll(outPipe[0]);
+  close(outPipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  unlink(inputPath.c_str());
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string testData(const std::string& name) {
+  std::ifstream in(std::string(ZEPHALON_TEST_DATA) + "/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing test data " + name);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}

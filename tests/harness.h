@@ -1,0 +1,38 @@
+// Helpers of the tests: a scratch directory to work in, and a way to run the
+// built program there with given input.
+#pragma once
+
+#include <string>
+
+// Makes a fresh directory, works in it while it lives, then removes it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or 128 + signal number
+  std::string out;  // everything written to standard output
+};
+
+// Runs the program in the current directory with `input` as its standard
+// input (a file, so no terminal) and collects its standard output.
+RunResult runProgram(const std::string& input);
+
+// Reads a file of the tests' data directory.
+std::string testData(const std::string& name);
+
+// The menu as the program writes it, once per pass.
+extern const char* const kMenuText;

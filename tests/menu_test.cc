@@ -1,0 +1,51 @@
+// The main menu, run end to end through pipes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+std::string menus(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += kMenuText;
+  return text;
+}
+}  // namespace
+
+TEST(Menu, FourEndsAtOnceWithStatus52) {
+  ScratchDir dir;
+  RunResult run = runProgram("4");
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(run.out, kMenuText);
+  EXPECT_FALSE(dir.exists("TICK.PRN"));
+  EXPECT_FALSE(dir.exists("OUTPUT"));
+}
+
+TEST(Menu, EveryOtherCodeBringsTheMenuBack) {
+  ScratchDir dir;
+  // Letters, other digits, blank, Enter, Esc, high bytes, a zero byte.
+  std::string keys = std::string("aA05 9\n\x1b\xff\xe9", 10) + std::string(1, '\0');
+  RunResult run = runProgram(keys + "4");
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(run.out, menus(static_cast<int>(keys.size()) + 1));
+}
+
+TEST(Menu, EndOfInputEndsAsOnFour) {
+  ScratchDir dir;
+  RunResult run = runProgram("");
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(run.out, kMenuText);
+  run = runProgram("x");
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(run.out, menus(2));
+}
+
+TEST(Menu, DigitAfterOtherKeysActs) {
+  ScratchDir dir;
+  // A zero then a 1: the zero shows the menu again, the 1 runs the dialogue.
+  RunResult run = runProgram(std::string(1, '\0') + "1E\n4");
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(run.out, menus(2) + "\nDate (mm/dd/yy), (E)xit: " + kMenuText);
+  EXPECT_EQ(dir.read("TICK.PRN"), "");
+}

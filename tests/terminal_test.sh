@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Runs the program in a real terminal (a tmux pane) and checks the screen row
+# by row, the cursor, the echo, and that the terminal's mode is the same after
+# the program ends, whichever way it ends.
+set -u
+program=$(realpath "$1")
+work=$(mktemp -d)
+socket="zephalon-test-$$"
+failures=0
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+
+# Starts the program in a fresh 80x24 pane, as a job of a shell with job
+# control like a user's: it notes the terminal mode before and after the
+# program, the mode while the program is stopped, and its exit status.
+cat > "$work/wrap.sh" <<WRAP
+set -m
+trap true INT QUIT
+stty -g > stty.before
+'$program'
+status=\$?
+if [ \$status -eq 148 ]; then
+  stty -g > stty.stopped
+  while [ ! -e go ]; do sleep 0.05; done
+  fg > /dev/null
+  status=\$?
+fi
+echo \$status > status
+stty -g > stty.after
+sleep 600
+WRAP
+start() {
+  tm kill-server 2>/dev/null
+  rm -f "$work"/stty.* "$work"/status "$work"/go
+  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
+  wait_for 'Input Number of Selection'
+}
+
+screen() { tm capture-pane -p -N -t 0 | sed 's/ *$//'; }
+row() { screen | sed -n "${1}p"; }
+cursor() { tm display-message -p -t 0 '#{cursor_x},#{cursor_y}'; }
+
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "waited in vain for '$1'"; screen; return 1
+}
+
+wait_for_exit() {
+  for _ in $(seq 100); do
+    [ -s "$work/status" ] && [ -s "$work/stty.after" ] && return 0
+    sleep 0.05
+  done
+  fail "program did not end"; return 1
+}
+
+# Rows are compared without trailing blanks; the cursor checks show where
+# the prompts end.
+expect_row() {
+  local got want; got=$(row "$1"); want=$(printf '%s' "$2" | sed 's/ *$//')
+  [ "$got" == "$want" ] || fail "row $1 is '$got', expected '$2' ($3)"
+}
+
+expect_menu() {
+  expect_row 1 "" "$1"
+  expect_row 2 "V1.0              ZEPHALON" "$1"
+  expect_row 3 "" "$1"
+  expect_row 4 "1) Update Data" "$1"
+  expect_row 5 "2) Show Evaluation" "$1"
+  expect_row 6 "3) Print Output" "$1"
+  expect_row 7 "4) Exit" "$1"
+  expect_row 8 "" "$1"
+  expect_row 9 "Input Number of Selection(1-4): $2" "$1"
+}
+
+expect_mode_restored() {
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal mode changed ($1)"
+}
+
+expect_status() {
+  local got; got=$(cat "$work/status")
+  [ "$got" == "$2" ] || fail "exit status $got, expected $2 ($1)"
+}
+
+# The menu, the cursor at column 33 of row 9, nothing below.
+start
+expect_menu "first menu" ""
+[ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor), expected column 33 of row 9"
+[ -z "$(screen | sed -n '10,24p' | tr -d ' \n')" ] || fail "text below the menu"
+
+# Other keys: the screen is cleared and the menu shown again, cursor back.
+tm send-keys -t 0 x
+sleep 0.3
+expect_menu "after x" ""
+[ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after x"
+
+# F5 sends an escape sequence: one code, never the 1 inside it.
+tm send-keys -t 0 F5
+sleep 0.3
+expect_menu "after F5" ""
+screen | grep -q 'Date' && fail "F5 ran choice 1"
+
+# The dialogue follows the echoed 1 on the menu's screen.
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+expect_row 9 "Input Number of Selection(1-4): 1" "echo of 1"
+expect_row 10 "Date (mm/dd/yy), (E)xit: " "date prompt on the row below"
+[ "$(cursor)" == "25,9" ] || fail "cursor at $(cursor) after the date prompt"
+tm send-keys -t 0 '01/02/90' Enter
+wait_for 'Tick (ie'
+expect_row 10 "Date (mm/dd/yy), (E)xit: 01/02/90" "typed date echoed"
+expect_row 11 "Tick (ie; 300 or -300): " "tick prompt"
+tm send-keys -t 0 '300' Enter
+sleep 0.3
+expect_row 11 "Tick (ie; 300 or -300): 300" "typed tick echoed"
+expect_row 12 "" "empty row before the next prompt"
+expect_row 13 "Date (mm/dd/yy), (E)xit: " "next date prompt"
+tm send-keys -t 0 'x' Enter
+sleep 0.3
+expect_row 14 "" "row before the date error"
+expect_row 15 "Error in Date input." "date error"
+expect_row 16 "" "row after the date error"
+expect_row 17 "Date (mm/dd/yy), (E)xit: " "date prompt after the error"
+tm send-keys -t 0 'E' Enter
+sleep 0.3
+expect_menu "back from the dialogue" ""
+[ "$(cat "$work/TICK.PRN" | od -An -c | tr -s ' ')" == "$(printf '01/02/90   300\r\n' | od -An -c | tr -s ' ')" ] ||
+  fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
+
+# Keys typed ahead are taken one per pass. (The terminal echoes keys as
+# they are typed, so only the 4 typed on its own stays on the screen.)
+tm send-keys -t 0 'ab'
+sleep 0.3
+expect_menu "after typed-ahead keys" ""
+tm send-keys -t 0 4
+wait_for_exit
+expect_status "typed ahead, then 4" 52
+expect_row 9 "Input Number of Selection(1-4): 4" "echo of 4 stays"
+expect_mode_restored "exit 52"
+
+# SIGTERM while a key is awaited.
+start
+kill -TERM "$(pgrep -f -x "$program" | head -1)"
+wait_for_exit
+expect_status "SIGTERM" 143
+expect_mode_restored "SIGTERM"
+
+# Ctrl-C while a key is awaited, and at the date prompt.
+start
+tm send-keys -t 0 C-c
+wait_for_exit
+expect_status "Ctrl-C at the menu" 130
+expect_mode_restored "Ctrl-C at the menu"
+start
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 C-c
+wait_for_exit
+expect_status "Ctrl-C in the dialogue" 130
+expect_mode_restored "Ctrl-C in the dialogue"
+
+# Ctrl-Z stops the program with the terminal restored; once continued the
+# key read is back in key mode (a 4 without Enter ends it).
+start
+tm send-keys -t 0 C-z
+for _ in $(seq 100); do [ -s "$work/stty.stopped" ] && break; sleep 0.05; done
+if [ -s "$work/stty.stopped" ]; then
+  cmp -s "$work/stty.before" "$work/stty.stopped" || fail "terminal mode not restored while stopped"
+else
+  fail "Ctrl-Z did not stop the program"
+fi
+touch "$work/go"
+sleep 0.3
+tm send-keys -t 0 4
+wait_for_exit
+expect_status "4 after Ctrl-Z and fg" 52
+expect_mode_restored "after Ctrl-Z"
+
+if [ "$failures" -eq 0 ]; then echo "terminal tests: 1 passed, 0 failed"; exit 0; fi
+echo "terminal tests: 0 passed, $failures failed"
+exit 1
