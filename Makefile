@@ -25,6 +25,13 @@ run: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Evaluation against cp on logs of 100,000 and 1,000,000 records, and the
+# trend step checked for all 2^32 inputs.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target evaluation_bench trend_sweep
+	./$(BUILD)/evaluation_bench ./$(BUILD)/zephalon 100000 1000000
+	./$(BUILD)/trend_sweep
+
 install: build
 	cmake --install $(BUILD)
 

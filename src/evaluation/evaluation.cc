@@ -1,3 +1,90 @@
 #include "evaluation/evaluation.h"
 
-void showEvaluation() {}
+#include "evaluation/evaluation_state.h"
+#include "evaluation/indicator.h"
+#include "evaluation/report.h"
+#include "evaluation/trend.h"
+#include "platform/platform.h"
+#include "ticklog/tick_record.h"
+
+EvaluationState evaluationState;
+
+namespace {
+
+constexpr int kDateSlotCount = 5;
+
+// The files live in static storage: their buffers are large.
+TextFile tickLog;
+TextFile reportFile;
+TextFile sheetFile;
+
+[[noreturn]] void failWith(const char* message) {
+  consoleWrite(message);
+  endProcess(1);
+}
+
+bool outputFailed() { return hasFailed(reportFile) || hasFailed(sheetFile); }
+
+}  // namespace
+
+void showEvaluation() {
+  EvaluationState& state = evaluationState;
+  if (!openTextFile(reportFile, kReportName, FileMode::write)) failWith("Error opening OUTPUT file.\n");
+  if (!openTextFile(sheetFile, kSheetName, FileMode::append)) {
+    closeTextFile(reportFile);
+    failWith("Error opening SPRDSHT.FIL file.\n");
+  }
+  // A spreadsheet file edited by hand may lack its last line end; the first
+  // new value must not be glued onto that line.
+  int lastByte = lastByteOfFile(sheetFile);
+  state.sheetLineEndOwed = lastByte >= 0 && lastByte != '\n';
+  state.reportStream = &reportFile;
+  state.sheetStream = &sheetFile;
+
+  writeReportHeader(reportFile);
+  evaluateTickLog();
+
+  state.reportStream = nullptr;
+  state.sheetStream = nullptr;
+  bool reportWritten = closeTextFile(reportFile);
+  bool sheetWritten = closeTextFile(sheetFile);
+  if (!reportWritten) failWith("Error writing OUTPUT file.\n");
+  if (!sheetWritten) failWith("Error writing SPRDSHT.FIL file.\n");
+}
+
+void evaluateTickLog() {
+  EvaluationState& state = evaluationState;
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failWith("Error opening TICK.PRN file.\n");
+
+  TickSlots tickSlots = {};
+  char dateSlots[kDateSlotCount][kDateTextSize] = {};
+  int16_t tickPos = 0;
+  int16_t datePos = 0;
+  char lineBuffer[kTickLineSize];
+  startIndicatorRun();
+
+  // Seed phase: the first ten records only fill the windows.
+  while (tickPos < kTickSlotCount && readTickLine(tickLog, lineBuffer)) {
+    parseTickRecord(lineBuffer, dateSlots[datePos], tickSlots[tickPos]);
+    writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
+    datePos = datePos + 1 > kDateSlotCount - 1 ? 0 : static_cast<int16_t>(datePos + 1);
+    ++tickPos;
+  }
+  seedAverage(tickSlots);
+  state.trendValue = state.seedValue;
+  datePos = 0;
+  tickPos = 0;
+
+  // Main phase: each record moves the trend by the tick of the record before.
+  while (!outputFailed() && readTickLine(tickLog, lineBuffer)) {
+    parseTickRecord(lineBuffer, dateSlots[datePos], tickSlots[tickPos]);
+    writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
+    int16_t t = tickValueOf(tickSlots[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1]);
+    updateTrend(t);
+    indicatorStep(t);
+    datePos = static_cast<int16_t>((datePos + 1) % kDateSlotCount);
+    tickPos = static_cast<int16_t>((tickPos + 1) % kTickSlotCount);
+    indicatorRun.lastTrend = state.trendValue;
+  }
+  closeTextFile(tickLog);
+}

@@ -70,6 +70,9 @@ struct TextFile {
   unsigned char buffer[kTextFileBufferSize];
 };
 
+// Whether a read or a write of the file has failed so far.
+inline bool hasFailed(const TextFile& file) { return file.failed; }
+
 // Opens `name` in the current directory. Returns false, leaving the file
 // closed, when it cannot be opened (a directory cannot be opened either).
 bool openTextFile(TextFile& file, const char* name, FileMode mode);
@@ -84,6 +87,17 @@ bool readTextLine(TextFile& file, char* line, size_t size);
 // system at once; a failure is remembered and reported by flush and close.
 void writeText(TextFile& file, const char* text, size_t length);
 void writeText(TextFile& file, const char* text);
+
+// Returns room for `length` bytes of text (at most kTextFileBufferSize) at
+// the end of the file's buffer, to be filled before the next call on the
+// file. Like writeText, the text takes its disk form when it is written.
+char* reserveTextAfterFlush(TextFile& file, size_t length);
+inline char* reserveText(TextFile& file, size_t length) {
+  if (kTextFileBufferSize - file.end < length) return reserveTextAfterFlush(file, length);
+  char* space = reinterpret_cast<char*>(file.buffer + file.end);
+  file.end += length;
+  return space;
+}
 
 // Hands everything buffered to the system. Returns false when this or any
 // earlier write of the file failed.

@@ -2,6 +2,7 @@
 // that talks to the system.
 #include "platform/platform.h"
 
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -154,6 +155,53 @@ void writeAll(int handle, const char* data, size_t length) {
 
 // ------------------------------------------------------------ text files
 
+// Eight bytes at a time. byteMask has a high bit set in the lowest byte of
+// `word` (the first in memory, little-endian) that equals `byte`, and is 0
+// when none does; bits above the lowest may be wrong, so only the lowest is
+// used.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kHighs = 0x8080808080808080u;
+inline uint64_t byteMask(uint64_t word, unsigned char byte) {
+  uint64_t x = word ^ (kOnes * byte);
+  return (x - kOnes) & ~x & kHighs;
+}
+inline unsigned firstByte(uint64_t mask) { return static_cast<unsigned>(std::countr_zero(mask)) / 8; }
+
+// Copies `length` bytes of text to `out` in disk form, each "\n" as CR LF;
+// `out` needs room for 2 × length + 8 bytes. Returns the bytes stored.
+size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
+  unsigned char* const start = out;
+  const unsigned char* const end = in + length;
+  if (kLittleEndian) {
+    while (end - in >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      std::memcpy(out, &word, 8);
+      uint64_t lineEnds = byteMask(word, '\n');
+      if (lineEnds == 0) {
+        in += 8;
+        out += 8;
+        continue;
+      }
+      unsigned at = firstByte(lineEnds);
+      out[at] = '\r';
+      out[at + 1] = '\n';
+      in += at + 1;
+      out += at + 2;
+    }
+  }
+  while (in < end) {
+    unsigned char byte = *in++;
+    if (byte == '\n') *out++ = '\r';
+    *out++ = byte;
+  }
+  return static_cast<size_t>(out - start);
+}
+
+// Where a buffer of text is put in disk form before it is written.
+unsigned char diskBlock[2 * kTextFileBufferSize + 8];
+
 // Files still open, flushed and closed by endProcess.
 constexpr int kMaxOpenFiles = 8;
 TextFile* openFiles[kMaxOpenFiles];
@@ -173,10 +221,11 @@ void forgetOpen(TextFile* file) {
   }
 }
 
-// Writes the whole buffer; false when the system refused part of it.
+// Writes the whole buffer in disk form, in one write unless the system takes
+// less; false when the system refused part of it.
 bool writeBuffer(TextFile& file) {
-  const unsigned char* data = file.buffer;
-  size_t length = file.end;
+  const unsigned char* data = diskBlock;
+  size_t length = toDiskForm(file.buffer, file.end, diskBlock);
   file.end = 0;
   while (length > 0) {
     ssize_t put = write(file.handle, data, length);
@@ -188,8 +237,9 @@ bool writeBuffer(TextFile& file) {
   return true;
 }
 
-// Reads the next block of a file open for reading, dropping every CR and
-// ending the data at a byte 1Ah. False when no byte is left.
+// Reads the next block of a file open for reading, ending the data at a
+// byte 1Ah. (Carriage returns are dropped as lines are taken out.) False
+// when no byte is left.
 bool fillTextFile(TextFile& file) {
   file.start = 0;
   file.end = 0;
@@ -205,18 +255,6 @@ bool fillTextFile(TextFile& file) {
     if (void* mark = std::memchr(file.buffer, 0x1A, length)) {
       length = static_cast<size_t>(static_cast<unsigned char*>(mark) - file.buffer);
       file.dataEnded = true;
-    }
-    // Squeeze out the carriage returns.
-    unsigned char* from = static_cast<unsigned char*>(std::memchr(file.buffer, '\r', length));
-    if (from != nullptr) {
-      unsigned char* to = from;
-      unsigned char* stop = file.buffer + length;
-      while (from < stop) {
-        unsigned char byte = *from++;
-        *to = byte;
-        to += byte != '\r';
-      }
-      length = static_cast<size_t>(to - file.buffer);
     }
     file.end = length;
   }
@@ -318,45 +356,64 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
 }
 
 bool readTextLine(TextFile& file, char* line, size_t size) {
+  if (size == 0) return false;
+  const size_t limit = size - 1;
   size_t stored = 0;
-  while (stored + 1 < size) {
-    if (file.start == file.end && !fillTextFile(file)) break;
-    size_t available = file.end - file.start;
-    size_t wanted = size - 1 - stored;
-    size_t take = available < wanted ? available : wanted;
-    const unsigned char* from = file.buffer + file.start;
-    const void* lineEnd = std::memchr(from, '\n', take);
-    if (lineEnd != nullptr) take = static_cast<size_t>(static_cast<const unsigned char*>(lineEnd) - from) + 1;
-    std::memcpy(line + stored, from, take);
-    stored += take;
-    file.start += take;
-    if (lineEnd != nullptr) break;
+  const unsigned char* from = file.buffer + file.start;
+  const unsigned char* stop = file.buffer + file.end;
+  while (stored < limit) {
+    if (from == stop) {
+      bool filled = fillTextFile(file);
+      from = file.buffer;
+      stop = file.buffer + file.end;
+      if (!filled) break;
+    }
+    // Eight bytes at a time up to the next CR or LF.
+    if (kLittleEndian && stop - from >= 8 && limit - stored >= 8) {
+      uint64_t word;
+      std::memcpy(&word, from, 8);
+      std::memcpy(line + stored, &word, 8);
+      uint64_t special = byteMask(word, '\r') | byteMask(word, '\n');
+      if (special == 0) {
+        stored += 8;
+        from += 8;
+        continue;
+      }
+      unsigned at = firstByte(special);
+      stored += at;
+      from += at;
+    }
+    unsigned char byte = *from++;
+    if (byte == '\r') continue;
+    line[stored++] = static_cast<char>(byte);
+    if (byte == '\n') break;
   }
-  if (size > 0) line[stored] = '\0';
+  file.start = static_cast<size_t>(from - file.buffer);
+  line[stored] = '\0';
   return stored > 0 && !file.failed;
 }
 
 void writeText(TextFile& file, const char* text, size_t length) {
-  const char* stop = text + length;
-  while (text < stop) {
-    // Room for the worst case of this chunk, each byte a "\n".
-    if (kTextFileBufferSize - file.end < 2) {
-      if (!writeBuffer(file)) file.failed = true;
-    }
-    size_t room = (kTextFileBufferSize - file.end) / 2;
-    size_t chunk = static_cast<size_t>(stop - text);
-    if (chunk > room) chunk = room;
-    unsigned char* out = file.buffer + file.end;
-    for (const char* end = text + chunk; text < end; ++text) {
-      unsigned char byte = static_cast<unsigned char>(*text);
-      if (byte == '\n') *out++ = '\r';
-      *out++ = byte;
-    }
-    file.end = static_cast<size_t>(out - file.buffer);
+  // Text is kept as it is; it takes its disk form when the buffer is written.
+  while (length > 0) {
+    if (file.end == kTextFileBufferSize && !writeBuffer(file)) file.failed = true;
+    size_t room = kTextFileBufferSize - file.end;
+    size_t take = length < room ? length : room;
+    std::memcpy(file.buffer + file.end, text, take);
+    file.end += take;
+    text += take;
+    length -= take;
   }
 }
 
 void writeText(TextFile& file, const char* text) { writeText(file, text, std::strlen(text)); }
+
+char* reserveTextAfterFlush(TextFile& file, size_t length) {
+  if (!writeBuffer(file)) file.failed = true;
+  char* space = reinterpret_cast<char*>(file.buffer + file.end);
+  file.end += length;
+  return space;
+}
 
 bool flushTextFile(TextFile& file) {
   if (file.handle < 0) return false;

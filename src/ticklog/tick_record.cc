@@ -4,11 +4,23 @@
 
 namespace {
 
+// What a byte is to the reading rules: part of a word, white space, or the
+// end of the text.
+enum ByteClass : unsigned char { kWord, kBlank, kEnd };
+constexpr struct ByteClasses {
+  ByteClass of[256] = {};
+  constexpr ByteClasses() {
+    of[0] = kEnd;
+    of[static_cast<unsigned char>(' ')] = kBlank;
+    for (int blank = '\t'; blank <= '\r'; ++blank) of[blank] = kBlank;
+  }
+} kClasses;
+
 // Copies the word at `from` (no more than `width` bytes) into `out` with a
 // zero; returns where reading stopped.
 const unsigned char* takeWord(const unsigned char* from, size_t width, char* out) {
   size_t taken = 0;
-  while (taken < width && from[taken] != 0 && !isBlankByte(from[taken])) {
+  while (taken < width && kClasses.of[from[taken]] == kWord) {
     out[taken] = static_cast<char>(from[taken]);
     ++taken;
   }
@@ -17,7 +29,7 @@ const unsigned char* takeWord(const unsigned char* from, size_t width, char* out
 }
 
 const unsigned char* skipBlanks(const unsigned char* from) {
-  while (*from != 0 && isBlankByte(*from)) ++from;
+  while (kClasses.of[*from] == kBlank) ++from;
   return from;
 }
 

@@ -1,0 +1,117 @@
+// Times a whole evaluation (menu choice 2 through a pipe) against `cp` of
+// the same tick log, side by side in one run, and reports the peak memory of
+// the evaluation for two log lengths.
+//
+//   evaluation_bench PROGRAM [RECORDS...]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+  double seconds;
+  double userSeconds;
+  double systemSeconds;
+  long peakKiB;
+};
+
+// Runs argv in `dir` with `input` on standard input; returns its wall time
+// and peak resident memory.
+Sample runIn(const std::string& dir, std::vector<std::string> argv, const std::string& input) {
+  std::string inputPath = dir + "/.input";
+  std::ofstream(inputPath) << input;
+  std::vector<char*> args;
+  for (std::string& word : argv) args.push_back(word.data());
+  args.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open(inputPath.c_str(), O_RDONLY);
+    int out = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status;
+  struct rusage usage;
+  wait4(child, &status, 0, &usage);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return {seconds, toSeconds(usage.ru_utime), toSeconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+void makeLog(const std::string& path, long records) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> tick(-900, 900);
+  std::string bytes;
+  char line[64];
+  for (long i = 0; i < records; ++i) {
+    int value = tick(random);
+    if (value == 0) value = 300;
+    int length = std::snprintf(line, sizeof line, "%02ld/%02ld/%02ld   %d\r\n", i % 12 + 1, i % 28 + 1, i % 100, value);
+    bytes.append(line, static_cast<size_t>(length));
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PROGRAM [RECORDS...]\n", argv[0]);
+    return 2;
+  }
+  std::string program = std::filesystem::absolute(argv[1]).string();
+  std::vector<long> lengths;
+  for (int i = 2; i < argc; ++i) lengths.push_back(std::atol(argv[i]));
+  if (lengths.empty()) lengths = {100000, 1000000};
+
+  std::string dir = (std::filesystem::temp_directory_path() / "zephalon-bench").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  constexpr int kRounds = 9;
+  std::printf("%10s %10s %12s %12s %8s %12s %12s %12s\n", "records", "log bytes", "cp", "evaluation", "ratio",
+              "eval user", "eval system", "peak memory");
+  for (long records : lengths) {
+    makeLog(dir + "/TICK.PRN", records);
+    auto logBytes = std::filesystem::file_size(dir + "/TICK.PRN");
+    std::vector<double> copyTimes, evalTimes, userTimes, systemTimes;
+    long peak = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      copyTimes.push_back(runIn(dir, {"cp", "TICK.PRN", "TICK.COPY"}, "").seconds);
+      std::filesystem::remove(dir + "/OUTPUT");
+      std::filesystem::remove(dir + "/SPRDSHT.FIL");
+      Sample eval = runIn(dir, {program}, "24");
+      evalTimes.push_back(eval.seconds);
+      userTimes.push_back(eval.userSeconds);
+      systemTimes.push_back(eval.systemSeconds);
+      peak = std::max(peak, eval.peakKiB);
+    }
+    double copy = median(copyTimes);
+    double eval = median(evalTimes);
+    std::printf("%10ld %10ju %9.1f ms %9.1f ms %7.2fx %9.1f ms %9.1f ms %8ld KiB\n", records,
+                static_cast<uintmax_t>(logBytes), copy * 1e3, eval * 1e3, eval / copy, median(userTimes) * 1e3,
+                median(systemTimes) * 1e3, peak);
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}

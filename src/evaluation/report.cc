@@ -1,0 +1,72 @@
+#include "evaluation/report.h"
+
+#include <cstring>
+
+#include "evaluation/evaluation_state.h"
+#include "ticklog/tick_record.h"
+
+void writeReportHeader(TextFile& report) { writeText(report, "   Date        Tick   Indicator\n"); }
+
+namespace {
+
+// Copies a text of at most `width` characters into `field`, right-aligned;
+// the field already holds blanks.
+void rightAlign(char* field, size_t width, const char* text) {
+  size_t length = 0;
+  while (length < width && text[length] != '\0') ++length;
+  char* to = field + width - length;
+  for (size_t i = 0; i < length; ++i) to[i] = text[i];
+}
+
+}  // namespace
+
+void writeRecordLine(TextFile& report, const char* dateText, const char* tickText) {
+  char* line = reserveText(report, 20);
+  std::memset(line, ' ', 20);
+  line[0] = '\n';
+  rightAlign(line + 1, 11, dateText);
+  rightAlign(line + 13, 7, tickText);
+}
+
+namespace {
+
+// Every indicator value is 1334 × S + 3330 × O ten-thousandths, with S from
+// -25 to 25 and O from -5 to 5: few enough texts to make them all at once.
+constexpr int kSumRange = 25;
+constexpr int kOldestRange = 5;
+struct ValueText {
+  char text[8];  // "-5.0000" at the longest, no zero
+  unsigned char length;
+};
+struct ValueTexts {
+  ValueText of[2 * kSumRange + 1][2 * kOldestRange + 1] = {};
+  constexpr ValueTexts() {
+    for (int sum = -kSumRange; sum <= kSumRange; ++sum) {
+      for (int oldest = -kOldestRange; oldest <= kOldestRange; ++oldest) {
+        char text[16] = {};
+        size_t length = formatIndicator(indicatorTenThousandths(sum, oldest), text);
+        ValueText& entry = of[sum + kSumRange][oldest + kOldestRange];
+        for (size_t i = 0; i < length; ++i) entry.text[i] = text[i];
+        entry.length = static_cast<unsigned char>(length);
+      }
+    }
+  }
+};
+constexpr ValueTexts kValueTexts;
+
+}  // namespace
+
+void writeIndicatorValue(int32_t sum, int32_t oldest) {
+  EvaluationState& state = evaluationState;
+  const ValueText& value = kValueTexts.of[sum + kSumRange][oldest + kOldestRange];
+  char* field = reserveText(*state.reportStream, 4 + value.length);
+  std::memcpy(field, "    ", 4);
+  std::memcpy(field + 4, value.text, value.length);
+  if (state.sheetLineEndOwed) {
+    writeText(*state.sheetStream, "\n", 1);
+    state.sheetLineEndOwed = false;
+  }
+  char* line = reserveText(*state.sheetStream, value.length + 1u);
+  std::memcpy(line, value.text, value.length);
+  line[value.length] = '\n';
+}
