@@ -1,3 +1,52 @@
 #include "printing/print_output.h"
 
-void printOutput() {}
+#include <cstring>
+
+#include "platform/platform.h"
+#include "ticklog/word_scan.h"
+
+namespace {
+
+TextFile reportFile;  // static storage: its buffer is large
+
+[[noreturn]] void failWith(const char* message) {
+  consoleWrite(message);
+  endProcess(1);
+}
+
+void rightAlign(char* field, size_t width, const char* text) {
+  size_t length = std::strlen(text);
+  std::memcpy(field + width - length, text, length);
+}
+
+}  // namespace
+
+void formatPrinterLine(const char* line, char* out) {
+  // Every field starts empty, so a field this line lacks prints as blanks.
+  char dateField[12] = "";
+  char tickField[8] = "";
+  char indicatorField[10] = "";
+  char* const fields[] = {dateField, tickField, indicatorField};
+  static constexpr size_t kWidths[] = {11, 7, 9};
+  scanWords(line, fields, kWidths, 3);
+  std::memset(out, ' ', kPrinterLineLength);
+  out[0] = '\n';
+  rightAlign(out + 1, 11, dateField);
+  rightAlign(out + 13, 7, tickField);
+  rightAlign(out + 21, 9, indicatorField);
+}
+
+void printOutput() {
+  if (!openTextFile(reportFile, "OUTPUT", FileMode::read)) failWith("Can't open OUTPUT file.\n");
+  char line[kReportReadSize];
+  while (readTextLine(reportFile, line, sizeof line)) {
+    char printerLine[kPrinterLineLength];
+    formatPrinterLine(line, printerLine);
+    switch (printerWrite(printerLine, sizeof printerLine)) {
+      case PrinterStatus::ok: break;
+      case PrinterStatus::openFailed: failWith("Error opening PRN file.\n");
+      case PrinterStatus::writeFailed: failWith("Error writing PRN file.\n");
+    }
+  }
+  closeTextFile(reportFile);
+}

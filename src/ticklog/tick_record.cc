@@ -2,34 +2,12 @@
 
 #include <cstring>
 
+#include "ticklog/word_scan.h"
+
 namespace {
 
-// What a byte is to the reading rules: part of a word, white space, or the
-// end of the text.
-enum ByteClass : unsigned char { kWord, kBlank, kEnd };
-constexpr struct ByteClasses {
-  ByteClass of[256] = {};
-  constexpr ByteClasses() {
-    of[0] = kEnd;
-    of[static_cast<unsigned char>(' ')] = kBlank;
-    for (int blank = '\t'; blank <= '\r'; ++blank) of[blank] = kBlank;
-  }
-} kClasses;
-
-// Copies the word at `from` (no more than `width` bytes) into `out` with a
-// zero; returns where reading stopped.
-const unsigned char* takeWord(const unsigned char* from, size_t width, char* out) {
-  size_t taken = 0;
-  while (taken < width && kClasses.of[from[taken]] == kWord) {
-    out[taken] = static_cast<char>(from[taken]);
-    ++taken;
-  }
-  out[taken] = '\0';
-  return from + taken;
-}
-
 const unsigned char* skipBlanks(const unsigned char* from) {
-  while (kClasses.of[*from] == kBlank) ++from;
+  while (isBlankByte(*from)) ++from;
   return from;
 }
 
@@ -48,13 +26,9 @@ int16_t tickValueOf(const char* text) {
 }
 
 int parseTickRecord(const char* line, char* dateText, char* tickText) {
-  const unsigned char* at = skipBlanks(reinterpret_cast<const unsigned char*>(line));
-  if (*at == 0) return 0;
-  at = takeWord(at, kDateTextSize - 1, dateText);
-  at = skipBlanks(at);
-  if (*at == 0) return 1;
-  takeWord(at, kTickTextSize - 1, tickText);
-  return 2;
+  char* const fields[] = {dateText, tickText};
+  static constexpr size_t kWidths[] = {kDateTextSize - 1, kTickTextSize - 1};
+  return scanWords(line, fields, kWidths, 2);
 }
 
 bool readTickLine(TextFile& log, char* line) { return readTextLine(log, line, kTickLineSize); }
