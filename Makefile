@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build run test install bench clean
+.PHONY: all configure build run test test-clang test-arm64 install bench clean
 
 all: build
 
@@ -32,8 +32,22 @@ bench: build
 	./$(BUILD)/evaluation_bench ./$(BUILD)/zephalon 100000 1000000
 	./$(BUILD)/trend_sweep
 
+# The whole suite built by clang with warnings as errors.
+test-clang:
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON
+	cmake --build build-clang -j $(JOBS)
+	cd build-clang && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
+# (the terminal tests stay with the native build).
+test-arm64:
+	cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+	cmake --build build-arm64 -j $(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
+
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-clang build-arm64

@@ -118,11 +118,21 @@ TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
   }
 }
 
-TEST(EntryDialogue, TrailingEndMarksGoBeforeTheFirstRecord) {
+TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
   ScratchDir dir;
   dir.write("TICK.PRN", "01/01/90   5\r\n\x1A\x1A");
   dialogue("01/02/90\n6\n01/03/90\n7\n");
   EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n");
+  // A last line without its line end gets one before the new record.
+  dir.write("TICK.PRN", "01/01/90   5");
+  dialogue("01/02/90\n6\n01/03/90\n7\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n");
+  dir.write("TICK.PRN", "01/01/90   5\x1A");
+  dialogue("01/02/90\n6\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n");
+  dir.write("TICK.PRN", "01/01/90   5");
+  dialogue("");  // E alone leaves it untouched
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5");
   // An end mark inside the file is the user's business and stays.
   dir.write("TICK.PRN", "a\x1A" "b\r\n");
   dialogue("01/02/90\n6\n");

@@ -50,7 +50,7 @@ bool readTickInput(const char* tickLine, int16_t& tickValue) {
 
 void updateData() {
   if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failWith("Error opening TICK.PRN file.\n");
-  bool endMarksDropped = false;
+  bool logEndChecked = false;
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
     char dateLine[kDateTextSize];
@@ -69,13 +69,16 @@ void updateData() {
       consoleWrite("\nError in Tick input.\n");
       continue;
     }
-    // An old editor's end mark at the end of the log would hide every
-    // record added behind it from the reader.
-    if (!endMarksDropped) {
+    if (!logEndChecked) {
+      // An old editor's end mark at the end of the log would hide every
+      // record added behind it from the reader, and a last line without its
+      // line end would run into the new record and spoil both readings.
       if (lastByteOfFile(tickLog) == 0x1A && !dropTrailingBytes(tickLog, 0x1A)) {
         failWith("Error writing TICK.PRN file.\n");
       }
-      endMarksDropped = true;
+      int lastByte = lastByteOfFile(tickLog);
+      if (lastByte >= 0 && lastByte != '\n') writeText(tickLog, "\n");
+      logEndChecked = true;
     }
     writeTickRecord(tickLog, dateLine, tickValue);
     if (!commitTextFile(tickLog)) failWith("Error writing TICK.PRN file.\n");
