@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build run test test-clang test-arm64 install bench clean
+.PHONY: all configure build run test test-clang test-arm64 test-sanitize fuzz install bench clean
 
 all: build
 
@@ -38,6 +38,32 @@ test-clang:
 	cmake --build build-clang -j $(JOBS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# by g++ and by clang; any report fails it.
+SANITIZE = address,undefined
+test-sanitize:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
+	cmake --build build-asan-clang -j $(JOBS)
+	cd build-asan-clang && ctest --output-on-failure -j $(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, starting from the committed corpus
+# (fuzz/corpus/TARGET). New inputs collect in build-fuzz/corpus/TARGET, and
+# inputs that break a check in build-fuzz/crashes/: commit those to the
+# corpus, where `make test` replays them.
+FUZZ_SECONDS ?= 60
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry
+	mkdir -p build-fuzz/crashes
+	set -e; for target in evaluation printing entry; do \
+	  mkdir -p build-fuzz/corpus/$$target; \
+	  ./build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
+	done
+
 # The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
 # (the terminal tests stay with the native build).
 test-arm64:
@@ -50,4 +76,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-clang build-arm64
+	rm -rf $(BUILD) build-clang build-arm64 build-asan build-asan-clang build-fuzz

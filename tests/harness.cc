@@ -82,6 +82,7 @@ RunResult runProgram(const std::string& input) {
     close(outPipe[0]);
     close(outPipe[1]);
     close(in);
+    alarm(60);  // a program that never ends dies of SIGALRM: status 142
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -28,7 +28,8 @@ struct RunResult {
 };
 
 // Runs the program in the current directory with `input` as its standard
-// input (a file, so no terminal) and collects its standard output.
+// input (a file, so no terminal) and collects its standard output. A program
+// still running after a minute is ended by SIGALRM (status 142).
 RunResult runProgram(const std::string& input);
 
 // Reads a file of the tests' data directory.

@@ -49,3 +49,18 @@ TEST(Menu, DigitAfterOtherKeysActs) {
   EXPECT_EQ(run.out, menus(2) + "\nDate (mm/dd/yy), (E)xit: " + kMenuText);
   EXPECT_EQ(dir.read("TICK.PRN"), "");
 }
+
+TEST(Menu, EveryChoiceWithInputAtItsEndEndsPromptly) {
+  struct Case {
+    const char* input;
+    int status;
+  } cases[] = {{"", 52}, {"1", 52}, {"2", 52}, {"3", 52}, {"4", 52}, {"12", 52}, {"x", 52}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", "01/01/93   300\r\n");
+    dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
+    RunResult run = runProgram(c.input);
+    EXPECT_EQ(run.status, c.status) << '"' << c.input << '"';
+    EXPECT_EQ(dir.read("TICK.PRN"), "01/01/93   300\r\n") << '"' << c.input << '"';
+  }
+}

@@ -181,6 +181,21 @@ wait_for_exit
 expect_status "4 after Ctrl-Z and fg" 52
 expect_mode_restored "after Ctrl-Z"
 
+# The terminal hangs up in the middle of the dialogue: the program ends at
+# once and keeps the record it accepted.
+start
+pid=$(pgrep -f -x "$program" | head -1)
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 '02/03/93' Enter
+wait_for 'Tick (ie'
+tm send-keys -t 0 -- '-45' Enter
+sleep 0.3
+tm kill-server
+for _ in $(seq 40); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2> /dev/null && { fail "program still running after hang-up"; kill -9 "$pid"; }
+grep -q -- "02/03/93   -45" "$work/TICK.PRN" || fail "record lost in the hang-up: $(cat -A "$work/TICK.PRN")"
+
 if [ "$failures" -eq 0 ]; then echo "terminal tests: 1 passed, 0 failed"; exit 0; fi
 echo "terminal tests: 0 passed, $failures failed"
 exit 1

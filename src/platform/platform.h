@@ -103,10 +103,11 @@ inline char* reserveText(TextFile& file, size_t length) {
 // earlier write of the file failed.
 bool flushTextFile(TextFile& file);
 
-// Makes what was written durable: the buffer goes to the system in one write
-// and is synced to the disk. When that fails, the file is cut back to its
-// length before that write, so no part of it stays behind. Returns false on
-// failure (or when an earlier write failed).
+// Makes what was written durable: the buffer goes to the system in exactly
+// one write and is synced to the disk. When the write fails or comes back
+// short, or the sync fails, the file is cut back to its length before that
+// write, so no part of it stays behind. Returns false on failure (or when
+// an earlier write failed).
 bool commitTextFile(TextFile& file);
 
 // Flushes a file open for writing and closes it. Returns false when any

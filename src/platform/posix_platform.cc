@@ -423,8 +423,16 @@ bool flushTextFile(TextFile& file) {
 
 bool commitTextFile(TextFile& file) {
   if (file.handle < 0) return false;
-  off_t before = fileLength(file.handle);
-  bool written = writeBuffer(file);
+  const off_t before = fileLength(file.handle);
+  // One write: a record never reaches the file in two pieces, so nothing
+  // written beside it can come between them. A short write is a failure.
+  const size_t length = toDiskForm(file.buffer, file.end, diskBlock);
+  file.end = 0;
+  ssize_t put;
+  do {
+    put = write(file.handle, diskBlock, length);
+  } while (put < 0 && errno == EINTR);
+  bool written = put == static_cast<ssize_t>(length);
   if (written) {
     int synced;
     do {

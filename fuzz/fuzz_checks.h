@@ -1,0 +1,20 @@
+// Checks run on arbitrary input, by libFuzzer and by the replay of the
+// committed corpus in the test suite. Each works in the current directory,
+// which must be a scratch directory, and aborts with a message when a
+// property does not hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The bytes as TICK.PRN, evaluated: one record line per piece read, every
+// line as wide as described, one spreadsheet line per value.
+void checkEvaluation(const uint8_t* data, size_t size);
+
+// The bytes as OUTPUT, printed: one printer line per piece read, each a
+// line feed and 29 characters.
+void checkPrinting(const uint8_t* data, size_t size);
+
+// The bytes as typed input to the entry dialogue: every record it adds is
+// read back by the log reader with the date and tick value accepted.
+void checkEntry(const uint8_t* data, size_t size);
