@@ -34,9 +34,13 @@ namespace {
 // -25 to 25 and O from -5 to 5: few enough texts to make them all at once.
 constexpr int kSumRange = 25;
 constexpr int kOldestRange = 5;
+// Each value as the report shows it ("    %.4f", 10 or 11 characters) and as
+// the spreadsheet file does ("%.4f\n", 7 or 8).
 struct ValueText {
-  char text[8];  // "-5.0000" at the longest, no zero
-  unsigned char length;
+  char report[11];
+  char sheet[8];
+  unsigned char reportLength;
+  unsigned char sheetLength;
 };
 struct ValueTexts {
   ValueText of[2 * kSumRange + 1][2 * kOldestRange + 1] = {};
@@ -46,27 +50,34 @@ struct ValueTexts {
         char text[16] = {};
         size_t length = formatIndicator(indicatorTenThousandths(sum, oldest), text);
         ValueText& entry = of[sum + kSumRange][oldest + kOldestRange];
-        for (size_t i = 0; i < length; ++i) entry.text[i] = text[i];
-        entry.length = static_cast<unsigned char>(length);
+        for (size_t i = 0; i < 4; ++i) entry.report[i] = ' ';
+        for (size_t i = 0; i < length; ++i) entry.report[4 + i] = entry.sheet[i] = text[i];
+        entry.sheet[length] = '\n';
+        entry.reportLength = static_cast<unsigned char>(4 + length);
+        entry.sheetLength = static_cast<unsigned char>(length + 1);
       }
     }
   }
 };
 constexpr ValueTexts kValueTexts;
 
+// Copies `length` bytes, `low` <= length <= 2 × `low`, as two moves of `low`
+// bytes that overlap in the middle.
+template <size_t low>
+void copyShort(char* to, const char* from, size_t length) {
+  std::memcpy(to, from, low);
+  std::memcpy(to + length - low, from + length - low, low);
+}
+
 }  // namespace
 
 void writeIndicatorValue(int32_t sum, int32_t oldest) {
   EvaluationState& state = evaluationState;
   const ValueText& value = kValueTexts.of[sum + kSumRange][oldest + kOldestRange];
-  char* field = reserveText(*state.reportStream, 4 + value.length);
-  std::memcpy(field, "    ", 4);
-  std::memcpy(field + 4, value.text, value.length);
+  copyShort<8>(reserveText(*state.reportStream, value.reportLength), value.report, value.reportLength);
   if (state.sheetLineEndOwed) {
     writeText(*state.sheetStream, "\n", 1);
     state.sheetLineEndOwed = false;
   }
-  char* line = reserveText(*state.sheetStream, value.length + 1u);
-  std::memcpy(line, value.text, value.length);
-  line[value.length] = '\n';
+  copyShort<4>(reserveText(*state.sheetStream, value.sheetLength), value.sheet, value.sheetLength);
 }

@@ -382,6 +382,12 @@ bool readTextLine(TextFile& file, char* line, size_t size) {
       unsigned at = firstByte(special);
       stored += at;
       from += at;
+      // The usual line end, CR LF, in one step.
+      if (from[0] == '\r' && stop - from >= 2 && from[1] == '\n') {
+        line[stored++] = '\n';
+        from += 2;
+        break;
+      }
     }
     unsigned char byte = *from++;
     if (byte == '\r') continue;

@@ -27,8 +27,7 @@ void formatPrinterLine(const char* line, char* out) {
   char tickField[8] = "";
   char indicatorField[10] = "";
   char* const fields[] = {dateField, tickField, indicatorField};
-  static constexpr size_t kWidths[] = {11, 7, 9};
-  scanWords(line, fields, kWidths, 3);
+  scanWords<11, 7, 9>(line, fields);
   std::memset(out, ' ', kPrinterLineLength);
   out[0] = '\n';
   rightAlign(out + 1, 11, dateField);

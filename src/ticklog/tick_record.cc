@@ -27,8 +27,7 @@ int16_t tickValueOf(const char* text) {
 
 int parseTickRecord(const char* line, char* dateText, char* tickText) {
   char* const fields[] = {dateText, tickText};
-  static constexpr size_t kWidths[] = {kDateTextSize - 1, kTickTextSize - 1};
-  return scanWords(line, fields, kWidths, 2);
+  return scanWords<kDateTextSize - 1, kTickTextSize - 1>(line, fields);
 }
 
 bool readTickLine(TextFile& log, char* line) { return readTextLine(log, line, kTickLineSize); }

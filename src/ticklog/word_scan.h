@@ -6,7 +6,48 @@
 
 #include <cstddef>
 
-// Fills fields[0..count) from `text` with words of at most widths[i] bytes,
-// each zero-terminated; stops at the end of the text (or a zero byte),
-// leaving the fields it does not reach untouched. Returns the number filled.
-int scanWords(const char* text, char* const* fields, const size_t* widths, int count);
+namespace word_scan {
+
+// What a byte is to the scan: part of a word, white space, or the end.
+enum ByteClass : unsigned char { kWord, kBlank, kEnd };
+struct ByteClasses {
+  ByteClass of[256] = {};
+  constexpr ByteClasses() {
+    of[0] = kEnd;
+    of[static_cast<unsigned char>(' ')] = kBlank;
+    for (int blank = '\t'; blank <= '\r'; ++blank) of[blank] = kBlank;
+  }
+};
+inline constexpr ByteClasses kClasses;
+
+}  // namespace word_scan
+
+// Takes the word at `at` (after any white space), at most `width` bytes,
+// into `out` with a zero; returns where the scan goes on, or nullptr when
+// the text ends before a word.
+template <size_t width>
+inline const unsigned char* takeWord(const unsigned char* at, char* out) {
+  using word_scan::kClasses;
+  while (kClasses.of[*at] == word_scan::kBlank) ++at;
+  if (*at == 0) return nullptr;
+  size_t taken = 0;
+  while (taken < width && kClasses.of[at[taken]] == word_scan::kWord) {
+    out[taken] = static_cast<char>(at[taken]);
+    ++taken;
+  }
+  out[taken] = '\0';
+  return at + taken;
+}
+
+// Fills the fields in order from `text` with words of at most `widths`
+// bytes each, zero-terminated; stops at the end of the text (or a zero
+// byte), leaving the fields it does not reach untouched. Returns the number
+// filled.
+template <size_t... widths>
+inline int scanWords(const char* text, char* const (&fields)[sizeof...(widths)]) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+  int filled = 0;
+  // Each word in turn, until one finds the text ended.
+  ((at = takeWord<widths>(at, fields[filled]), at != nullptr && ++filled) && ...);
+  return filled;
+}
