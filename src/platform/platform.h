@@ -59,7 +59,8 @@ constexpr size_t kTextFileBufferSize = 64 * 1024;
 // A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
 // reading, every CR is dropped wherever it stands and a byte 1Ah ends the
 // data: that byte and everything behind it are never read. The buffer lives
-// in the struct, so a file costs no allocation. Treat the fields as private.
+// in the struct, so a file costs no allocation; a file open for writing
+// holds its bytes there in disk form. Treat the fields as private.
 struct TextFile {
   int handle = -1;
   FileMode mode = FileMode::read;
@@ -88,15 +89,22 @@ bool readTextLine(TextFile& file, char* line, size_t size);
 void writeText(TextFile& file, const char* text, size_t length);
 void writeText(TextFile& file, const char* text);
 
-// Returns room for `length` bytes of text (at most kTextFileBufferSize) at
-// the end of the file's buffer, to be filled before the next call on the
-// file. Like writeText, the text takes its disk form when it is written.
+// Returns room for `length` bytes of text that hold no "\n" (at most
+// kTextFileBufferSize) at the end of the file's buffer, to be filled before
+// the next call on the file: a way to write text without copying it.
 char* reserveTextAfterFlush(TextFile& file, size_t length);
 inline char* reserveText(TextFile& file, size_t length) {
   if (kTextFileBufferSize - file.end < length) return reserveTextAfterFlush(file, length);
   char* space = reinterpret_cast<char*>(file.buffer + file.end);
   file.end += length;
   return space;
+}
+
+// Ends the current line: the same as writing "\n".
+inline void endLine(TextFile& file) {
+  char* lineEnd = reserveText(file, 2);
+  lineEnd[0] = '\r';
+  lineEnd[1] = '\n';
 }
 
 // Hands everything buffered to the system. Returns false when this or any

@@ -2,7 +2,8 @@
 // that talks to the system.
 #include "platform/platform.h"
 
-#include <bit>
+#include "platform/byte_words.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -155,41 +156,29 @@ void writeAll(int handle, const char* data, size_t length) {
 
 // ------------------------------------------------------------ text files
 
-// Eight bytes at a time. byteMask has a high bit set in the lowest byte of
-// `word` (the first in memory, little-endian) that equals `byte`, and is 0
-// when none does; bits above the lowest may be wrong, so only the lowest is
-// used.
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighs = 0x8080808080808080u;
-inline uint64_t byteMask(uint64_t word, unsigned char byte) {
-  uint64_t x = word ^ (kOnes * byte);
-  return (x - kOnes) & ~x & kHighs;
-}
-inline unsigned firstByte(uint64_t mask) { return static_cast<unsigned>(std::countr_zero(mask)) / 8; }
+using byte_words::firstMatch;
+using byte_words::matches;
 
 // Copies `length` bytes of text to `out` in disk form, each "\n" as CR LF;
-// `out` needs room for 2 × length + 8 bytes. Returns the bytes stored.
+// `out` needs room for 2 × length + 8 bytes (the last 8 may be scribbled
+// on). Returns the bytes stored.
 size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
   unsigned char* const start = out;
   const unsigned char* const end = in + length;
-  if (kLittleEndian) {
-    while (end - in >= 8) {
-      uint64_t word;
-      std::memcpy(&word, in, 8);
-      std::memcpy(out, &word, 8);
-      uint64_t lineEnds = byteMask(word, '\n');
-      if (lineEnds == 0) {
-        in += 8;
-        out += 8;
-        continue;
-      }
-      unsigned at = firstByte(lineEnds);
-      out[at] = '\r';
-      out[at + 1] = '\n';
-      in += at + 1;
-      out += at + 2;
+  while (end - in >= 8) {
+    uint64_t word = byte_words::load(in);
+    byte_words::store(out, word);
+    uint64_t lineEnds = matches(word, '\n');
+    if (lineEnds == 0) {
+      in += 8;
+      out += 8;
+      continue;
     }
+    unsigned at = firstMatch(lineEnds);
+    out[at] = '\r';
+    out[at + 1] = '\n';
+    in += at + 1;
+    out += at + 2;
   }
   while (in < end) {
     unsigned char byte = *in++;
@@ -198,9 +187,6 @@ size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
   }
   return static_cast<size_t>(out - start);
 }
-
-// Where a buffer of text is put in disk form before it is written.
-unsigned char diskBlock[2 * kTextFileBufferSize + 8];
 
 // Files still open, flushed and closed by endProcess.
 constexpr int kMaxOpenFiles = 8;
@@ -221,11 +207,11 @@ void forgetOpen(TextFile* file) {
   }
 }
 
-// Writes the whole buffer in disk form, in one write unless the system takes
-// less; false when the system refused part of it.
+// Writes the whole buffer, in one write unless the system takes less; false
+// when the system refused part of it.
 bool writeBuffer(TextFile& file) {
-  const unsigned char* data = diskBlock;
-  size_t length = toDiskForm(file.buffer, file.end, diskBlock);
+  const unsigned char* data = file.buffer;
+  size_t length = file.end;
   file.end = 0;
   while (length > 0) {
     ssize_t put = write(file.handle, data, length);
@@ -236,6 +222,9 @@ bool writeBuffer(TextFile& file) {
   }
   return true;
 }
+
+// Room to put a piece of text in disk form before it joins a buffer.
+unsigned char diskForm[2 * 4096 + 8];
 
 // Reads the next block of a file open for reading, ending the data at a
 // byte 1Ah. (Carriage returns are dropped as lines are taken out.) False
@@ -369,17 +358,16 @@ bool readTextLine(TextFile& file, char* line, size_t size) {
       if (!filled) break;
     }
     // Eight bytes at a time up to the next CR or LF.
-    if (kLittleEndian && stop - from >= 8 && limit - stored >= 8) {
-      uint64_t word;
-      std::memcpy(&word, from, 8);
-      std::memcpy(line + stored, &word, 8);
-      uint64_t special = byteMask(word, '\r') | byteMask(word, '\n');
+    if (stop - from >= 8 && limit - stored >= 8) {
+      uint64_t word = byte_words::load(from);
+      byte_words::store(line + stored, word);
+      uint64_t special = matches(word, '\r') | matches(word, '\n');
       if (special == 0) {
         stored += 8;
         from += 8;
         continue;
       }
-      unsigned at = firstByte(special);
+      unsigned at = firstMatch(special);
       stored += at;
       from += at;
       // The usual line end, CR LF, in one step.
@@ -400,14 +388,15 @@ bool readTextLine(TextFile& file, char* line, size_t size) {
 }
 
 void writeText(TextFile& file, const char* text, size_t length) {
-  // Text is kept as it is; it takes its disk form when the buffer is written.
+  constexpr size_t kPiece = 4096;
+  const unsigned char* from = reinterpret_cast<const unsigned char*>(text);
   while (length > 0) {
-    if (file.end == kTextFileBufferSize && !writeBuffer(file)) file.failed = true;
-    size_t room = kTextFileBufferSize - file.end;
-    size_t take = length < room ? length : room;
-    std::memcpy(file.buffer + file.end, text, take);
-    file.end += take;
-    text += take;
+    size_t take = length < kPiece ? length : kPiece;
+    size_t converted = toDiskForm(from, take, diskForm);
+    if (kTextFileBufferSize - file.end < converted && !writeBuffer(file)) file.failed = true;
+    std::memcpy(file.buffer + file.end, diskForm, converted);
+    file.end += converted;
+    from += take;
     length -= take;
   }
 }
@@ -432,11 +421,11 @@ bool commitTextFile(TextFile& file) {
   const off_t before = fileLength(file.handle);
   // One write: a record never reaches the file in two pieces, so nothing
   // written beside it can come between them. A short write is a failure.
-  const size_t length = toDiskForm(file.buffer, file.end, diskBlock);
+  const size_t length = file.end;
   file.end = 0;
   ssize_t put;
   do {
-    put = write(file.handle, diskBlock, length);
+    put = write(file.handle, file.buffer, length);
   } while (put < 0 && errno == EINTR);
   bool written = put == static_cast<ssize_t>(length);
   if (written) {
