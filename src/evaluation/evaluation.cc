@@ -82,8 +82,8 @@ void evaluateTickLog() {
     int16_t t = tickValueOf(tickSlots[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1]);
     updateTrend(t);
     indicatorStep(t);
-    datePos = static_cast<int16_t>((datePos + 1) % kDateSlotCount);
-    tickPos = static_cast<int16_t>((tickPos + 1) % kTickSlotCount);
+    datePos = datePos + 1 == kDateSlotCount ? 0 : static_cast<int16_t>(datePos + 1);
+    tickPos = tickPos + 1 == kTickSlotCount ? 0 : static_cast<int16_t>(tickPos + 1);
     indicatorRun.lastTrend = state.trendValue;
   }
   closeTextFile(tickLog);

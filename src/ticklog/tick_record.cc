@@ -17,12 +17,12 @@ int16_t tickValueOf(const char* text) {
   const unsigned char* at = skipBlanks(reinterpret_cast<const unsigned char*>(text));
   bool negative = false;
   if (*at == '+' || *at == '-') negative = *at++ == '-';
-  // Only the low 16 bits are kept, so the digits can be folded in modulo
-  // 2^16 however many there are.
+  // Only the low 16 bits are kept, so the digits may be folded in modulo
+  // 2^32 (whose low 16 bits are those modulo 2^16) however many there are.
   uint32_t value = 0;
-  while (*at >= '0' && *at <= '9') value = (value * 10 + static_cast<uint32_t>(*at++ - '0')) & 0xFFFFu;
-  if (negative) value = (0u - value) & 0xFFFFu;
-  return static_cast<int16_t>(value);
+  while (*at >= '0' && *at <= '9') value = value * 10 + static_cast<uint32_t>(*at++ - '0');
+  if (negative) value = 0u - value;
+  return static_cast<int16_t>(value & 0xFFFFu);
 }
 
 int parseTickRecord(const char* line, char* dateText, char* tickText) {
