@@ -122,8 +122,8 @@ bool commitTextFile(TextFile& file);
 // write, the flush or the close failed. Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
 
-// The file's last byte on disk, 0 to 255, or -1 when it is empty (or its
-// length cannot be had).
+// The file's last byte on disk, 0 to 255, or -1 when it is empty (or it
+// cannot be read).
 int lastByteOfFile(TextFile& file);
 
 // Cuts every `byte` from the end of the file on disk (a run of trailing end

@@ -328,6 +328,14 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   do {
     handle = open(name, flags, 0666);
   } while (handle < 0 && errno == EINTR);
+  if (handle < 0 && errno == EACCES && mode == FileMode::append) {
+    // Writable but not readable: append all the same, without a look at
+    // the last byte.
+    flags = (flags & ~O_RDWR) | O_WRONLY;
+    do {
+      handle = open(name, flags, 0666);
+    } while (handle < 0 && errno == EINTR);
+  }
   if (handle < 0) return false;
   struct stat status;
   if (fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
