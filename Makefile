@@ -60,7 +60,7 @@ fuzz:
 	mkdir -p build-fuzz/crashes
 	set -e; for target in evaluation printing entry; do \
 	  mkdir -p build-fuzz/corpus/$$target; \
-	  ./build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
 	done
 
