@@ -195,3 +195,18 @@ TEST(Evaluation, FilesThatCannotBeOpenedOrWritten) {
     }
   }
 }
+
+TEST(Evaluation, ValuesNeverStopHoweverLongTheLog) {
+  // Past 32767 main-phase records, and past 32767 stored changes, sixteen-bit
+  // counters would wrap and stop the values; every record from 24 on must
+  // carry one.
+  ScratchDir dir;
+  const size_t records = 33000;
+  std::string bytes;
+  for (size_t i = 0; i < records; ++i) bytes += "01/01/93   300\r\n";
+  dir.write("TICK.PRN", bytes);
+  EXPECT_EQ(evaluate().status, 52);
+  std::string sheet = dir.read("SPRDSHT.FIL");
+  EXPECT_EQ(sheet.size(), (records - 23) * 8);
+  EXPECT_EQ(sheet.substr(sheet.size() - 8), "0.0000\r\n");
+}
