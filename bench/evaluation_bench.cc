@@ -73,6 +73,8 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,9 +90,11 @@ int main(int argc, char** argv) {
   std::string dir = (std::filesystem::temp_directory_path() / "zephalon-bench").string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  constexpr int kRounds = 9;
-  std::printf("%10s %10s %12s %12s %8s %12s %12s %12s\n", "records", "log bytes", "cp", "evaluation", "ratio",
-              "eval user", "eval system", "peak memory");
+  constexpr int kRounds = 15;
+  // Medians of the rounds, and the ratio of the best rounds: this machine's
+  // timings wander, and both programs meet the same wandering.
+  std::printf("%10s %10s %12s %12s %8s %12s %12s %12s %12s\n", "records", "log bytes", "cp", "evaluation", "ratio",
+              "best ratio", "eval user", "eval system", "peak memory");
   for (long records : lengths) {
     makeLog(dir + "/TICK.PRN", records);
     auto logBytes = std::filesystem::file_size(dir + "/TICK.PRN");
@@ -108,9 +112,9 @@ int main(int argc, char** argv) {
     }
     double copy = median(copyTimes);
     double eval = median(evalTimes);
-    std::printf("%10ld %10ju %9.1f ms %9.1f ms %7.2fx %9.1f ms %9.1f ms %8ld KiB\n", records,
-                static_cast<uintmax_t>(logBytes), copy * 1e3, eval * 1e3, eval / copy, median(userTimes) * 1e3,
-                median(systemTimes) * 1e3, peak);
+    std::printf("%10ld %10ju %9.1f ms %9.1f ms %7.2fx %11.2fx %9.1f ms %9.1f ms %8ld KiB\n", records,
+                static_cast<uintmax_t>(logBytes), copy * 1e3, eval * 1e3, eval / copy, best(evalTimes) / best(copyTimes),
+                median(userTimes) * 1e3, median(systemTimes) * 1e3, peak);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -54,7 +54,7 @@ enum class FileMode {
   append,  // created when missing; every write goes to the end
 };
 
-constexpr size_t kTextFileBufferSize = 64 * 1024;
+constexpr size_t kTextFileBufferSize = 256 * 1024;
 
 // A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
 // reading, every CR is dropped wherever it stands and a byte 1Ah ends the
