@@ -20,7 +20,7 @@ said() {
 }
 
 # The old log: 24 records, so the evaluation writes values.
-for day in $(seq -w 1 24); do printf '01/%s/93   %d\r\n' "$day" $((day * 37 % 600 - 300)); done > "$work/old"
+for day in $(seq -w 1 24); do printf '01/%s/93   %d\r\n' "$day" $((10#$day * 37 % 600 - 300)); done > "$work/old"
 records=('01/25/93   5\r\n' '01/26/93   -7\r\n' '01/27/93   300\r\n')
 printf '101/25/93\n5\n01/26/93\n-7\n01/27/93\n300\nE\n234' > "$work/keys"
 # The logs a fault may leave: the old one plus 0 to 3 whole records.
