@@ -13,7 +13,7 @@ constexpr int64_t kEmissionStart = 5;   // values once changeCount >= 5
 
 void startIndicatorRun() { indicatorRun = IndicatorRun{}; }
 
-int16_t compareToTrend(int16_t a, int16_t b) { return a > b ? 1 : a < b ? -1 : 0; }
+int16_t compareToTrend(int16_t a, int16_t b) { return static_cast<int16_t>((a > b) - (a < b)); }
 
 void indicatorStep(int16_t t) {
   IndicatorRun& run = indicatorRun;
