@@ -25,11 +25,11 @@ run: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Evaluation against cp on logs of 100,000 and 1,000,000 records, and the
-# trend step checked for all 2^32 inputs.
+# Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
+# same I/O computing nothing), and the trend step checked for all 2^32 inputs.
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target evaluation_bench trend_sweep
-	./$(BUILD)/evaluation_bench ./$(BUILD)/zephalon 100000 1000000
+	cmake --build $(BUILD) -j $(JOBS) --target evaluation_bench io_floor trend_sweep
+	./$(BUILD)/evaluation_bench ./$(BUILD)/zephalon ./$(BUILD)/io_floor 100000 1000000
 	./$(BUILD)/trend_sweep
 
 # The whole suite built by clang with warnings as errors.

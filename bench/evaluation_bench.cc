@@ -1,8 +1,9 @@
 // Times a whole evaluation (menu choice 2 through a pipe) against `cp` of
 // the same tick log, side by side in one run, and reports the peak memory of
-// the evaluation for two log lengths.
+// the evaluation for two log lengths. With IO_FLOOR, also times that program
+// writing as many bytes as the evaluation did: the cost of the I/O alone.
 //
-//   evaluation_bench PROGRAM [RECORDS...]
+//   evaluation_bench PROGRAM [IO_FLOOR] [RECORDS...]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,8 +84,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string program = std::filesystem::absolute(argv[1]).string();
+  std::string floorProgram;
   std::vector<long> lengths;
-  for (int i = 2; i < argc; ++i) lengths.push_back(std::atol(argv[i]));
+  for (int i = 2; i < argc; ++i) {
+    if (std::atol(argv[i]) > 0) {
+      lengths.push_back(std::atol(argv[i]));
+    } else {
+      floorProgram = std::filesystem::absolute(argv[i]).string();
+    }
+  }
   if (lengths.empty()) lengths = {100000, 1000000};
 
   std::string dir = (std::filesystem::temp_directory_path() / "zephalon-bench").string();
@@ -98,7 +106,7 @@ int main(int argc, char** argv) {
   for (long records : lengths) {
     makeLog(dir + "/TICK.PRN", records);
     auto logBytes = std::filesystem::file_size(dir + "/TICK.PRN");
-    std::vector<double> copyTimes, evalTimes, userTimes, systemTimes;
+    std::vector<double> copyTimes, evalTimes, userTimes, systemTimes, floorTimes;
     long peak = 0;
     for (int round = 0; round < kRounds; ++round) {
       copyTimes.push_back(runIn(dir, {"cp", "TICK.PRN", "TICK.COPY"}, "").seconds);
@@ -109,12 +117,23 @@ int main(int argc, char** argv) {
       userTimes.push_back(eval.userSeconds);
       systemTimes.push_back(eval.systemSeconds);
       peak = std::max(peak, eval.peakKiB);
+      if (!floorProgram.empty()) {
+        std::string reportBytes = std::to_string(std::filesystem::file_size(dir + "/OUTPUT"));
+        std::string sheetBytes = std::to_string(std::filesystem::file_size(dir + "/SPRDSHT.FIL"));
+        std::filesystem::remove(dir + "/OUTPUT");
+        std::filesystem::remove(dir + "/SPRDSHT.FIL");
+        floorTimes.push_back(runIn(dir, {floorProgram, reportBytes, sheetBytes}, "24").seconds);
+      }
     }
     double copy = median(copyTimes);
     double eval = median(evalTimes);
     std::printf("%10ld %10ju %9.1f ms %9.1f ms %7.2fx %11.2fx %9.1f ms %9.1f ms %8ld KiB\n", records,
                 static_cast<uintmax_t>(logBytes), copy * 1e3, eval * 1e3, eval / copy, best(evalTimes) / best(copyTimes),
                 median(userTimes) * 1e3, median(systemTimes) * 1e3, peak);
+    if (!floorTimes.empty()) {
+      std::printf("%10s %10s %12s %9.1f ms %7.2fx   (the same I/O, computing nothing)\n", "", "", "",
+                  median(floorTimes) * 1e3, median(floorTimes) / copy);
+    }
   }
   std::filesystem::remove_all(dir);
   return 0;

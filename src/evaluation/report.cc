@@ -3,53 +3,19 @@
 #include <cstring>
 
 #include "evaluation/evaluation_state.h"
-#include "platform/byte_words.h"
 #include "ticklog/tick_record.h"
 
 void writeReportHeader(TextFile& report) { writeText(report, "   Date        Tick   Indicator\n"); }
 
 namespace {
 
-constexpr uint64_t kBlanks = 0x2020202020202020u;
-
-// The position of the first zero byte of a word (8 when there is none).
-unsigned firstZero(uint64_t word) {
-  uint64_t zeros = byte_words::matches(word, 0);
-  return zeros == 0 ? 8 : byte_words::firstMatch(zeros);
-}
-
-// The first `length` bytes of `word` (length 0 to 8) right-aligned in 8
-// bytes, blanks in front.
-uint64_t rightAligned(uint64_t word, unsigned length) {
-  if (length == 0) return kBlanks;
-  if (length == 8) return word;
-  return (word << (8 * (8 - length))) | (kBlanks >> (8 * length));
-}
-
-// The date right-aligned in columns 1 to 11 of `line`, from the date slot's
-// 12 bytes (the text, its zero, and whatever follows); columns 12 on may be
-// scribbled on. `line` holds blanks in columns 1 to 11.
-void putDate(char* line, const char* dateSlot) {
-  uint64_t low = byte_words::load(dateSlot);
-  uint32_t high = byte_words::load4(dateSlot + 8);
-  unsigned length = firstZero(low);
-  if (length < 8) {
-    byte_words::store(line + 3, rightAligned(low, length));
-    return;
-  }
-  length = 8 + firstZero(high);  // the slot's zero lies within its 12 bytes
-  if (length > 11) length = 11;
-  byte_words::store(line + 11 - length, low);
-  byte_words::store4(line + 19 - length, high);  // ends by column 15
-}
-
-// A blank and the tick text right-aligned in 7 columns, as 8 bytes, from
-// the tick slot's 8 bytes.
-uint64_t blankAndTick(const char* tickSlot) {
-  uint64_t word = byte_words::load(tickSlot);
-  unsigned length = firstZero(word);
-  if (length > 7) length = 7;  // a slot always holds its zero
-  return rightAligned(word, length);
+// Copies a text of at most `width` characters into `field`, right-aligned;
+// the field already holds blanks.
+void rightAlign(char* field, size_t width, const char* text) {
+  size_t length = 0;
+  while (length < width && text[length] != '\0') ++length;
+  char* to = field + width - length;
+  for (size_t i = 0; i < length; ++i) to[i] = text[i];
 }
 
 }  // namespace
@@ -57,9 +23,9 @@ uint64_t blankAndTick(const char* tickSlot) {
 void writeRecordLine(TextFile& report, const char* dateText, const char* tickText) {
   endLine(report);
   char* line = reserveText(report, 19);
-  std::memset(line, ' ', 11);
-  putDate(line, dateText);
-  byte_words::store(line + 11, blankAndTick(tickText));  // columns 12 to 19, after the date
+  std::memset(line, ' ', 19);
+  rightAlign(line, 11, dateText);
+  rightAlign(line + 12, 7, tickText);
 }
 
 namespace {

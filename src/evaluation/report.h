@@ -14,8 +14,7 @@ constexpr const char* kSheetName = "SPRDSHT.FIL";
 void writeReportHeader(TextFile& report);
 
 // "\n%11s %7s": a line end, the date right-aligned in 11 columns, a blank,
-// the tick right-aligned in 7. The texts hold at most 11 and 7 characters;
-// they lie in slots of 12 and 8 bytes, all of which are read.
+// the tick right-aligned in 7. The texts hold at most 11 and 7 characters.
 void writeRecordLine(TextFile& report, const char* dateText, const char* tickText);
 
 // The indicator value of the change sum S and the oldest change O as
