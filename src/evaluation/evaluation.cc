@@ -18,11 +18,6 @@ TextFile tickLog;
 TextFile reportFile;
 TextFile sheetFile;
 
-[[noreturn]] void failWith(const char* message) {
-  consoleWrite(message);
-  endProcess(1);
-}
-
 bool outputFailed() { return hasFailed(reportFile) || hasFailed(sheetFile); }
 
 }  // namespace

@@ -145,3 +145,9 @@ PrinterStatus printerWrite(const char* data, size_t length);
 // Ends the process with `status`: every text file still open is flushed and
 // closed, and the terminal gets back the mode it had at start.
 [[noreturn]] void endProcess(int status);
+
+// How a command fails: one message on the screen, then the end, status 1.
+[[noreturn]] inline void failWith(const char* message) {
+  consoleWrite(message);
+  endProcess(1);
+}

@@ -9,11 +9,6 @@ namespace {
 
 TextFile reportFile;  // static storage: its buffer is large
 
-[[noreturn]] void failWith(const char* message) {
-  consoleWrite(message);
-  endProcess(1);
-}
-
 void rightAlign(char* field, size_t width, const char* text) {
   size_t length = std::strlen(text);
   std::memcpy(field + width - length, text, length);

@@ -7,11 +7,6 @@ namespace {
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 
-[[noreturn]] void failWith(const char* message) {
-  consoleWrite(message);
-  endProcess(1);
-}
-
 // The log is held in static storage: its buffer is large.
 TextFile tickLog;
 
