@@ -13,6 +13,11 @@ namespace {
 
 constexpr int kDateSlotCount = 5;
 
+// A ring position one slot on: back to 0 past the last slot.
+int16_t nextSlot(int16_t position, int slotCount) {
+  return position + 1 == slotCount ? 0 : static_cast<int16_t>(position + 1);
+}
+
 // The files live in static storage: their buffers are large.
 TextFile tickLog;
 TextFile reportFile;
@@ -62,7 +67,7 @@ void evaluateTickLog() {
   while (tickPos < kTickSlotCount && readTickLine(tickLog, lineBuffer)) {
     parseTickRecord(lineBuffer, dateSlots[datePos], tickSlots[tickPos]);
     writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
-    datePos = datePos + 1 > kDateSlotCount - 1 ? 0 : static_cast<int16_t>(datePos + 1);
+    datePos = nextSlot(datePos, kDateSlotCount);
     ++tickPos;
   }
   seedAverage(tickSlots);
@@ -77,8 +82,8 @@ void evaluateTickLog() {
     int16_t t = tickValueOf(tickSlots[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1]);
     updateTrend(t);
     indicatorStep(t);
-    datePos = datePos + 1 == kDateSlotCount ? 0 : static_cast<int16_t>(datePos + 1);
-    tickPos = tickPos + 1 == kTickSlotCount ? 0 : static_cast<int16_t>(tickPos + 1);
+    datePos = nextSlot(datePos, kDateSlotCount);
+    tickPos = nextSlot(tickPos, kTickSlotCount);
     indicatorRun.lastTrend = state.trendValue;
   }
   closeTextFile(tickLog);

@@ -3,22 +3,9 @@
 #include <cstring>
 
 #include "evaluation/evaluation_state.h"
-#include "ticklog/tick_record.h"
+#include "ticklog/word_scan.h"
 
 void writeReportHeader(TextFile& report) { writeText(report, "   Date        Tick   Indicator\n"); }
-
-namespace {
-
-// Copies a text of at most `width` characters into `field`, right-aligned;
-// the field already holds blanks.
-void rightAlign(char* field, size_t width, const char* text) {
-  size_t length = 0;
-  while (length < width && text[length] != '\0') ++length;
-  char* to = field + width - length;
-  for (size_t i = 0; i < length; ++i) to[i] = text[i];
-}
-
-}  // namespace
 
 void writeRecordLine(TextFile& report, const char* dateText, const char* tickText) {
   endLine(report);

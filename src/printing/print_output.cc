@@ -9,11 +9,6 @@ namespace {
 
 TextFile reportFile;  // static storage: its buffer is large
 
-void rightAlign(char* field, size_t width, const char* text) {
-  size_t length = std::strlen(text);
-  std::memcpy(field + width - length, text, length);
-}
-
 }  // namespace
 
 void formatPrinterLine(const char* line, char* out) {

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "ticklog/word_scan.h"
-
 namespace {
 
 const unsigned char* skipBlanks(const unsigned char* from) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "ticklog/word_scan.h"
 
 constexpr const char* kTickLogName = "TICK.PRN";
 
@@ -13,9 +14,6 @@ constexpr size_t kTickLineSize = 84;  // 83 characters and the zero
 constexpr size_t kDateTextSize = 12;  // 11 characters and the zero
 constexpr size_t kTickTextSize = 8;   // 7 characters and the zero
 
-// Blank, tab, LF, VT, FF, CR: the white space of the reading rules. Every
-// other byte, 80h to FFh included, belongs to a word.
-inline bool isBlankByte(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
 // Leading white space, an optional sign, the decimal digits up to the first
 // other character (none gives 0); the result cut to its low 16 bits.

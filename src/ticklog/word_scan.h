@@ -1,10 +1,14 @@
-// Splitting a line into words by the rules of a "%Ns %Ns ..." scan: white
+// Words and fields by the rules of "%Ns": splitting a line into words as a
+// "%Ns %Ns ..." scan does, and writing a text right-aligned in a field. White
 // space (blank, tab, LF, VT, FF, CR) separates words, any amount of it, none
 // included; every other byte, 80h to FFh too, belongs to a word; a word
 // longer than its width is cut there and its rest becomes the next word.
 #pragma once
 
 #include <cstddef>
+
+// Blank, tab, LF, VT, FF, CR: the white space of the reading rules.
+constexpr bool isBlankByte(unsigned char byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
 namespace word_scan {
 
@@ -14,8 +18,7 @@ struct ByteClasses {
   ByteClass of[256] = {};
   constexpr ByteClasses() {
     of[0] = kEnd;
-    of[static_cast<unsigned char>(' ')] = kBlank;
-    for (int blank = '\t'; blank <= '\r'; ++blank) of[blank] = kBlank;
+    for (int byte = 1; byte < 256; ++byte) of[byte] = isBlankByte(static_cast<unsigned char>(byte)) ? kBlank : kWord;
   }
 };
 inline constexpr ByteClasses kClasses;
@@ -50,4 +53,13 @@ inline int scanWords(const char* text, char* const (&fields)[sizeof...(widths)])
   // Each word in turn, until one finds the text ended.
   ((at = takeWord<widths>(at, fields[filled]), at != nullptr && ++filled) && ...);
   return filled;
+}
+
+// Copies a text of at most `width` characters into the `width` columns at
+// `field`, right-aligned (as "%Ns" writes it); the field already holds blanks.
+inline void rightAlign(char* field, size_t width, const char* text) {
+  size_t length = 0;
+  while (length < width && text[length] != '\0') ++length;
+  char* to = field + width - length;
+  for (size_t i = 0; i < length; ++i) to[i] = text[i];
 }
