@@ -56,16 +56,21 @@ void evaluateTickLog() {
   EvaluationState& state = evaluationState;
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failWith("Error opening TICK.PRN file.\n");
 
-  TickSlots tickSlots = {};
-  char dateSlots[kDateSlotCount][kDateTextSize] = {};
+  // The slots hold their texts as the record line shows them (an empty
+  // text is all blanks), so a record line is a copy of two slots; beside
+  // each tick slot is the tick value of its text.
+  TickSlots tickSlots;
+  int16_t tickValues[kTickSlotCount] = {};
+  DateField dateSlots[kDateSlotCount];
+  for (int slot = 0; slot < kTickSlotCount; ++slot) clearTickFields(dateSlots[slot % kDateSlotCount], tickSlots[slot]);
   int16_t tickPos = 0;
   int16_t datePos = 0;
   char lineBuffer[kTickLineSize];
   startIndicatorRun();
 
   // Seed phase: the first ten records only fill the windows.
-  while (tickPos < kTickSlotCount && readTickLine(tickLog, lineBuffer)) {
-    parseTickRecord(lineBuffer, dateSlots[datePos], tickSlots[tickPos]);
+  while (tickPos < kTickSlotCount &&
+         readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
     writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
     datePos = nextSlot(datePos, kDateSlotCount);
     ++tickPos;
@@ -76,10 +81,10 @@ void evaluateTickLog() {
   tickPos = 0;
 
   // Main phase: each record moves the trend by the tick of the record before.
-  while (!outputFailed() && readTickLine(tickLog, lineBuffer)) {
-    parseTickRecord(lineBuffer, dateSlots[datePos], tickSlots[tickPos]);
+  while (!outputFailed() &&
+         readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
     writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
-    int16_t t = tickValueOf(tickSlots[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1]);
+    int16_t t = tickValues[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1];
     updateTrend(t);
     indicatorStep(t);
     datePos = nextSlot(datePos, kDateSlotCount);

@@ -3,16 +3,16 @@
 #include <cstring>
 
 #include "evaluation/evaluation_state.h"
-#include "ticklog/word_scan.h"
 
 void writeReportHeader(TextFile& report) { writeText(report, "   Date        Tick   Indicator\n"); }
 
-void writeRecordLine(TextFile& report, const char* dateText, const char* tickText) {
-  endLine(report);
-  char* line = reserveText(report, 19);
-  std::memset(line, ' ', 19);
-  rightAlign(line, 11, dateText);
-  rightAlign(line + 12, 7, tickText);
+void writeRecordLine(TextFile& report, const DateField& date, const TickField& tick) {
+  char* line = reserveText(report, 2 + kDateColumns + 1 + kTickColumns);
+  line[0] = '\r';
+  line[1] = '\n';
+  std::memcpy(line + 2, date, kDateColumns);
+  line[2 + kDateColumns] = ' ';
+  std::memcpy(line + 3 + kDateColumns, tick, kTickColumns);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "evaluation/indicator.h"
 #include "platform/platform.h"
+#include "ticklog/tick_record.h"
 
 constexpr const char* kReportName = "OUTPUT";
 constexpr const char* kSheetName = "SPRDSHT.FIL";
@@ -14,8 +15,8 @@ constexpr const char* kSheetName = "SPRDSHT.FIL";
 void writeReportHeader(TextFile& report);
 
 // "\n%11s %7s": a line end, the date right-aligned in 11 columns, a blank,
-// the tick right-aligned in 7. The texts hold at most 11 and 7 characters.
-void writeRecordLine(TextFile& report, const char* dateText, const char* tickText);
+// the tick right-aligned in 7; the fields hold the texts so aligned.
+void writeRecordLine(TextFile& report, const DateField& date, const TickField& tick);
 
 // The indicator value of the change sum S and the oldest change O as
 // "    %.4f" behind the current record line of the report, then as "%.4f\n",

@@ -55,6 +55,9 @@ enum class FileMode {
 };
 
 constexpr size_t kTextFileBufferSize = 256 * 1024;
+// Zero bytes kept after the data buffered for reading, so that a reader may
+// look at whole words past the end of a line.
+constexpr size_t kTextFileSlack = 16;
 
 // A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
 // reading, every CR is dropped wherever it stands and a byte 1Ah ends the
@@ -68,7 +71,7 @@ struct TextFile {
   bool dataEnded = false;  // reading: no byte will follow what is buffered
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
-  unsigned char buffer[kTextFileBufferSize];
+  unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
 };
 
 // Whether a read or a write of the file has failed so far.
@@ -83,6 +86,17 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode);
 // false when the data ended before a single character, or when a read error
 // came during the read.
 bool readTextLine(TextFile& file, char* line, size_t size);
+
+// Takes the next line of a file open for reading straight from its buffer,
+// when it is a plain line: it is held whole in the buffer, ends in LF or
+// CR LF, and before its line end holds at most `limit` characters and no
+// byte below 20h (no control character, no tab, no zero, no other CR).
+// Returns its characters, zero-terminated in place of the line end and
+// followed by at least kTextFileSlack readable bytes, valid until the next
+// read of the file. Returns nullptr, having taken nothing, for any other
+// line and at the end of what is buffered: readTextLine then reads it.
+// Either way, the lines come in the order of the file.
+const char* takePlainLine(TextFile& file, size_t limit);
 
 // Adds text to the file's buffer, each "\n" as CR LF. Full buffers go to the
 // system at once; a failure is remembered and reported by flush and close.

@@ -2,7 +2,6 @@
 // that talks to the system.
 #include "platform/platform.h"
 
-#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +11,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/byte_words.h"
 
 namespace {
 
@@ -155,46 +156,6 @@ void writeAll(int handle, const char* data, size_t length) {
 
 // ------------------------------------------------------------ text files
 
-// Eight bytes at a time: a word holds bytes in memory order, the first in
-// its lowest byte, on every processor (on little-endian ones a load or a
-// store is a single move).
-namespace byte_words {
-
-// Written out byte by byte: the form compilers turn into a single move.
-inline uint64_t load(const void* from) {
-  const unsigned char* b = static_cast<const unsigned char*>(from);
-  return static_cast<uint64_t>(b[0]) | static_cast<uint64_t>(b[1]) << 8 | static_cast<uint64_t>(b[2]) << 16 |
-         static_cast<uint64_t>(b[3]) << 24 | static_cast<uint64_t>(b[4]) << 32 | static_cast<uint64_t>(b[5]) << 40 |
-         static_cast<uint64_t>(b[6]) << 48 | static_cast<uint64_t>(b[7]) << 56;
-}
-
-inline void store(void* to, uint64_t word) {
-  unsigned char* b = static_cast<unsigned char*>(to);
-  b[0] = static_cast<unsigned char>(word);
-  b[1] = static_cast<unsigned char>(word >> 8);
-  b[2] = static_cast<unsigned char>(word >> 16);
-  b[3] = static_cast<unsigned char>(word >> 24);
-  b[4] = static_cast<unsigned char>(word >> 32);
-  b[5] = static_cast<unsigned char>(word >> 40);
-  b[6] = static_cast<unsigned char>(word >> 48);
-  b[7] = static_cast<unsigned char>(word >> 56);
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighs = 0x8080808080808080u;
-
-// A high bit in the first byte of `word` that equals `byte`, and 0 when none
-// does. Bits above the first may be wrong, so only the first is used.
-inline uint64_t matches(uint64_t word, unsigned char byte) {
-  uint64_t x = word ^ (kOnes * byte);
-  return (x - kOnes) & ~x & kHighs;
-}
-
-// The position (0 to 7) of the first byte flagged in a mask from matches.
-inline unsigned firstMatch(uint64_t mask) { return static_cast<unsigned>(std::countr_zero(mask)) / 8; }
-
-}  // namespace byte_words
-
 using byte_words::firstMatch;
 using byte_words::matches;
 
@@ -272,7 +233,7 @@ bool fillTextFile(TextFile& file) {
   file.start = 0;
   file.end = 0;
   while (file.end == 0 && !file.dataEnded) {
-    ssize_t got = read(file.handle, file.buffer, kTextFileBufferSize);
+    ssize_t got = read(file.handle, file.buffer, 64 * 1024);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) file.failed = true;
     if (got <= 0) {
@@ -286,6 +247,7 @@ bool fillTextFile(TextFile& file) {
     }
     file.end = length;
   }
+  std::memset(file.buffer + file.end, 0, kTextFileSlack);
   return file.end > 0;
 }
 
@@ -432,6 +394,32 @@ bool readTextLine(TextFile& file, char* line, size_t size) {
   file.start = static_cast<size_t>(from - file.buffer);
   line[stored] = '\0';
   return stored > 0 && !file.failed;
+}
+
+const char* takePlainLine(TextFile& file, size_t limit) {
+  unsigned char* const line = file.buffer + file.start;
+  const size_t held = file.end - file.start;
+  // Eight bytes at a time up to the first byte below 20h, which must be the
+  // line end; the slack behind the buffered bytes makes every load safe.
+  size_t at = 0;
+  uint64_t control;
+  while ((control = byte_words::bytesBelow(byte_words::load(line + at), 0x20)) == 0) {
+    at += 8;
+    if (at > limit) return nullptr;
+  }
+  at += firstMatch(control);
+  if (at >= held || at > limit) return nullptr;
+  size_t lineEnd;
+  if (line[at] == '\n') {
+    lineEnd = 1;
+  } else if (line[at] == '\r' && line[at + 1] == '\n' && at + 1 < held) {
+    lineEnd = 2;
+  } else {
+    return nullptr;
+  }
+  line[at] = '\0';
+  file.start += at + lineEnd;
+  return reinterpret_cast<const char*>(line);
 }
 
 void writeText(TextFile& file, const char* text, size_t length) {
