@@ -65,6 +65,9 @@ constexpr uint64_t bytesBetween(uint64_t word, unsigned char low, unsigned char 
   return atLeastLow & ~aboveHigh & ~word & kHighs;
 }
 
+// A mask of high bits packed into one bit per byte: bit i for byte i.
+constexpr uint32_t packHighBits(uint64_t mask) { return static_cast<uint32_t>((mask * 0x0002040810204081u) >> 56); }
+
 // The position (0 to 7) of the first byte flagged in a mask of high bits.
 inline unsigned firstMatch(uint64_t mask) { return static_cast<unsigned>(std::countr_zero(mask)) / 8; }
 

@@ -57,7 +57,7 @@ enum class FileMode {
 constexpr size_t kTextFileBufferSize = 256 * 1024;
 // Zero bytes kept after the data buffered for reading, so that a reader may
 // look at whole words past the end of a line.
-constexpr size_t kTextFileSlack = 16;
+constexpr size_t kTextFileSlack = 32;
 
 // A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
 // reading, every CR is dropped wherever it stands and a byte 1Ah ends the
@@ -87,16 +87,18 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode);
 // came during the read.
 bool readTextLine(TextFile& file, char* line, size_t size);
 
-// Takes the next line of a file open for reading straight from its buffer,
-// when it is a plain line: it is held whole in the buffer, ends in LF or
-// CR LF, and before its line end holds at most `limit` characters and no
-// byte below 20h (no control character, no tab, no zero, no other CR).
-// Returns its characters, zero-terminated in place of the line end and
-// followed by at least kTextFileSlack readable bytes, valid until the next
-// read of the file. Returns nullptr, having taken nothing, for any other
-// line and at the end of what is buffered: readTextLine then reads it.
-// Either way, the lines come in the order of the file.
-const char* takePlainLine(TextFile& file, size_t limit);
+// Reading without copying: the bytes of a file open for reading that are
+// buffered and not read yet, as they stand on disk (CRs and all; the data
+// ends before any 1Ah), followed by at least kTextFileSlack zero bytes.
+// `held` says how many; it is 0 when the buffer is used up, and the next
+// readTextLine fills it again. Valid until the next read of the file.
+inline const unsigned char* bufferedBytes(const TextFile& file, size_t& held) {
+  held = file.end - file.start;
+  return file.buffer + file.start;
+}
+
+// Marks the first `count` of the buffered bytes (at most `held`) as read.
+inline void consumeBytes(TextFile& file, size_t count) { file.start += count; }
 
 // Adds text to the file's buffer, each "\n" as CR LF. Full buffers go to the
 // system at once; a failure is remembered and reported by flush and close.

@@ -396,32 +396,6 @@ bool readTextLine(TextFile& file, char* line, size_t size) {
   return stored > 0 && !file.failed;
 }
 
-const char* takePlainLine(TextFile& file, size_t limit) {
-  unsigned char* const line = file.buffer + file.start;
-  const size_t held = file.end - file.start;
-  // Eight bytes at a time up to the first byte below 20h, which must be the
-  // line end; the slack behind the buffered bytes makes every load safe.
-  size_t at = 0;
-  uint64_t control;
-  while ((control = byte_words::bytesBelow(byte_words::load(line + at), 0x20)) == 0) {
-    at += 8;
-    if (at > limit) return nullptr;
-  }
-  at += firstMatch(control);
-  if (at >= held || at > limit) return nullptr;
-  size_t lineEnd;
-  if (line[at] == '\n') {
-    lineEnd = 1;
-  } else if (line[at] == '\r' && line[at + 1] == '\n' && at + 1 < held) {
-    lineEnd = 2;
-  } else {
-    return nullptr;
-  }
-  line[at] = '\0';
-  file.start += at + lineEnd;
-  return reinterpret_cast<const char*>(line);
-}
-
 void writeText(TextFile& file, const char* text, size_t length) {
   constexpr size_t kPiece = 4096;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(text);

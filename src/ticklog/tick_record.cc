@@ -1,5 +1,7 @@
 #include "ticklog/tick_record.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/byte_words.h"
@@ -43,22 +45,9 @@ using byte_words::lowBytes;
 
 constexpr uint64_t kBlankWord = kOnes * ' ';
 
-// In a plain line, with no byte below 20h before its zero: the first byte
-// at or after `at` that is not a blank.
-const unsigned char* skipPlainBlanks(const unsigned char* at) {
-  for (;;) {
-    uint64_t other = ~byte_words::equalBytes(load(at), ' ') & kHighs;
-    if (other != 0) return at + firstMatch(other);
-    at += 8;
-  }
-}
-
-// In a plain line, a word ends at a blank or at the zero: the bytes below 21h.
-uint64_t plainWordEnds(uint64_t word) { return byte_words::bytesBelow(word, 0x21); }
-
 // The value of the first `count` (at most 7) bytes of `word` as tickValueOf
-// reads a text: an optional sign, then the decimal digits up to the first
-// other byte; the low 16 bits.
+// reads a text that starts there: an optional sign, then the decimal digits
+// up to the first other byte; the low 16 bits.
 int16_t tickValueOfWord(uint64_t word, unsigned count) {
   const unsigned char first = static_cast<unsigned char>(word);
   const unsigned signLength = first == '-' || first == '+' ? 1 : 0;
@@ -68,7 +57,7 @@ int16_t tickValueOfWord(uint64_t word, unsigned count) {
   const unsigned digits = firstMatch(notDigits | (uint64_t{0x80} << 8 * restLength));
   // The digits as numbers, the last in the top byte and zeros in front:
   // then pairs, fours and all eight are folded by three multiplications.
-  uint64_t value = ((rest - kOnes * '0') & lowBytes(digits)) << ((8 * (8 - digits)) & 63);
+  uint64_t value = ((rest - kOnes * '0') & ((uint64_t{1} << 8 * digits) - 1)) << ((8 * (8 - digits)) & 63);
   value = ((value * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFu;
   value = ((value * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFu;
   value = ((value * (10000 * (uint64_t{1} << 32) + 1)) >> 32) & 0xFFFFFFFFu;
@@ -76,44 +65,60 @@ int16_t tickValueOfWord(uint64_t word, unsigned count) {
   return static_cast<int16_t>(value & 0xFFFF);
 }
 
-// Splits a plain line exactly as parseTickRecord splits any line, writing
-// the fields it finds right-aligned and the tick text's value.
-int splitPlainLine(const char* line, DateField& date, TickField& tick, int16_t& tickValue) {
-  const unsigned char* at = skipPlainBlanks(reinterpret_cast<const unsigned char*>(line));
-  if (*at == '\0') return 0;
-  // The date: up to 11 bytes, found in two words.
-  {
-    const uint64_t first = load(at);
-    const uint64_t second = load(at + 8);
-    const uint64_t endsInFirst = plainWordEnds(first);
-    const unsigned length = endsInFirst != 0 ? firstMatch(endsInFirst)
-                                             : 8 + firstMatch(plainWordEnds(second) | (kHighs << 8 * (kDateColumns - 8)));
-    // Byte j of the field is byte j - shift of the text, blanks before it.
-    const unsigned shift = static_cast<unsigned>(kDateColumns) - length;
-    uint64_t low;
-    uint64_t high;
-    if (shift == 0) {
-      low = first;
-      high = second;
-    } else if (shift < 8) {
-      low = (first << 8 * shift) | (kBlankWord & lowBytes(shift));
-      high = (second << 8 * shift) | (first >> (64 - 8 * shift));
-    } else {
-      low = kBlankWord;
-      high = (first << 8 * (shift - 8)) | (kBlankWord & lowBytes(shift - 8));
-    }
-    byte_words::store(date, low);
-    byte_words::store(date + 8, high);
-    at += length;
+// The date field for a word of `length` bytes (1 to 11) whose first sixteen
+// bytes are `first` and `second`: byte j of the field is byte j - shift of
+// the word, blanks before it.
+void alignDate(uint64_t first, uint64_t second, unsigned length, DateField& date) {
+  const unsigned shift = static_cast<unsigned>(kDateColumns) - length;
+  uint64_t low;
+  uint64_t high;
+  if (shift == 0) {
+    low = first;
+    high = second;
+  } else if (shift < 8) {
+    low = (first << 8 * shift) | (kBlankWord >> (64 - 8 * shift));
+    high = (second << 8 * shift) | (first >> (64 - 8 * shift));
+  } else {
+    low = kBlankWord;
+    high = (first << 8 * (shift - 8)) | (kBlankWord & lowBytes(shift - 8));
   }
-  at = skipPlainBlanks(at);
-  if (*at == '\0') return 1;
-  // The tick: up to 7 bytes, then the field's zero.
-  const uint64_t word = load(at);
-  const unsigned length = firstMatch(plainWordEnds(word) | (uint64_t{0x80} << 8 * kTickColumns));
+  byte_words::store(date, low);
+  byte_words::store(date + 8, high);
+}
+
+// The tick field for a word of `length` bytes (1 to 7) that starts `word`.
+void alignTick(uint64_t word, unsigned length, TickField& tick) {
   const unsigned shift = static_cast<unsigned>(kTickColumns) - length;
-  byte_words::store(tick, ((word << 8 * shift) & lowBytes(kTickColumns)) | (kBlankWord & lowBytes(shift)));
-  tickValue = tickValueOfWord(word, length);
+  byte_words::store(tick, ((word << 8 * shift) & lowBytes(kTickColumns)) | (kBlankWord & ((uint64_t{1} << 8 * shift) - 1)));
+}
+
+// The short line seen whole: how far a line must lie in the buffer for the
+// split to be done there, eight bytes at a time.
+constexpr unsigned kWindow = 24;
+
+// Splits the line of `length` characters at `text`, none of them below 20h,
+// exactly as parseTickRecord splits any line. `ends` has bit i set when
+// byte i is a blank or below it.
+int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends, DateField& date, TickField& tick,
+                   int16_t& tickValue) {
+  const uint32_t inLine = (uint32_t{1} << length) - 1;
+  const uint32_t wordBytes = ~ends & inLine;
+  if (wordBytes == 0) return 0;
+  // A word stops at a blank or at the end of the line.
+  const uint32_t stops = ends | ~inLine;
+  const unsigned dateStart = static_cast<unsigned>(std::countr_zero(wordBytes));
+  const unsigned dateLength =
+      std::min(static_cast<unsigned>(std::countr_zero(stops >> dateStart)), static_cast<unsigned>(kDateColumns));
+  alignDate(load(text + dateStart), load(text + dateStart + 8), dateLength, date);
+  // The tick is the next word, or the rest of a date word cut at 11.
+  const uint32_t later = wordBytes & (~uint32_t{0} << (dateStart + dateLength));
+  if (later == 0) return 1;
+  const unsigned tickStart = static_cast<unsigned>(std::countr_zero(later));
+  const unsigned tickLength =
+      std::min(static_cast<unsigned>(std::countr_zero(stops >> tickStart)), static_cast<unsigned>(kTickColumns));
+  const uint64_t word = load(text + tickStart);
+  alignTick(word, tickLength, tick);
+  tickValue = tickValueOfWord(word, tickLength);
   return 2;
 }
 
@@ -143,12 +148,35 @@ void clearTickFields(DateField& date, TickField& tick) {
 }
 
 int readTickFields(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue) {
-  // A plain line of no more than 82 characters before its line end is one
-  // whole piece; without its line feed it splits the same.
-  if (const char* line = takePlainLine(log, kTickLineSize - 2)) return splitPlainLine(line, date, tick, tickValue);
+  // Most lines are short and plain: under 24 characters, no byte below 20h
+  // before an LF or CR LF. Such a line is one whole piece, and is split
+  // where it lies in the buffer: its line feed changes nothing for the split.
+  size_t held;
+  const unsigned char* text = bufferedBytes(log, held);
+  uint32_t controls = 0;
+  uint32_t ends = 0;
+  for (unsigned at = 0; at < kWindow; at += 8) {
+    const uint64_t word = load(text + at);
+    controls |= byte_words::packHighBits(byte_words::bytesBelow(word, 0x20)) << at;
+    ends |= byte_words::packHighBits(byte_words::bytesBelow(word, 0x21)) << at;
+  }
+  const unsigned length = static_cast<unsigned>(std::countr_zero(controls | uint32_t{1} << kWindow));
+  if (length < kWindow && length < held) {
+    unsigned lineEnd = 0;
+    if (text[length] == '\n') {
+      lineEnd = 1;
+    } else if (text[length] == '\r' && text[length + 1] == '\n' && length + 1 < held) {
+      lineEnd = 2;
+    }
+    if (lineEnd != 0) {
+      consumeBytes(log, length + lineEnd);
+      return splitShortLine(text, length, ends, date, tick, tickValue);
+    }
+  }
   if (!readTickLine(log, lineBuffer)) return -1;
   return splitAnyLine(lineBuffer, date, tick, tickValue);
 }
+
 size_t formatDecimal(int32_t value, char* out) {
   char digits[12];
   size_t count = 0;
