@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
     std::vector<double> copyTimes, evalTimes, userTimes, systemTimes, floorTimes;
     long peak = 0;
     for (int round = 0; round < kRounds; ++round) {
+      // Both programs write files that do not exist yet: replacing a file
+      // costs the system more than making one.
+      std::filesystem::remove(dir + "/TICK.COPY");
       copyTimes.push_back(runIn(dir, {"cp", "TICK.PRN", "TICK.COPY"}, "").seconds);
       std::filesystem::remove(dir + "/OUTPUT");
       std::filesystem::remove(dir + "/SPRDSHT.FIL");
