@@ -5,6 +5,7 @@
 #include "evaluation/report.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
+#include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
 EvaluationState evaluationState;

@@ -6,7 +6,7 @@
 
 #include "evaluation/indicator.h"
 #include "platform/platform.h"
-#include "ticklog/tick_record.h"
+#include "ticklog/tick_fields.h"
 
 constexpr const char* kReportName = "OUTPUT";
 constexpr const char* kSheetName = "SPRDSHT.FIL";

@@ -233,7 +233,7 @@ bool fillTextFile(TextFile& file) {
   file.start = 0;
   file.end = 0;
   while (file.end == 0 && !file.dataEnded) {
-    ssize_t got = read(file.handle, file.buffer, 64 * 1024);
+    ssize_t got = read(file.handle, file.buffer, kTextFileBufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) file.failed = true;
     if (got <= 0) {

@@ -14,7 +14,6 @@ constexpr size_t kTickLineSize = 84;  // 83 characters and the zero
 constexpr size_t kDateTextSize = 12;  // 11 characters and the zero
 constexpr size_t kTickTextSize = 8;   // 7 characters and the zero
 
-
 // Leading white space, an optional sign, the decimal digits up to the first
 // other character (none gives 0); the result cut to its low 16 bits.
 int16_t tickValueOf(const char* text);
@@ -23,28 +22,6 @@ int16_t tickValueOf(const char* text);
 // word (at most 7); a field the line does not supply leaves its destination
 // untouched. Returns the number of fields found, 0 to 2.
 int parseTickRecord(const char* line, char* dateText, char* tickText);
-
-// The two fields of a record as the report shows them: the date text
-// right-aligned in 11 columns and the tick text in 7, blanks in front. A
-// date field is 16 bytes, of which the first 11 count; a tick field is 8,
-// the 7 columns and a zero, so that it is also the tick text with blanks
-// before it (its tick value is that of the text). All blanks is an empty text.
-constexpr size_t kDateColumns = 11;
-constexpr size_t kTickColumns = 7;
-using DateField = char[16];
-using TickField = char[kTickColumns + 1];
-
-// Fills both fields with the empty text.
-void clearTickFields(DateField& date, TickField& tick);
-
-// Reads the next piece of the log as readTickLine does (into `lineBuffer`,
-// of kTickLineSize bytes, when it cannot be split where it lies) and splits
-// it as parseTickRecord does, writing each field the piece supplies into
-// its destination, right-aligned, and the tick value of a tick text into
-// `tickValue`; what the piece does not supply is left untouched. Returns
-// the number of fields found, 0 to 2, or -1 at the end of the data or
-// after a read error.
-int readTickFields(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue);
 
 // Reads the next piece of the log into `line` (kTickLineSize bytes): up to
 // and including the next "\n", at most 83 characters. False at the end of

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness.h"
+#include "ticklog/tick_fields.h"
 
 TEST(TickValueOf, ConvertsLikeTheReadingRules) {
   struct Case {

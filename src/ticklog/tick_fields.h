@@ -1,0 +1,165 @@
+// The evaluation's reader of the tick log: each piece of the log split
+// into the two fields of its record line. Most lines are short and plain,
+// and are split where they lie in the file's buffer, eight bytes at a
+// time; every other piece goes the way of readTickLine and parseTickRecord.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/byte_words.h"
+#include "platform/platform.h"
+#include "ticklog/tick_record.h"
+
+// The two fields of a record as the report shows them: the date text
+// right-aligned in 11 columns and the tick text in 7, blanks in front. A
+// date field is 16 bytes, of which the first 11 count; a tick field is 8,
+// the 7 columns and a zero, so that it is also the tick text with blanks
+// before it (its tick value is that of the text). All blanks is an empty text.
+constexpr size_t kDateColumns = 11;
+constexpr size_t kTickColumns = 7;
+using DateField = char[16];
+using TickField = char[kTickColumns + 1];
+
+// Fills both fields with the empty text.
+inline void clearTickFields(DateField& date, TickField& tick) {
+  std::memset(date, ' ', sizeof date);
+  std::memset(tick, ' ', kTickColumns);
+  tick[kTickColumns] = '\0';
+}
+
+// readTickFields for a piece that is not a short plain line: read with
+// readTickLine into `lineBuffer`, split with parseTickRecord, then aligned.
+[[gnu::cold]] int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue);
+
+namespace tick_fields {
+
+using byte_words::firstMatch;
+using byte_words::kHighs;
+using byte_words::kOnes;
+using byte_words::load;
+using byte_words::lowBytes;
+
+constexpr uint64_t kBlankWord = kOnes * ' ';
+
+// The value of the first `count` (at most 7) bytes of `word` as tickValueOf
+// reads a text that starts there: an optional sign, then the decimal digits
+// up to the first other byte; the low 16 bits.
+inline int16_t tickValueOfWord(uint64_t word, unsigned count) {
+  const unsigned char first = static_cast<unsigned char>(word);
+  const unsigned signLength = first == '-' || first == '+' ? 1 : 0;
+  const uint64_t rest = word >> (8 * signLength);
+  const unsigned restLength = count - signLength;
+  const uint64_t notDigits = ~byte_words::bytesBetween(rest, '0', '9') & kHighs;
+  const unsigned digits = firstMatch(notDigits | (uint64_t{0x80} << 8 * restLength));
+  // The digits as numbers, the last in the top byte and zeros in front:
+  // then pairs, fours and all eight are folded by three multiplications.
+  uint64_t value = ((rest - kOnes * '0') & ((uint64_t{1} << 8 * digits) - 1)) << ((8 * (8 - digits)) & 63);
+  value = ((value * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFu;
+  value = ((value * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFu;
+  value = ((value * (10000 * (uint64_t{1} << 32) + 1)) >> 32) & 0xFFFFFFFFu;
+  if (first == '-') value = 0 - value;
+  return static_cast<int16_t>(value & 0xFFFF);
+}
+
+// The date field for a word of `length` bytes (1 to 11) whose first sixteen
+// bytes are `first` and `second`: byte j of the field is byte j - shift of
+// the word, blanks before it.
+inline void alignDate(uint64_t first, uint64_t second, unsigned length, DateField& date) {
+  const unsigned shift = static_cast<unsigned>(kDateColumns) - length;
+  uint64_t low;
+  uint64_t high;
+  if (shift == 0) {
+    low = first;
+    high = second;
+  } else if (shift < 8) {
+    low = (first << 8 * shift) | (kBlankWord >> (64 - 8 * shift));
+    high = (second << 8 * shift) | (first >> (64 - 8 * shift));
+  } else {
+    low = kBlankWord;
+    high = (first << 8 * (shift - 8)) | (kBlankWord & lowBytes(shift - 8));
+  }
+  byte_words::store(date, low);
+  byte_words::store(date + 8, high);
+}
+
+// The tick field for a word of `length` bytes (1 to 7) that starts `word`.
+inline void alignTick(uint64_t word, unsigned length, TickField& tick) {
+  const unsigned shift = static_cast<unsigned>(kTickColumns) - length;
+  byte_words::store(tick, ((word << 8 * shift) & lowBytes(kTickColumns)) | (kBlankWord & ((uint64_t{1} << 8 * shift) - 1)));
+}
+
+// The short line seen whole: how far a line must lie in the buffer for the
+// split to be done there, eight bytes at a time.
+constexpr unsigned kWindow = 24;
+
+// Splits the line of `length` characters at `text`, none of them below 20h,
+// exactly as parseTickRecord splits any line. `ends` has bit i set when
+// byte i is a blank or below it.
+inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends, DateField& date, TickField& tick,
+                   int16_t& tickValue) {
+  const uint32_t inLine = (uint32_t{1} << length) - 1;
+  const uint32_t wordBytes = ~ends & inLine;
+  if (wordBytes == 0) return 0;
+  // A word stops at a blank or at the end of the line.
+  const uint32_t stops = ends | ~inLine;
+  const unsigned dateStart = static_cast<unsigned>(std::countr_zero(wordBytes));
+  const unsigned dateLength =
+      std::min(static_cast<unsigned>(std::countr_zero(stops >> dateStart)), static_cast<unsigned>(kDateColumns));
+  alignDate(load(text + dateStart), load(text + dateStart + 8), dateLength, date);
+  // The tick is the next word, or the rest of a date word cut at 11.
+  const uint32_t later = wordBytes & (~uint32_t{0} << (dateStart + dateLength));
+  if (later == 0) return 1;
+  const unsigned tickStart = static_cast<unsigned>(std::countr_zero(later));
+  const unsigned tickLength =
+      std::min(static_cast<unsigned>(std::countr_zero(stops >> tickStart)), static_cast<unsigned>(kTickColumns));
+  const uint64_t word = load(text + tickStart);
+  alignTick(word, tickLength, tick);
+  tickValue = tickValueOfWord(word, tickLength);
+  return 2;
+}
+
+}  // namespace tick_fields
+
+// Reads the next piece of the log as readTickLine does (into `lineBuffer`,
+// of kTickLineSize bytes, when it cannot be split where it lies) and splits
+// it as parseTickRecord does, writing each field the piece supplies into
+// its destination, right-aligned, and the tick value of a tick text into
+// `tickValue`; what the piece does not supply is left untouched. Returns
+// the number of fields found, 0 to 2, or -1 at the end of the data or
+// after a read error.
+[[gnu::always_inline]] inline int readTickFields(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue) {
+  using namespace tick_fields;
+  // Most lines are short and plain: under 24 characters, no byte below 20h
+  // before an LF or CR LF. Such a line is one whole piece, and is split
+  // where it lies in the buffer: its line feed changes nothing for the split.
+  size_t held;
+  const unsigned char* text = bufferedBytes(log, held);
+  uint32_t controls = 0;
+  uint32_t ends = 0;
+  auto look = [&](unsigned at) {
+    const uint64_t word = load(text + at);
+    controls |= byte_words::packHighBits(byte_words::bytesBelow(word, 0x20)) << at;
+    ends |= byte_words::packHighBits(byte_words::bytesBelow(word, 0x21)) << at;
+  };
+  look(0);
+  look(8);
+  if (controls == 0) look(16);  // most lines end within sixteen bytes
+  const unsigned length = static_cast<unsigned>(std::countr_zero(controls | uint32_t{1} << kWindow));
+  if (length < kWindow && length < held) {
+    unsigned lineEnd = 0;
+    if (text[length] == '\n') {
+      lineEnd = 1;
+    } else if (text[length] == '\r' && text[length + 1] == '\n' && length + 1 < held) {
+      lineEnd = 2;
+    }
+    if (lineEnd != 0) {
+      consumeBytes(log, length + lineEnd);
+      return splitShortLine(text, length, ends, date, tick, tickValue);
+    }
+  }
+  return readAnyTickLine(log, lineBuffer, date, tick, tickValue);
+}
+
