@@ -67,7 +67,6 @@ void evaluateTickLog() {
   int16_t tickPos = 0;
   int16_t datePos = 0;
   char lineBuffer[kTickLineSize];
-  startIndicatorRun();
 
   // Seed phase: the first ten records only fill the windows.
   while (tickPos < kTickSlotCount &&
@@ -82,15 +81,20 @@ void evaluateTickLog() {
   tickPos = 0;
 
   // Main phase: each record moves the trend by the tick of the record before.
+  // The steps work on copies of the state, which the compiler can keep in
+  // registers; the process-wide values are stored back when the log ends.
+  EvaluationState local = state;
+  IndicatorRun run;
   while (!outputFailed() &&
          readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
     writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
     int16_t t = tickValues[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1];
-    updateTrend(t);
-    indicatorStep(t);
+    updateTrend(local, t);
+    indicatorStep(run, local, t);
     datePos = nextSlot(datePos, kDateSlotCount);
     tickPos = nextSlot(tickPos, kTickSlotCount);
-    indicatorRun.lastTrend = state.trendValue;
+    run.lastTrend = local.trendValue;
   }
+  state = local;
   closeTextFile(tickLog);
 }

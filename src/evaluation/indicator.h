@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-// The values of one evaluation run; startIndicatorRun sets them afresh.
+#include "evaluation/evaluation_state.h"
+#include "evaluation/report.h"
+
+// The values of one evaluation run, all zero at its start.
 struct IndicatorRun {
   int64_t trendSteps = 0;    // main-phase records seen (wide: never wraps)
   int16_t lastTrend = 0;     // trendValue at the end of the previous record
@@ -15,26 +18,51 @@ struct IndicatorRun {
   int64_t totalsStored = 0;  // wide: never wraps
 };
 
-extern IndicatorRun indicatorRun;
-
-void startIndicatorRun();
-
 // +1 if a > b, -1 if a < b, 0 if equal.
-int16_t compareToTrend(int16_t a, int16_t b);
-
-// One step for the tick value t that updateTrend has just folded in.
-void indicatorStep(int16_t t);
-
-// Stores the change ending at totalHistory[k]; once five changes are held,
-// writes an indicator value. Returns whether it wrote one.
-bool recordChange(const int16_t (&totalHistory)[6], int16_t k);
+constexpr int16_t compareToTrend(int16_t a, int16_t b) { return static_cast<int16_t>((a > b) - (a < b)); }
 
 // Computes the indicator value from the ring and the slot of its oldest
-// change, writes it to the report and the spreadsheet file, and returns it
-// in ten-thousandths: exactly the value the four decimals show.
-int32_t smoothChanges(const int16_t (&changeRing)[5], int16_t changePos);
+// change, writes it to the report and the spreadsheet file (the streams of
+// `state`), and returns it in ten-thousandths: exactly the value the four
+// decimals show.
+inline int32_t smoothChanges(EvaluationState& state, const int16_t (&changeRing)[5], int16_t changePos) {
+  // Element by element: a change was stored in the ring just now, and one
+  // wide load of the whole ring would stall waiting for that store.
+  int32_t sum = changeRing[0];
+  sum += changeRing[1];
+  sum += changeRing[2];
+  sum += changeRing[3];
+  sum += changeRing[4];
+  writeIndicatorValue(state, sum, changeRing[changePos]);
+  return indicatorTenThousandths(sum, changeRing[changePos]);
+}
 
-// The indicator value, in ten-thousandths, for the sum S of the five changes
-// and the oldest change O: A + (O - A) × 0.333 with A = S / 5, which is
-// 0.1334 × S + 0.333 × O exactly.
-constexpr int32_t indicatorTenThousandths(int32_t sum, int32_t oldest) { return 1334 * sum + 3330 * oldest; }
+// Stores in `state` the change ending at totalHistory[k]; once five changes
+// are held, writes an indicator value. Returns whether it wrote one.
+inline bool recordChange(EvaluationState& state, const int16_t (&totalHistory)[6], int16_t k) {
+  constexpr int64_t kEmissionStart = 5;  // values once changeCount >= 5
+  const int partner = k == 5 ? 0 : k + 1;  // the total of five direction steps ago
+  state.changeRing[state.changePos] = static_cast<int16_t>(totalHistory[k] - totalHistory[partner]);
+  state.changePos = state.changePos == 4 ? 0 : static_cast<int16_t>(state.changePos + 1);
+  ++state.changeCount;
+  if (state.changeCount < kEmissionStart) return false;
+  // changePos has moved on: it names the oldest change held.
+  smoothChanges(state, state.changeRing, state.changePos);
+  return true;
+}
+
+// One step of the run for the tick value t that updateTrend has just folded
+// into `state`.
+inline void indicatorStep(IndicatorRun& run, EvaluationState& state, int16_t t) {
+  constexpr int64_t kDirectionStart = 4;  // directions once trendSteps > 4
+  constexpr int64_t kChangeStart = 5;     // changes once totalsStored >= 5
+  ++run.trendSteps;
+  if (run.trendSteps <= kDirectionStart) return;
+  // lastTrend is the trend from before this record's step folded t in.
+  const int16_t direction = compareToTrend(t, run.lastTrend);
+  run.runningTotal = static_cast<int16_t>(run.runningTotal + direction);
+  run.totalHistory[run.historyPos] = run.runningTotal;
+  if (run.totalsStored >= kChangeStart) recordChange(state, run.totalHistory, run.historyPos);
+  run.historyPos = run.historyPos == 5 ? 0 : static_cast<int16_t>(run.historyPos + 1);
+  ++run.totalsStored;
+}

@@ -42,19 +42,18 @@ class IndicatorTest : public ::testing::Test {
     evaluationState = EvaluationState{};
     evaluationState.reportStream = &report;
     evaluationState.sheetStream = &sheet;
-    startIndicatorRun();
   }
 
   // Runs the main phase of a run over `ticks` (the ticks handed to the
   // steps, that is the log's from record 10 on) from a seed of `seed`;
   // returns the values written, as the spreadsheet file has them.
   std::string run(int16_t seed, const std::vector<int16_t>& ticks) {
-    startIndicatorRun();
+    IndicatorRun run;
     evaluationState.trendValue = seed;
     for (int16_t t : ticks) {
-      updateTrend(t);
-      indicatorStep(t);
-      indicatorRun.lastTrend = evaluationState.trendValue;
+      updateTrend(evaluationState, t);
+      indicatorStep(run, evaluationState, t);
+      run.lastTrend = evaluationState.trendValue;
     }
     flushTextFile(sheet);
     std::string all = dir.read("sheet");
@@ -115,12 +114,13 @@ TEST_F(IndicatorTest, TwentyFourRecordsGiveTheWorkedValues) {
   } rows[] = {{90, 0},  {110, 0}, {71, 0},  {130, 0}, {160, 1}, {94, 0},  {95, 1},
               {186, 2}, {243, 3}, {144, 2}, {117, 1}, {141, 2}, {197, 3}, {152, 2}};
   evaluationState.trendValue = 0;  // the seed of -500, 0 × 8, 500
+  IndicatorRun run;
   for (size_t i = 0; i < kTicks.size(); ++i) {
-    updateTrend(kTicks[i]);
-    indicatorStep(kTicks[i]);
-    indicatorRun.lastTrend = evaluationState.trendValue;
+    updateTrend(evaluationState, kTicks[i]);
+    indicatorStep(run, evaluationState, kTicks[i]);
+    run.lastTrend = evaluationState.trendValue;
     EXPECT_EQ(evaluationState.trendValue, rows[i].trend) << "record " << i + 11;
-    EXPECT_EQ(indicatorRun.runningTotal, rows[i].total) << "record " << i + 11;
+    EXPECT_EQ(run.runningTotal, rows[i].total) << "record " << i + 11;
   }
   EXPECT_EQ(evaluationState.changeCount, 5);
   const int16_t changes[] = {1, 1, 1, 1, -1};

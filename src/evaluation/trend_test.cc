@@ -55,7 +55,7 @@ TEST(UpdateTrend, MovesTowardTheTickAndTruncates) {
   };
   for (const Case& c : cases) {
     evaluationState.trendValue = c.previous;
-    updateTrend(c.tick);
+    updateTrend(evaluationState, c.tick);
     EXPECT_EQ(evaluationState.previousTrend, c.previous);
     EXPECT_EQ(evaluationState.trendValue, c.trend) << c.previous << " toward " << c.tick;
   }
@@ -76,7 +76,7 @@ TEST(UpdateTrend, HeldTicksSettleWhereTruncationStopsThem) {
     evaluationState.trendValue = c.start;
     std::vector<int16_t> steps;
     for (int i = 0; i < 60; ++i) {
-      updateTrend(c.tick);
+      updateTrend(evaluationState, c.tick);
       steps.push_back(evaluationState.trendValue);
     }
     for (size_t i = 0; i < c.firstSteps.size(); ++i) EXPECT_EQ(steps[i], c.firstSteps[i]) << "step " << i + 1;
