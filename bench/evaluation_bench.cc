@@ -74,8 +74,6 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,45 +97,51 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   constexpr int kRounds = 15;
-  // Medians of the rounds, and the ratio of the best rounds: this machine's
-  // timings wander, and both programs meet the same wandering.
-  std::printf("%10s %10s %12s %12s %8s %12s %12s %12s %12s\n", "records", "log bytes", "cp", "evaluation", "ratio",
-              "best ratio", "eval user", "eval system", "peak memory");
+  // Two cases, each fair to both programs. New files: the copy and the
+  // report do not exist yet. Replacing files: each program overwrites what
+  // it wrote the round before, as a daily evaluation replaces OUTPUT; the
+  // system then also frees the old blocks. Ratios are medians of the ratio
+  // within each round, whose two runs meet the same state of this machine,
+  // whose timings wander.
+  std::printf("%10s %10s %10s %10s %12s %8s %8s %12s %12s %12s\n", "records", "log bytes", "files", "cp",
+              "evaluation", "ratio", "ratio*", "eval user", "eval system", "peak memory");
   for (long records : lengths) {
     makeLog(dir + "/TICK.PRN", records);
     auto logBytes = std::filesystem::file_size(dir + "/TICK.PRN");
-    std::vector<double> copyTimes, evalTimes, userTimes, systemTimes, floorTimes;
-    long peak = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      // Both programs write files that do not exist yet: replacing a file
-      // costs the system more than making one.
-      std::filesystem::remove(dir + "/TICK.COPY");
-      copyTimes.push_back(runIn(dir, {"cp", "TICK.PRN", "TICK.COPY"}, "").seconds);
-      std::filesystem::remove(dir + "/OUTPUT");
-      std::filesystem::remove(dir + "/SPRDSHT.FIL");
-      Sample eval = runIn(dir, {program}, "24");
-      evalTimes.push_back(eval.seconds);
-      userTimes.push_back(eval.userSeconds);
-      systemTimes.push_back(eval.systemSeconds);
-      peak = std::max(peak, eval.peakKiB);
-      if (!floorProgram.empty()) {
-        std::string reportBytes = std::to_string(std::filesystem::file_size(dir + "/OUTPUT"));
-        std::string sheetBytes = std::to_string(std::filesystem::file_size(dir + "/SPRDSHT.FIL"));
-        std::filesystem::remove(dir + "/OUTPUT");
+    for (bool replacing : {false, true}) {
+      std::vector<double> copyTimes, evalTimes, ratios, userTimes, systemTimes, floorTimes;
+      long peak = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        if (!replacing || round == 0) std::filesystem::remove(dir + "/TICK.COPY");
+        copyTimes.push_back(runIn(dir, {"cp", "TICK.PRN", "TICK.COPY"}, "").seconds);
+        if (!replacing || round == 0) std::filesystem::remove(dir + "/OUTPUT");
         std::filesystem::remove(dir + "/SPRDSHT.FIL");
-        floorTimes.push_back(runIn(dir, {floorProgram, reportBytes, sheetBytes}, "24").seconds);
+        Sample eval = runIn(dir, {program}, "24");
+        evalTimes.push_back(eval.seconds);
+        ratios.push_back(eval.seconds / copyTimes.back());
+        userTimes.push_back(eval.userSeconds);
+        systemTimes.push_back(eval.systemSeconds);
+        peak = std::max(peak, eval.peakKiB);
+        if (!floorProgram.empty() && !replacing) {
+          std::string reportBytes = std::to_string(std::filesystem::file_size(dir + "/OUTPUT"));
+          std::string sheetBytes = std::to_string(std::filesystem::file_size(dir + "/SPRDSHT.FIL"));
+          std::filesystem::remove(dir + "/OUTPUT");
+          std::filesystem::remove(dir + "/SPRDSHT.FIL");
+          floorTimes.push_back(runIn(dir, {floorProgram, reportBytes, sheetBytes}, "24").seconds);
+        }
+      }
+      double copy = median(copyTimes);
+      double eval = median(evalTimes);
+      std::printf("%10ld %10ju %10s %7.1f ms %9.1f ms %7.2fx %7.2fx %9.1f ms %9.1f ms %8ld KiB\n", records,
+                  static_cast<uintmax_t>(logBytes), replacing ? "replacing" : "new", copy * 1e3, eval * 1e3,
+                  eval / copy, median(ratios), median(userTimes) * 1e3, median(systemTimes) * 1e3, peak);
+      if (!floorTimes.empty()) {
+        std::printf("%10s %10s %10s %10s %9.1f ms %7.2fx %8s   (the same I/O, computing nothing)\n", "", "", "", "",
+                    median(floorTimes) * 1e3, median(floorTimes) / copy, "");
       }
     }
-    double copy = median(copyTimes);
-    double eval = median(evalTimes);
-    std::printf("%10ld %10ju %9.1f ms %9.1f ms %7.2fx %11.2fx %9.1f ms %9.1f ms %8ld KiB\n", records,
-                static_cast<uintmax_t>(logBytes), copy * 1e3, eval * 1e3, eval / copy, best(evalTimes) / best(copyTimes),
-                median(userTimes) * 1e3, median(systemTimes) * 1e3, peak);
-    if (!floorTimes.empty()) {
-      std::printf("%10s %10s %12s %9.1f ms %7.2fx   (the same I/O, computing nothing)\n", "", "", "",
-                  median(floorTimes) * 1e3, median(floorTimes) / copy);
-    }
   }
+  std::printf("ratio: of the medians; ratio*: median of the ratios within each round\n");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <string>
+
 #include "evaluation/evaluation.h"
+#include "ticklog/tick_record.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 
@@ -25,6 +28,22 @@ void checkEvaluation(const uint8_t* data, size_t size) {
     size_t width = lines[i].size();
     FUZZ_CHECK(width == 19 || width == 29 || width == 30, "record line width");
     values += width != 19;
+  }
+  // Every record line shows its slots as the word-by-word split of the
+  // pieces fills them: records five reads apart share a date slot, ten
+  // reads apart a tick slot.
+  std::vector<std::string> pieces = fuzz::piecesOf(fuzz::textOf(log), 84);
+  std::string dates[5];
+  std::string ticks[10];
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    char date[kDateTextSize] = "";
+    char tick[kTickTextSize] = "";
+    int fields = parseTickRecord(pieces[i].c_str(), date, tick);
+    if (fields >= 1) dates[i % 5] = date;
+    if (fields == 2) ticks[i % 10] = tick;
+    std::string expected = std::string(11 - dates[i % 5].size(), ' ') + dates[i % 5] + ' ' +
+                           std::string(7 - ticks[i % 10].size(), ' ') + ticks[i % 10];
+    FUZZ_CHECK(lines[2 + i].substr(0, 19) == expected, "a record line shows its slots");
   }
   std::vector<std::string> sheet = fuzz::splitCrLf(fuzz::readFile("SPRDSHT.FIL"));
   FUZZ_CHECK(sheet.back().empty() && sheet.size() == values + 1, "one spreadsheet line per value");
