@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "harness.h"
@@ -126,4 +127,28 @@ TEST_F(TextFileTest, LastByteAndTrailingMarks) {
   EXPECT_TRUE(dropTrailingBytes(file, 0x1A));
   closeTextFile(file);
   EXPECT_EQ(dir.read("m"), "");
+}
+
+// The buffered bytes are the file's own, CRs included, cut at an end mark,
+// and the zero slack behind them lets a reader load whole words past them;
+// taking some leaves readTextLine to go on from there.
+TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {
+  dir.write("f", std::string("a\r\nbc\r\nd\x1A" "e\n"));
+  std::memset(file.buffer, 0xFF, sizeof file.buffer);  // whatever a reused file holds
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::read));
+  size_t held;
+  bufferedBytes(file, held);
+  EXPECT_EQ(held, 0u);  // nothing is read before the first line is asked for
+  char line[84];
+  ASSERT_TRUE(readTextLine(file, line, sizeof line));
+  EXPECT_STREQ(line, "a\n");
+  const unsigned char* bytes = bufferedBytes(file, held);
+  ASSERT_EQ(held, 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), held), "bc\r\nd");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + held, kTextFileSlack), std::string(kTextFileSlack, '\0'));
+  consumeBytes(file, 4);
+  ASSERT_TRUE(readTextLine(file, line, sizeof line));
+  EXPECT_STREQ(line, "d");
+  EXPECT_FALSE(readTextLine(file, line, sizeof line));
+  closeTextFile(file);
 }
