@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -141,29 +140,23 @@ TEST_F(TickLogFileTest, ReadTickFieldsAgreesWithTheWordByWordSplit) {
   TickField tick;
   clearTickFields(date, tick);
   int16_t value = 0;
-  char expectedDate[kDateColumns + 1] = "           ";
-  char expectedTick[kTickColumns + 1] = "       ";
-  int16_t expectedValue = 0;
+  std::string dateText;  // what the slots hold, by the word-by-word split
+  std::string tickText;
   char line[kTickLineSize];
   char piece[kTickLineSize];
   int pieces = 0;
   while (readTickLine(reference, piece)) {
-    char dateText[kDateTextSize];
-    char tickText[kTickTextSize];
-    int fields = parseTickRecord(piece, dateText, tickText);
-    if (fields >= 1) {
-      std::memset(expectedDate, ' ', kDateColumns);
-      rightAlign(expectedDate, kDateColumns, dateText);
-    }
-    if (fields == 2) {
-      std::memset(expectedTick, ' ', kTickColumns);
-      rightAlign(expectedTick, kTickColumns, tickText);
-      expectedValue = tickValueOf(tickText);
-    }
+    char newDate[kDateTextSize];
+    char newTick[kTickTextSize];
+    int fields = parseTickRecord(piece, newDate, newTick);
+    if (fields >= 1) dateText = newDate;
+    if (fields == 2) tickText = newTick;
     ASSERT_EQ(readTickFields(log, line, date, tick, value), fields) << "piece " << pieces << ": " << piece;
-    ASSERT_EQ(std::string(date, kDateColumns), expectedDate) << "piece " << pieces << ": " << piece;
-    ASSERT_EQ(std::string(tick), expectedTick) << "piece " << pieces << ": " << piece;
-    ASSERT_EQ(value, expectedValue) << "piece " << pieces << ": " << piece;
+    ASSERT_EQ(std::string(date, kDateColumns), std::string(kDateColumns - dateText.size(), ' ') + dateText)
+        << "piece " << pieces << ": " << piece;
+    ASSERT_EQ(std::string(tick), std::string(kTickColumns - tickText.size(), ' ') + tickText)
+        << "piece " << pieces << ": " << piece;
+    ASSERT_EQ(value, tickValueOf(tickText.c_str())) << "piece " << pieces << ": " << piece;
     ++pieces;
   }
   EXPECT_EQ(readTickFields(log, line, date, tick, value), -1);
