@@ -43,13 +43,6 @@ inline uint64_t matches(uint64_t word, unsigned char byte) {
   return (x - kOnes) & ~x & kHighs;
 }
 
-// The high bit of every byte of `word` that is zero, and of no other: no
-// carry crosses from one byte into the next.
-constexpr uint64_t zeroBytes(uint64_t word) { return ~(((word & kLows) + kLows) | word) & kHighs; }
-
-// The high bit of every byte of `word` that equals `byte`, and of no other.
-constexpr uint64_t equalBytes(uint64_t word, unsigned char byte) { return zeroBytes(word ^ (kOnes * byte)); }
-
 // The high bit of every byte of `word` below `limit` (at most 80h), and of
 // no other.
 constexpr uint64_t bytesBelow(uint64_t word, unsigned char limit) {

@@ -145,7 +145,8 @@ TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {
   const unsigned char* bytes = bufferedBytes(file, held);
   ASSERT_EQ(held, 5u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), held), "bc\r\nd");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes) + held, kTextFileSlack), std::string(kTextFileSlack, '\0'));
+  const std::string slack(reinterpret_cast<const char*>(bytes) + held, kTextFileSlack);
+  EXPECT_EQ(slack, std::string(kTextFileSlack, '\0'));
   consumeBytes(file, 4);
   ASSERT_TRUE(readTextLine(file, line, sizeof line));
   EXPECT_STREQ(line, "d");

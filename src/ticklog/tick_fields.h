@@ -32,7 +32,8 @@ inline void clearTickFields(DateField& date, TickField& tick) {
 
 // readTickFields for a piece that is not a short plain line: read with
 // readTickLine into `lineBuffer`, split with parseTickRecord, then aligned.
-[[gnu::cold]] int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue);
+[[gnu::cold]] int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
+                                  int16_t& tickValue);
 
 namespace tick_fields {
 
@@ -88,18 +89,19 @@ inline void alignDate(uint64_t first, uint64_t second, unsigned length, DateFiel
 // The tick field for a word of `length` bytes (1 to 7) that starts `word`.
 inline void alignTick(uint64_t word, unsigned length, TickField& tick) {
   const unsigned shift = static_cast<unsigned>(kTickColumns) - length;
-  byte_words::store(tick, ((word << 8 * shift) & lowBytes(kTickColumns)) | (kBlankWord & ((uint64_t{1} << 8 * shift) - 1)));
+  const uint64_t blanks = kBlankWord & ((uint64_t{1} << 8 * shift) - 1);
+  byte_words::store(tick, ((word << 8 * shift) & lowBytes(kTickColumns)) | blanks);
 }
 
-// The short line seen whole: how far a line must lie in the buffer for the
-// split to be done there, eight bytes at a time.
+// The bytes looked at for a short line: a line of fewer characters, whose
+// line end lies in the buffer, is split where it lies.
 constexpr unsigned kWindow = 24;
 
 // Splits the line of `length` characters at `text`, none of them below 20h,
 // exactly as parseTickRecord splits any line. `ends` has bit i set when
 // byte i is a blank or below it.
 inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends, DateField& date, TickField& tick,
-                   int16_t& tickValue) {
+                          int16_t& tickValue) {
   const uint32_t inLine = (uint32_t{1} << length) - 1;
   const uint32_t wordBytes = ~ends & inLine;
   if (wordBytes == 0) return 0;
@@ -130,7 +132,8 @@ inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t e
 // `tickValue`; what the piece does not supply is left untouched. Returns
 // the number of fields found, 0 to 2, or -1 at the end of the data or
 // after a read error.
-[[gnu::always_inline]] inline int readTickFields(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue) {
+[[gnu::always_inline]] inline int readTickFields(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
+                                                 int16_t& tickValue) {
   using namespace tick_fields;
   // Most lines are short and plain: under 24 characters, no byte below 20h
   // before an LF or CR LF. Such a line is one whole piece, and is split

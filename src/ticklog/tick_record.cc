@@ -1,9 +1,8 @@
 #include "ticklog/tick_record.h"
 
-#include "ticklog/tick_fields.h"
-
 #include <cstring>
 
+#include "ticklog/tick_fields.h"
 #include "ticklog/word_scan.h"
 
 namespace {
@@ -36,10 +35,9 @@ bool readTickLine(TextFile& log, char* line) { return readTextLine(log, line, kT
 
 int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue) {
   if (!readTickLine(log, lineBuffer)) return -1;
-  const char* line = lineBuffer;
   char dateText[kDateTextSize];
   char tickText[kTickTextSize];
-  int fields = parseTickRecord(line, dateText, tickText);
+  int fields = parseTickRecord(lineBuffer, dateText, tickText);
   if (fields >= 1) {
     std::memset(date, ' ', kDateColumns);
     rightAlign(date, kDateColumns, dateText);
@@ -51,7 +49,6 @@ int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField&
   }
   return fields;
 }
-
 
 size_t formatDecimal(int32_t value, char* out) {
   char digits[12];

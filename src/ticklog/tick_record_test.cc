@@ -106,7 +106,8 @@ TEST_F(TickLogFileTest, ReadsLinesInPiecesOfEightyThree) {
 // and wherever it falls in the buffer.
 TEST_F(TickLogFileTest, ReadTickFieldsAgreesWithTheWordByWordSplit) {
   std::mt19937 random(7);
-  const std::string alphabet = std::string("      0123456789+-/.xE\xE9\x7F\xFF") + '\t' + '\v' + '\f' + '\x01' + '\x1F' + '\0';
+  const std::string alphabet =
+      std::string("      0123456789+-/.xE\xE9\x7F\xFF") + '\t' + '\v' + '\f' + '\x01' + '\x1F' + '\0';
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   std::string bytes;
   const char* shapes[] = {"01/05/93   300", "01/05/93   -45", "  1/2/90   -32768", "12/31/1999   +7", "x"};
