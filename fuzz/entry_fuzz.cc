@@ -43,8 +43,8 @@ std::vector<Accepted> acceptedFrom(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& dateLine = lines[i];
     if (!dateLine.empty() && (dateLine[0] == 'E' || dateLine[0] == 'e')) break;
-    std::string date = dateLine.c_str();  // the text ends at a zero byte
-    if (dateLine.size() > 11 || !isValidDate(date.c_str())) continue;
+    const std::string& date = dateLine;
+    if (dateLine.size() > 11 || !isValidDate(date.c_str(), date.size())) continue;
     if (++i == lines.size()) break;
     const std::string& tickLine = lines[i];
     int16_t value = 0;
@@ -70,7 +70,8 @@ void checkEntry(const uint8_t* data, size_t size) {
     updateData();
     // What the dialogue left unread must not reach the next input.
     char rest[16];
-    while (consoleReadLine(rest, sizeof rest) != LineStatus::endOfInput) {
+    size_t length = 0;
+    while (consoleReadLine(rest, sizeof rest, length) != LineStatus::endOfInput) {
     }
   }
   dup2(saved, 0);

@@ -8,9 +8,11 @@
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
-EvaluationState evaluationState;
-
 namespace {
+
+// What the evaluation keeps from one run to the next within one run of the
+// program: the ring of changes.
+EvaluationState evaluationState;
 
 constexpr int kDateSlotCount = 5;
 
@@ -24,38 +26,37 @@ TextFile tickLog;
 TextFile reportFile;
 TextFile sheetFile;
 
-bool outputFailed() { return hasFailed(reportFile) || hasFailed(sheetFile); }
+// Before the first value of an evaluation: a spreadsheet file edited by
+// hand may end in an old editor's end marks, which would hide the new
+// values, or lack its last line end, which would glue the first new value
+// onto that line.
+[[gnu::cold]] void prepareSheetForValues(TextFile& sheet) {
+  if (lastByteOfFile(sheet) == 0x1A) dropTrailingBytes(sheet, 0x1A);  // a failure fails the file
+  int lastByte = lastByteOfFile(sheet);
+  if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
+}
 
 }  // namespace
 
 void showEvaluation() {
-  EvaluationState& state = evaluationState;
   if (!openTextFile(reportFile, kReportName, FileMode::write)) failWith("Error opening OUTPUT file.\n");
-  if (!openTextFile(sheetFile, kSheetName, FileMode::append)) {
+  // The values of one evaluation stand or fall together: a failed or
+  // interrupted evaluation leaves the spreadsheet file as it found it.
+  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) {
     closeTextFile(reportFile);
     failWith("Error opening SPRDSHT.FIL file.\n");
   }
-  // A spreadsheet file edited by hand may lack its last line end; the first
-  // new value must not be glued onto that line.
-  int lastByte = lastByteOfFile(sheetFile);
-  state.sheetLineEndOwed = lastByte >= 0 && lastByte != '\n';
-  state.reportStream = &reportFile;
-  state.sheetStream = &sheetFile;
-
   writeReportHeader(reportFile);
-  evaluateTickLog();
-
-  state.reportStream = nullptr;
-  state.sheetStream = nullptr;
-  bool reportWritten = closeTextFile(reportFile);
-  bool sheetWritten = closeTextFile(sheetFile);
-  if (!reportWritten) failWith("Error writing OUTPUT file.\n");
-  if (!sheetWritten) failWith("Error writing SPRDSHT.FIL file.\n");
+  evaluateTickLog(evaluationState, reportFile, sheetFile);
+  if (!closeTextFile(reportFile)) {
+    abandonTextFile(sheetFile);
+    failWith("Error writing OUTPUT file.\n");
+  }
+  if (!closeTextFile(sheetFile)) failWith("Error writing SPRDSHT.FIL file.\n");
 }
 
-void evaluateTickLog() {
-  EvaluationState& state = evaluationState;
-  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failWith("Error opening TICK.PRN file.\n");
+void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet) {
+  if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWith("Error opening TICK.PRN file.\n");
 
   // The slots hold their texts as the record line shows them (an empty
   // text is all blanks), so a record line is a copy of two slots; beside
@@ -71,26 +72,34 @@ void evaluateTickLog() {
   // Seed phase: the first ten records only fill the windows.
   while (tickPos < kTickSlotCount &&
          readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
-    writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
+    writeRecordLine(report, dateSlots[datePos], tickSlots[tickPos]);
     datePos = nextSlot(datePos, kDateSlotCount);
     ++tickPos;
   }
-  seedAverage(tickSlots);
+  state.seedValue = seedAverage(tickSlots);
   state.trendValue = state.seedValue;
   datePos = 0;
   tickPos = 0;
 
   // Main phase: each record moves the trend by the tick of the record before.
-  // The steps work on copies of the state, which the compiler can keep in
-  // registers; the process-wide values are stored back when the log ends.
+  // The steps work on a copy of the state, which the compiler can keep in
+  // registers; it is stored back when the log ends.
   EvaluationState local = state;
   IndicatorRun run;
-  while (!outputFailed() &&
+  bool sheetPrepared = false;
+  while (!hasFailed(report) && !hasFailed(sheet) &&
          readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
-    writeRecordLine(reportFile, dateSlots[datePos], tickSlots[tickPos]);
+    writeRecordLine(report, dateSlots[datePos], tickSlots[tickPos]);
     int16_t t = tickValues[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1];
     updateTrend(local, t);
-    indicatorStep(run, local, t);
+    IndicatorValue value = indicatorStep(run, local, t);
+    if (value.emitted) {
+      if (!sheetPrepared) [[unlikely]] {
+        prepareSheetForValues(sheet);
+        sheetPrepared = true;
+      }
+      writeIndicatorValue(report, sheet, value);
+    }
     datePos = nextSlot(datePos, kDateSlotCount);
     tickPos = nextSlot(tickPos, kTickSlotCount);
     run.lastTrend = local.trendValue;

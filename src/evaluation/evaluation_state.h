@@ -1,9 +1,9 @@
-// The values that live as long as the process.
+// The values of the evaluation that live as long as the process. The
+// program's own copy is kept by the evaluation command (evaluation.cc) and
+// handed to each step that needs it.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/platform.h"
 
 struct EvaluationState {
   // The ring of the last five changes, over every evaluation of this run of
@@ -16,13 +16,4 @@ struct EvaluationState {
   int16_t seedValue = 0;
   int16_t trendValue = 0;
   int16_t previousTrend = 0;
-
-  // The report and spreadsheet files while an evaluation runs.
-  TextFile* reportStream = nullptr;
-  TextFile* sheetStream = nullptr;
-  // The spreadsheet file did not end in a line end when it was opened: the
-  // first value of this evaluation starts a new line.
-  bool sheetLineEndOwed = false;
 };
-
-extern EvaluationState evaluationState;

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "evaluation/evaluation_state.h"
+#include "evaluation/indicator.h"
 #include "platform/platform.h"
+#include "text/decimal.h"
 #include "ticklog/tick_fields.h"
 
 constexpr const char* kReportName = "OUTPUT";
@@ -24,34 +25,6 @@ inline void writeRecordLine(TextFile& report, const DateField& date, const TickF
   std::memcpy(line + 2, date, kDateColumns);
   line[2 + kDateColumns] = ' ';
   std::memcpy(line + 3 + kDateColumns, tick, kTickColumns);
-}
-
-// A value in ten-thousandths as "%.4f" writes it: a "-" when negative, the
-// whole part, the point, four decimals, and a zero. Returns the length;
-// `out` needs 16 bytes. No locale is consulted.
-constexpr size_t formatIndicator(int32_t tenThousandths, char* out) {
-  size_t length = 0;
-  uint32_t magnitude = static_cast<uint32_t>(tenThousandths);
-  if (tenThousandths < 0) {
-    out[length++] = '-';
-    magnitude = 0u - magnitude;
-  }
-  char digits[12] = {};
-  size_t count = 0;
-  uint32_t whole = magnitude / 10000;
-  do {
-    digits[count++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (count > 0) out[length++] = digits[--count];
-  uint32_t fraction = magnitude % 10000;
-  out[length++] = '.';
-  out[length++] = static_cast<char>('0' + fraction / 1000);
-  out[length++] = static_cast<char>('0' + fraction / 100 % 10);
-  out[length++] = static_cast<char>('0' + fraction / 10 % 10);
-  out[length++] = static_cast<char>('0' + fraction % 10);
-  out[length] = '\0';
-  return length;
 }
 
 // The indicator value, in ten-thousandths, for the sum S of the five changes
@@ -79,7 +52,7 @@ struct ValueTexts {
     for (int sum = -kSumRange; sum <= kSumRange; ++sum) {
       for (int oldest = -kOldestRange; oldest <= kOldestRange; ++oldest) {
         char text[16] = {};
-        size_t length = formatIndicator(indicatorTenThousandths(sum, oldest), text);
+        size_t length = formatTenThousandths(indicatorTenThousandths(sum, oldest), text);
         ValueText& entry = of[sum + kSumRange][oldest + kOldestRange];
         for (size_t i = 0; i < 4; ++i) entry.report[i] = ' ';
         for (size_t i = 0; i < length; ++i) entry.report[4 + i] = entry.sheet[i] = text[i];
@@ -103,17 +76,11 @@ void copyShort(char* to, const char* from, size_t length) {
 
 }  // namespace value_texts
 
-// The indicator value of the change sum S and the oldest change O as
-// "    %.4f" behind the current record line of the report, then as "%.4f\n",
-// a line of the spreadsheet file: the state's two streams. S lies in
-// -25..25 and O in -5..5.
-inline void writeIndicatorValue(EvaluationState& state, int32_t sum, int32_t oldest) {
+// The indicator value as "    %.4f" behind the current record line of the
+// report, then as "%.4f\n", a line of the spreadsheet file.
+inline void writeIndicatorValue(TextFile& report, TextFile& sheet, IndicatorValue indicator) {
   using namespace value_texts;
-  const ValueText& value = kValueTexts.of[sum + kSumRange][oldest + kOldestRange];
-  copyShort<8>(reserveText(*state.reportStream, value.reportLength), value.report, value.reportLength);
-  if (state.sheetLineEndOwed) [[unlikely]] {
-    endLine(*state.sheetStream);
-    state.sheetLineEndOwed = false;
-  }
-  copyShort<8>(reserveText(*state.sheetStream, value.sheetLength), value.sheet, value.sheetLength);
+  const ValueText& value = kValueTexts.of[indicator.sum + kSumRange][indicator.oldest + kOldestRange];
+  copyShort<8>(reserveText(report, value.reportLength), value.report, value.reportLength);
+  copyShort<8>(reserveText(sheet, value.sheetLength), value.sheet, value.sheetLength);
 }

@@ -10,9 +10,9 @@
 constexpr int kTickSlotCount = 10;
 using TickSlots = char[kTickSlotCount][kTickTextSize];
 
-// Sets seedValue to the mean of the ten slots' tick values: the 16-bit sum
-// divided by 10, rounded half up when positive, truncated when negative.
-void seedAverage(const TickSlots& tickSlots);
+// The seed of the trend: the mean of the ten slots' tick values, the 16-bit
+// sum divided by 10, rounded half up when positive, truncated when negative.
+int16_t seedAverage(const TickSlots& tickSlots);
 
 // The step itself: previous + diff × c truncated toward zero, to its low 16
 // bits, where diff is the 16-bit difference tick - previous and c is the

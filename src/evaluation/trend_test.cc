@@ -39,8 +39,7 @@ TEST(SeedAverage, RoundsPositiveSumsAndTruncatesNegativeOnes) {
   for (const Case& c : cases) {
     TickSlots slots;
     fillSlots(slots, c.slots);
-    seedAverage(slots);
-    EXPECT_EQ(evaluationState.seedValue, c.seed) << (c.slots.empty() ? "empty" : c.slots[0]);
+    EXPECT_EQ(seedAverage(slots), c.seed) << (c.slots.empty() ? "empty" : c.slots[0]);
   }
 }
 
@@ -54,10 +53,11 @@ TEST(UpdateTrend, MovesTowardTheTickAndTruncates) {
       {-32768, 1, 26805},
   };
   for (const Case& c : cases) {
-    evaluationState.trendValue = c.previous;
-    updateTrend(evaluationState, c.tick);
-    EXPECT_EQ(evaluationState.previousTrend, c.previous);
-    EXPECT_EQ(evaluationState.trendValue, c.trend) << c.previous << " toward " << c.tick;
+    EvaluationState state;
+    state.trendValue = c.previous;
+    updateTrend(state, c.tick);
+    EXPECT_EQ(state.previousTrend, c.previous);
+    EXPECT_EQ(state.trendValue, c.trend) << c.previous << " toward " << c.tick;
   }
 }
 
@@ -73,11 +73,12 @@ TEST(UpdateTrend, HeldTicksSettleWhereTruncationStopsThem) {
       {0, 500, {90, 164, 225, 275}, 0, 0},
   };
   for (const Case& c : cases) {
-    evaluationState.trendValue = c.start;
+    EvaluationState state;
+    state.trendValue = c.start;
     std::vector<int16_t> steps;
     for (int i = 0; i < 60; ++i) {
-      updateTrend(evaluationState, c.tick);
-      steps.push_back(evaluationState.trendValue);
+      updateTrend(state, c.tick);
+      steps.push_back(state.trendValue);
     }
     for (size_t i = 0; i < c.firstSteps.size(); ++i) EXPECT_EQ(steps[i], c.firstSteps[i]) << "step " << i + 1;
     if (c.settlesAt == 0) continue;

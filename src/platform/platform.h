@@ -10,7 +10,9 @@
 // Sets the console up: notes whether standard input and output are
 // terminals, saves the terminal's mode and arranges for it to be restored on
 // every way out (normal end, exit status 1, SIGINT, SIGTERM, SIGHUP, SIGQUIT;
-// SIGTSTP restores it for the stop). Call once, before anything else here.
+// SIGTSTP restores it for the stop). The same ways out cut back files opened
+// with FileMode::appendAllOrNothing. A write beyond a file-size limit fails
+// as any other failed write does. Call once, before anything else here.
 void startPlatform();
 
 // ---------------------------------------------------------------- console
@@ -22,7 +24,6 @@ void clearScreen();
 // Writes text to standard output at once: nothing is held back in the
 // program, so the text is out before the next read starts.
 void consoleWrite(const char* text);
-void consoleWriteBytes(const char* data, size_t length);
 
 // Returned by consoleReadKey when no further key can be had.
 constexpr int kEndOfInput = -1;
@@ -42,21 +43,30 @@ enum class LineStatus {
 
 // Reads one line typed up to Enter (on a terminal, with its own line editing
 // and echo) and stores it without its line end, zero-terminated, in `line`
-// of `capacity` bytes. The line end is LF, or CR LF; a last line without LF
-// still counts. The whole line is always consumed.
-LineStatus consoleReadLine(char* line, size_t capacity);
+// of `capacity` bytes; `length` gets the number of characters stored (a
+// zero byte typed counts as one). The line end is LF, or CR LF; a last line
+// without LF still counts. The whole line is always consumed.
+LineStatus consoleReadLine(char* line, size_t capacity, size_t& length);
 
 // ------------------------------------------------------------- text files
 
 enum class FileMode {
-  read,    // an existing file, from its start
-  write,   // created, or emptied when it exists
-  append,  // created when missing; every write goes to the end
+  read,         // an existing file, from its start
+  readRegular,  // as read, but only a regular file (or a link to one): a
+                // device or a FIFO might never end
+  write,        // created, or emptied when it exists
+  append,       // created when missing; every write goes to the end
+  appendAllOrNothing,  // as append, but what is added stands or falls as a
+                       // whole: a failed close, abandonTextFile, or the end
+                       // of the process (endProcess, or a signal that ends
+                       // it, SIGKILL excepted) before a successful close cut
+                       // the file back to its length at the open
 };
 
 constexpr size_t kTextFileBufferSize = 256 * 1024;
-// Zero bytes kept after the data buffered for reading, so that a reader may
-// look at whole words past the end of a line.
+// Zero bytes kept after the data buffered for reading. This is the tick
+// log's fast reader's contract (ticklog/tick_fields.h), which looks at
+// whole words past the end of a short line; nothing else relies on it.
 constexpr size_t kTextFileSlack = 32;
 
 // A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
@@ -65,12 +75,13 @@ constexpr size_t kTextFileSlack = 32;
 // in the struct, so a file costs no allocation; a file open for writing
 // holds its bytes there in disk form. Treat the fields as private.
 struct TextFile {
-  int handle = -1;
+  intptr_t handle = -1;    // wide enough for any system's handle
   FileMode mode = FileMode::read;
   bool failed = false;     // a read or a write has failed
   bool dataEnded = false;  // reading: no byte will follow what is buffered
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
+  int64_t keepLength = 0;  // appendAllOrNothing: the length to cut back to
   unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
 };
 
@@ -87,8 +98,9 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode);
 // came during the read.
 bool readTextLine(TextFile& file, char* line, size_t size);
 
-// Reading without copying: the bytes of a file open for reading that are
-// buffered and not read yet, as they stand on disk (CRs and all; the data
+// Reading without copying, for the tick log's fast reader
+// (ticklog/tick_fields.h), whose contract these two and kTextFileSlack are:
+// the bytes of a file open for reading that are buffered and not read yet, as they stand on disk (CRs and all; the data
 // ends before any 1Ah), followed by at least kTextFileSlack zero bytes.
 // `held` says how many; it is 0 when the buffer is used up, and the next
 // readTextLine fills it again. Valid until the next read of the file.
@@ -135,15 +147,21 @@ bool flushTextFile(TextFile& file);
 bool commitTextFile(TextFile& file);
 
 // Flushes a file open for writing and closes it. Returns false when any
-// write, the flush or the close failed. Closing a closed file does nothing.
+// write, the flush or the close failed (an appendAllOrNothing file is then
+// cut back). Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
+
+// Closes a file without writing what it holds; an appendAllOrNothing file is
+// cut back to its length at the open.
+void abandonTextFile(TextFile& file);
 
 // The file's last byte on disk, 0 to 255, or -1 when it is empty (or it
 // cannot be read).
 int lastByteOfFile(TextFile& file);
 
 // Cuts every `byte` from the end of the file on disk (a run of trailing end
-// marks, say). Returns false when the file could not be cut.
+// marks, say). Returns false when the file could not be cut, and the file
+// then counts as failed.
 bool dropTrailingBytes(TextFile& file, unsigned char byte);
 
 // --------------------------------------------------------------- printer
@@ -159,7 +177,8 @@ PrinterStatus printerWrite(const char* data, size_t length);
 // --------------------------------------------------------------- process
 
 // Ends the process with `status`: every text file still open is flushed and
-// closed, and the terminal gets back the mode it had at start.
+// closed (an appendAllOrNothing file is cut back instead), and the terminal
+// gets back the mode it had at start.
 [[noreturn]] void endProcess(int status);
 
 // How a command fails: one message on the screen, then the end, status 1.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/byte_words.h"
+#include "text/byte_words.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ void setHandler(int signalNumber, void (*handler)(int)) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+void cutBackUnfinishedFiles();
+
 void onEndingSignal(int signalNumber) {
+  cutBackUnfinishedFiles();
   restoreTerminal();
   // Die of the same signal, so the parent sees how the program ended.
   setHandler(signalNumber, SIG_DFL);
@@ -188,7 +192,11 @@ size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
   return static_cast<size_t>(out - start);
 }
 
-// Files still open, flushed and closed by endProcess.
+// Files still open, flushed and closed by endProcess. The program never
+// holds more than three at once (the tick log, the report and the
+// spreadsheet file of an evaluation); one more would be a fault of the
+// program, which must not go unnoticed: a file left out would never be
+// flushed.
 constexpr int kMaxOpenFiles = 8;
 TextFile* openFiles[kMaxOpenFiles];
 
@@ -197,6 +205,20 @@ void rememberOpen(TextFile* file) {
     if (slot == nullptr) {
       slot = file;
       return;
+    }
+  }
+  abort();
+}
+
+int fd(const TextFile& file) { return static_cast<int>(file.handle); }
+
+// The process is ending before these files were finished: each goes back to
+// the length it had at its open. Safe in a signal handler.
+void cutBackUnfinishedFiles() {
+  for (TextFile* file : openFiles) {
+    if (file != nullptr && file->mode == FileMode::appendAllOrNothing && file->handle >= 0) {
+      while (ftruncate(fd(*file), static_cast<off_t>(file->keepLength)) != 0 && errno == EINTR) {
+      }
     }
   }
 }
@@ -214,7 +236,7 @@ bool writeBuffer(TextFile& file) {
   size_t length = file.end;
   file.end = 0;
   while (length > 0) {
-    ssize_t put = write(file.handle, data, length);
+    ssize_t put = write(fd(file), data, length);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     data += put;
@@ -233,7 +255,7 @@ bool fillTextFile(TextFile& file) {
   file.start = 0;
   file.end = 0;
   while (file.end == 0 && !file.dataEnded) {
-    ssize_t got = read(file.handle, file.buffer, kTextFileBufferSize);
+    ssize_t got = read(fd(file), file.buffer, kTextFileBufferSize);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) file.failed = true;
     if (got <= 0) {
@@ -266,10 +288,17 @@ int printerHandle = -1;
 void startPlatform() {
   inputIsTerminal = isatty(STDIN_FILENO) == 1;
   outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  // A write past a file-size limit fails with EFBIG, reported as any other.
+  signal(SIGXFSZ, SIG_IGN);
+  static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (int signalNumber : kEndingSignals) {
+    // A signal ignored by whoever started the program stays ignored.
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    setHandler(signalNumber, onEndingSignal);
+  }
   if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
     haveSavedMode = true;
-    static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int signalNumber : kEndingSignals) setHandler(signalNumber, onEndingSignal);
     setHandler(SIGTSTP, onStopKey);
     setHandler(SIGCONT, onContinue);
   }
@@ -280,8 +309,6 @@ void clearScreen() {
 }
 
 void consoleWrite(const char* text) { writeAll(STDOUT_FILENO, text, std::strlen(text)); }
-
-void consoleWriteBytes(const char* data, size_t length) { writeAll(STDOUT_FILENO, data, length); }
 
 int consoleReadKey() {
   if (!haveSavedMode) return nextInputByte();
@@ -294,7 +321,7 @@ int consoleReadKey() {
   return key;
 }
 
-LineStatus consoleReadLine(char* line, size_t capacity) {
+LineStatus consoleReadLine(char* line, size_t capacity, size_t& length) {
   size_t stored = 0;
   bool tooLong = false;
   bool gotAny = false;
@@ -314,6 +341,7 @@ LineStatus consoleReadLine(char* line, size_t capacity) {
     }
   }
   if (capacity > 0) line[stored] = '\0';
+  length = stored;
   if (!gotAny) return LineStatus::endOfInput;
   return tooLong ? LineStatus::tooLong : LineStatus::complete;
 }
@@ -322,14 +350,20 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
     case FileMode::read: flags |= O_RDONLY; break;
+    // Not held up by a FIFO without a writer; refused below in any case.
+    case FileMode::readRegular: flags |= O_RDONLY | O_NONBLOCK; break;
     case FileMode::write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FileMode::append: flags |= O_RDWR | O_CREAT | O_APPEND; break;  // read too: see lastByteOfFile
+    case FileMode::append:
+    case FileMode::appendAllOrNothing:
+      flags |= O_RDWR | O_CREAT | O_APPEND;  // read too: see lastByteOfFile
+      break;
   }
   int handle;
   do {
     handle = open(name, flags, 0666);
   } while (handle < 0 && errno == EINTR);
-  if (handle < 0 && errno == EACCES && mode == FileMode::append) {
+  const bool appending = mode == FileMode::append || mode == FileMode::appendAllOrNothing;
+  if (handle < 0 && errno == EACCES && appending) {
     // Writable but not readable: append all the same, without a look at
     // the last byte.
     flags = (flags & ~O_RDWR) | O_WRONLY;
@@ -339,7 +373,11 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   }
   if (handle < 0) return false;
   struct stat status;
-  if (fstat(handle, &status) != 0 || S_ISDIR(status.st_mode)) {
+  bool usable = fstat(handle, &status) == 0 && !S_ISDIR(status.st_mode);
+  if (usable && mode == FileMode::readRegular) {
+    usable = S_ISREG(status.st_mode) && fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) == 0;
+  }
+  if (!usable) {
     close(handle);
     return false;
   }
@@ -349,6 +387,7 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   file.dataEnded = false;
   file.start = 0;
   file.end = 0;
+  file.keepLength = status.st_size;
   rememberOpen(&file);
   return true;
 }
@@ -427,69 +466,103 @@ bool flushTextFile(TextFile& file) {
 
 bool commitTextFile(TextFile& file) {
   if (file.handle < 0) return false;
-  const off_t before = fileLength(file.handle);
+  const off_t before = fileLength(fd(file));
   // One write: a record never reaches the file in two pieces, so nothing
   // written beside it can come between them. A short write is a failure.
   const size_t length = file.end;
   file.end = 0;
   ssize_t put;
   do {
-    put = write(file.handle, file.buffer, length);
+    put = write(fd(file), file.buffer, length);
   } while (put < 0 && errno == EINTR);
   bool written = put == static_cast<ssize_t>(length);
   if (written) {
     int synced;
     do {
-      synced = fsync(file.handle);
+      synced = fsync(fd(file));
     } while (synced != 0 && errno == EINTR);
     written = synced == 0;
   }
   if (!written) {
     file.failed = true;
     if (before >= 0) {
-      while (ftruncate(file.handle, before) != 0 && errno == EINTR) {
+      while (ftruncate(fd(file), before) != 0 && errno == EINTR) {
       }
     }
   }
   return !file.failed;
 }
 
-bool closeTextFile(TextFile& file) {
-  if (file.handle < 0) return true;
-  bool ok = flushTextFile(file);
-  // A failed close may mean lost data; it is not retried (the handle is
-  // gone on Linux whatever close says).
-  if (close(file.handle) != 0) ok = false;
+namespace {
+
+void cutBack(TextFile& file) {
+  if (file.mode != FileMode::appendAllOrNothing) return;
+  while (ftruncate(fd(file), static_cast<off_t>(file.keepLength)) != 0 && errno == EINTR) {
+  }
+}
+
+void releaseFile(TextFile& file) {
   forgetOpen(&file);
   file.handle = -1;
   file.start = file.end = 0;
+}
+
+}  // namespace
+
+bool closeTextFile(TextFile& file) {
+  if (file.handle < 0) return true;
+  bool ok = flushTextFile(file);
+  if (!ok) cutBack(file);
+  // A failed close may mean lost data; it is not retried (the handle is
+  // gone on Linux whatever close says).
+  if (close(fd(file)) != 0) ok = false;
+  releaseFile(file);
   return ok;
 }
 
+void abandonTextFile(TextFile& file) {
+  if (file.handle < 0) return;
+  cutBack(file);
+  close(fd(file));
+  releaseFile(file);
+}
+
 int lastByteOfFile(TextFile& file) {
-  off_t length = fileLength(file.handle);
+  off_t length = fileLength(fd(file));
   if (length <= 0) return -1;
   unsigned char byte;
-  if (pread(file.handle, &byte, 1, length - 1) != 1) return -1;
+  if (pread(fd(file), &byte, 1, length - 1) != 1) return -1;
   return byte;
 }
 
 bool dropTrailingBytes(TextFile& file, unsigned char byte) {
-  off_t length = fileLength(file.handle);
-  if (length < 0) return false;
+  off_t length = fileLength(fd(file));
+  if (length < 0) {
+    file.failed = true;
+    return false;
+  }
   off_t keep = length;
   unsigned char tail[512];
   while (keep > 0) {
     off_t from = keep > static_cast<off_t>(sizeof tail) ? keep - static_cast<off_t>(sizeof tail) : 0;
     size_t count = static_cast<size_t>(keep - from);
-    if (pread(file.handle, tail, count, from) != static_cast<ssize_t>(count)) return false;
+    if (pread(fd(file), tail, count, from) != static_cast<ssize_t>(count)) {
+      file.failed = true;
+      return false;
+    }
     size_t i = count;
     while (i > 0 && tail[i - 1] == byte) --i;
     keep = from + static_cast<off_t>(i);
     if (i > 0) break;
   }
   if (keep == length) return true;
-  return ftruncate(file.handle, keep) == 0;
+  if (ftruncate(fd(file), keep) != 0) {
+    file.failed = true;
+    return false;
+  }
+  // What was cut is gone for good: a cut back must not bring it back.
+  if (file.keepLength > keep) file.keepLength = keep;
+  return true;
 }
 
 PrinterStatus printerWrite(const char* data, size_t length) {
@@ -511,7 +584,12 @@ PrinterStatus printerWrite(const char* data, size_t length) {
 
 void endProcess(int status) {
   for (TextFile* file : openFiles) {
-    if (file != nullptr) closeTextFile(*file);
+    if (file == nullptr) continue;
+    if (file->mode == FileMode::appendAllOrNothing) {
+      abandonTextFile(*file);  // unfinished: as it was before
+    } else {
+      closeTextFile(*file);
+    }
   }
   restoreTerminal();
   _exit(status);

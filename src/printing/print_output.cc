@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "evaluation/report.h"
 #include "platform/platform.h"
-#include "ticklog/word_scan.h"
+#include "text/word_scan.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void formatPrinterLine(const char* line, char* out) {
 }
 
 void printOutput() {
-  if (!openTextFile(reportFile, "OUTPUT", FileMode::read)) failWith("Can't open OUTPUT file.\n");
+  if (!openTextFile(reportFile, kReportName, FileMode::read)) failWith("Can't open OUTPUT file.\n");
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
     char printerLine[kPrinterLineLength];

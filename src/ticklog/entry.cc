@@ -12,8 +12,9 @@ TextFile tickLog;
 
 }  // namespace
 
-bool isValidDate(const char* dateLine) {
+bool isValidDate(const char* dateLine, size_t length) {
   const unsigned char* date = reinterpret_cast<const unsigned char*>(dateLine);
+  if (length < 8) return false;
   // "dd/dd/dd", position by position, so a short line fails at its
   // terminating zero and nothing beyond it is read.
   static constexpr char kPattern[] = "dd/dd/dd";
@@ -22,9 +23,10 @@ bool isValidDate(const char* dateLine) {
     if (!ok) return false;
   }
   // A blank after the eighth character would make the reader take the rest
-  // as the tick text, and a control byte would not survive the log.
-  for (const unsigned char* at = date + 8; *at != 0; ++at) {
-    if (*at <= ' ' || *at == 0x7F) return false;
+  // as the tick text, a control byte (a zero byte too) would not survive
+  // the log, and a byte beyond ASCII would shift the report's columns.
+  for (size_t at = 8; at < length; ++at) {
+    if (date[at] <= ' ' || date[at] >= 0x7F) return false;
   }
   return true;
 }
@@ -49,15 +51,17 @@ void updateData() {
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
     char dateLine[kDateTextSize];
-    LineStatus dateStatus = consoleReadLine(dateLine, sizeof dateLine);
+    size_t dateLength = 0;
+    LineStatus dateStatus = consoleReadLine(dateLine, sizeof dateLine, dateLength);
     if (dateStatus == LineStatus::endOfInput || dateLine[0] == 'E' || dateLine[0] == 'e') break;
-    if (dateStatus == LineStatus::tooLong || !isValidDate(dateLine)) {
+    if (dateStatus == LineStatus::tooLong || !isValidDate(dateLine, dateLength)) {
       consoleWrite("\nError in Date input.\n");
       continue;
     }
     consoleWrite("Tick (ie; 300 or -300): ");
     char tickLine[kTickTextSize];
-    LineStatus tickStatus = consoleReadLine(tickLine, sizeof tickLine);
+    size_t tickLength = 0;
+    LineStatus tickStatus = consoleReadLine(tickLine, sizeof tickLine, tickLength);
     if (tickStatus == LineStatus::endOfInput) break;
     int16_t tickValue = 0;
     if (tickStatus == LineStatus::tooLong || !readTickInput(tickLine, tickValue)) {

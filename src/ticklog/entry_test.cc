@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(IsValidDate, AcceptsTwoDigitsSlashTwoDigitsSlashTwoDigits) {
-  const char* accepted[] = {"01/15/92", "99/99/99", "00/00/00", "01/02/1990", "01/02/90xyz", "01/02/90\xE9"};
-  for (const char* date : accepted) EXPECT_TRUE(isValidDate(date)) << date;
-  const char* refused[] = {"",         "1/2/90",   "01-02-90",   "01/02/9",     "0A/02/90",   "01/02/9x",
-                           " 01/02/90", "01/02/90 x", "01/02/90\t", "01/02/90\x7F", "01/02/90\x01", "012/02/90",
-                           "E1/02/90", "01/0/290"};
-  for (const char* date : refused) EXPECT_FALSE(isValidDate(date)) << date;
+  const std::string accepted[] = {"01/15/92", "99/99/99", "00/00/00", "01/02/1990", "01/02/90xyz", "01/02/90~!"};
+  for (const std::string& date : accepted) EXPECT_TRUE(isValidDate(date.c_str(), date.size())) << date;
+  const std::string refused[] = {
+      "",           "1/2/90",     "01-02-90",     "01/02/9",      "0A/02/90",     "01/02/9x",
+      " 01/02/90",  "01/02/90 x", "01/02/90\t",   "01/02/90\x7F", "01/02/90\x01", "012/02/90",
+      "E1/02/90",   "01/0/290",
+      std::string("01/02/90\0", 9),    // a zero byte would be dropped from the record
+      std::string("01/02/90\0x", 10),  //
+      "01/02/90\xE9",                  // beyond ASCII: the report's columns would shift
+      "01/02/90\xC3\xA9",              // UTF-8
+      std::string("01/0\0/90", 8),     // a zero byte among the eight
+  };
+  for (const std::string& date : refused) EXPECT_FALSE(isValidDate(date.c_str(), date.size())) << date;
 }
 
 TEST(ReadTickInput, TakesNonZeroValuesInSixteenBits) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/byte_words.h"
+#include "text/byte_words.h"
 #include "platform/platform.h"
 #include "ticklog/tick_record.h"
 

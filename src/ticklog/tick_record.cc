@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "text/decimal.h"
+#include "text/word_scan.h"
 #include "ticklog/tick_fields.h"
-#include "ticklog/word_scan.h"
 
 namespace {
 
@@ -50,28 +51,13 @@ int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField&
   return fields;
 }
 
-size_t formatDecimal(int32_t value, char* out) {
-  char digits[12];
-  size_t count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  size_t length = 0;
-  if (value < 0) out[length++] = '-';
-  while (count > 0) out[length++] = digits[--count];
-  out[length] = '\0';
-  return length;
-}
-
 void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue) {
   // "%8s   %d\n". The pieces gather in the file's buffer and reach the
   // system together.
   size_t dateLength = std::strlen(dateText);
   if (dateLength < 8) writeText(log, "        ", 8 - dateLength);
   writeText(log, dateText, dateLength);
-  char value[16] = {' ', ' ', ' '};
+  char value[32] = {' ', ' ', ' '};
   size_t length = 3 + formatDecimal(tickValue, value + 3);
   value[length++] = '\n';
   writeText(log, value, length);

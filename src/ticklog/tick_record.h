@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "ticklog/word_scan.h"
+#include "text/word_scan.h"
 
 constexpr const char* kTickLogName = "TICK.PRN";
 
@@ -31,7 +31,3 @@ bool readTickLine(TextFile& log, char* line);
 // Adds one record: the date text (blank-padded in front to 8 characters,
 // never cut), three blanks, the value in signed decimal, a line end.
 void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue);
-
-// Writes `value` in signed decimal with no padding and zero-terminates it;
-// returns the number of characters. `out` needs room for 12 bytes.
-size_t formatDecimal(int32_t value, char* out);

@@ -55,18 +55,6 @@ TEST(ParseTickRecord, SplitsLikeElevenAndSevenWideWords) {
   }
 }
 
-TEST(FormatDecimal, WritesSignedDecimal) {
-  struct Case {
-    int32_t value;
-    const char* text;
-  } cases[] = {{0, "0"}, {300, "300"}, {-45, "-45"}, {32767, "32767"}, {-32768, "-32768"}, {INT32_MIN, "-2147483648"}};
-  for (const Case& c : cases) {
-    char out[12];
-    EXPECT_EQ(formatDecimal(c.value, out), std::string(c.text).size());
-    EXPECT_STREQ(out, c.text);
-  }
-}
-
 class TickLogFileTest : public ::testing::Test {
  protected:
   ScratchDir dir;
