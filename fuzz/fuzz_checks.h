@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // The bytes as TICK.PRN, evaluated: one record line per piece read, every
-// line as wide as described, one spreadsheet line per value.
+// line 19, 29 or 30 characters wide, one spreadsheet line per value.
 void checkEvaluation(const uint8_t* data, size_t size);
 
 // The bytes as OUTPUT, printed: one printer line per piece read, each a

@@ -48,9 +48,11 @@ TEST(EntryDialogue, ExitAtTheFirstPrompt) {
 
 TEST(EntryDialogue, RefusedDatesAndTicksWriteNothing) {
   struct Case {
-    const char* lines;
+    std::string lines;
     std::string shown;
   } cases[] = {
+      {std::string("01/02/90\0\n", 10), kDateError},  // a zero byte would be dropped from the log
+      {"01/02/90\xE9\n", kDateError},                 // beyond ASCII: the report's columns would shift
       {"\n", kDateError},
       {" E\n", kDateError},
       {"1/2/90\n", kDateError},
@@ -118,25 +120,27 @@ TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
   }
 }
 
+// Trailing end marks go and a last line gets its line end before the first
+// record added; E alone leaves the log untouched.
 TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
-  ScratchDir dir;
-  dir.write("TICK.PRN", "01/01/90   5\r\n\x1A\x1A");
-  dialogue("01/02/90\n6\n01/03/90\n7\n");
-  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n");
-  // A last line without its line end gets one before the new record.
-  dir.write("TICK.PRN", "01/01/90   5");
-  dialogue("01/02/90\n6\n01/03/90\n7\n");
-  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n");
-  dir.write("TICK.PRN", "01/01/90   5\x1A");
-  dialogue("01/02/90\n6\n");
-  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n");
-  dir.write("TICK.PRN", "01/01/90   5");
-  dialogue("");  // E alone leaves it untouched
-  EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5");
-  // An end mark inside the file is the user's business and stays.
-  dir.write("TICK.PRN", "a\x1A" "b\r\n");
-  dialogue("01/02/90\n6\n");
-  EXPECT_EQ(dir.read("TICK.PRN"), "a\x1A" "b\r\n01/02/90   6\r\n");
+  struct Case {
+    std::string before;
+    const char* typed;
+    std::string after;
+  } cases[] = {
+      {"01/01/90   5\r\n\x1A\x1A", "01/02/90\n6\n01/03/90\n7\n", "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n"},
+      {"01/01/90   5", "01/02/90\n6\n01/03/90\n7\n", "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n"},
+      {"01/01/90   5\x1A", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},
+      {"01/01/90   5", "", "01/01/90   5"},
+      // An end mark inside the file is the user's business and stays.
+      {"a\x1A" "b\r\n", "01/02/90\n6\n", "a\x1A" "b\r\n01/02/90   6\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", c.before);
+    dialogue(c.typed);
+    EXPECT_EQ(dir.read("TICK.PRN"), c.after) << c.before;
+  }
 }
 
 TEST(EntryDialogue, FailuresEndTheProgramWithStatus1) {

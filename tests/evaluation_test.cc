@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +34,8 @@ std::string dateOf(int day) {
   return text;
 }
 
-// The worked 24-record log, and three more records for a later run.
+// The 24-record log whose values are known step by step, and three more
+// records for a later run.
 const std::vector<int> kTicks = {-500, 0,   0,   0,   0,    0,   0,   0,   0,  500, 200, -100, 400, 300,
                                  -200, 100, 600, 500, -300, 0,   250, 450, -50, 350, 100, -400, 300};
 
@@ -70,7 +72,7 @@ TEST(Evaluation, OneRecordExactly) {
   EXPECT_EQ(dir.read("OUTPUT"), kHeader + "\r\n   01/04/93     300");
 }
 
-TEST(Evaluation, TheWorkedLogExactly) {
+TEST(Evaluation, TheTwentyFourRecordLogExactly) {
   ScratchDir dir;
   dir.write("TICK.PRN", log(24));
   evaluate();
@@ -138,19 +140,31 @@ TEST(Evaluation, AShortFirstEvaluationStartsTheNextOneEarly) {
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.0000\r\n1.0000\r\n0.7332\r\n");
 }
 
-TEST(Evaluation, SpreadsheetFileWithoutItsLastLineEnd) {
-  ScratchDir dir;
-  dir.write("TICK.PRN", log(24));
-  dir.write("SPRDSHT.FIL", "1.5000");
-  evaluate();
-  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.5000\r\n0.7332\r\n");
-  dir.write("SPRDSHT.FIL", "1.5000\r\n");
-  evaluate();
-  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.5000\r\n0.7332\r\n");
-  dir.write("TICK.PRN", log(5));  // no value: the file stays as it is
-  dir.write("SPRDSHT.FIL", "1.5000");
-  evaluate();
-  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.5000");
+// A spreadsheet file edited by hand: the first new value starts a line of
+// its own and is never hidden behind an end mark; with no new value the
+// file stays as it is.
+TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
+  struct Case {
+    size_t records;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {24, "1.5000", "1.5000\r\n0.7332\r\n"},
+      {24, "1.5000\r\n", "1.5000\r\n0.7332\r\n"},
+      {24, "1.5000\r\n\x1A", "1.5000\r\n0.7332\r\n"},
+      {24, "1.5000\x1A\x1A", "1.5000\r\n0.7332\r\n"},
+      {24, "\x1A", "0.7332\r\n"},
+      {24, "1.5\x1A" "2\r\n", "1.5\x1A" "2\r\n0.7332\r\n"},  // a mark inside stays
+      {5, "1.5000", "1.5000"},
+      {5, "1.5000\x1A", "1.5000\x1A"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log(c.records));
+    dir.write("SPRDSHT.FIL", c.before);
+    EXPECT_EQ(evaluate().status, 52);
+    EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.after) << c.before;
+  }
 }
 
 TEST(Evaluation, MissingTickLogEndsWithTheHeaderWritten) {
@@ -164,36 +178,60 @@ TEST(Evaluation, MissingTickLogEndsWithTheHeaderWritten) {
 }
 
 TEST(Evaluation, FilesThatCannotBeOpenedOrWritten) {
+  const char* const kUntouched = nullptr;  // the file must not exist at all
   struct Case {
     const char* name;
-    const char* how;  // "dir" or "full"
+    Obstacle obstacle;
     const char* message;
+    const char* sheetAfter;  // SPRDSHT.FIL afterwards, when it is not the obstacle
+    int reportSize;          // OUTPUT's size afterwards, when it is not the obstacle
   } cases[] = {
-      {"OUTPUT", "dir", "Error opening OUTPUT file.\n"},
-      {"SPRDSHT.FIL", "dir", "Error opening SPRDSHT.FIL file.\n"},
-      {"OUTPUT", "full", "Error writing OUTPUT file.\n"},
-      {"SPRDSHT.FIL", "full", "Error writing SPRDSHT.FIL file.\n"},
+      {"OUTPUT", Obstacle::directory, "Error opening OUTPUT file.\n", kUntouched, -1},
+      {"SPRDSHT.FIL", Obstacle::directory, "Error opening SPRDSHT.FIL file.\n", nullptr, 0},  // emptied only
+      // A failed evaluation takes its values off the spreadsheet file again.
+      {"OUTPUT", Obstacle::fullDisk, "Error writing OUTPUT file.\n", "1.5000\r\n", -1},
+      {"SPRDSHT.FIL", Obstacle::fullDisk, "Error writing SPRDSHT.FIL file.\n", nullptr, 547},  // the report is whole
+      {"TICK.PRN", Obstacle::directory, "Error opening TICK.PRN file.\n", "1.5000\r\n", 33},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    dir.write("TICK.PRN", log(24));
-    if (std::string(c.how) == "dir") {
-      ASSERT_EQ(mkdir(c.name, 0755), 0);
-    } else {
-      ASSERT_EQ(symlink("/dev/full", c.name), 0);
-    }
+    if (std::string(c.name) != "TICK.PRN") dir.write("TICK.PRN", log(24));
+    if (c.sheetAfter != kUntouched) dir.write("SPRDSHT.FIL", "1.5000\r\n");
+    ASSERT_TRUE(placeObstacle(c.name, c.obstacle));
     RunResult run = evaluate();
-    EXPECT_EQ(run.status, 1) << c.name << " " << c.how;
-    EXPECT_EQ(run.out, std::string(kMenuText) + c.message) << c.name << " " << c.how;
-    std::string which = std::string(c.name) + " " + c.how;
-    if (which == "OUTPUT dir") {
-      EXPECT_FALSE(dir.exists("SPRDSHT.FIL"));  // never touched
-    } else if (which == "SPRDSHT.FIL dir") {
-      EXPECT_EQ(dir.read("OUTPUT"), "");  // emptied, and nothing more
-    } else if (which == "SPRDSHT.FIL full") {
-      EXPECT_EQ(dir.read("OUTPUT").size(), 547u);  // the report itself is whole
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.out, std::string(kMenuText) + c.message);
+    if (std::string(c.name) != "SPRDSHT.FIL") {
+      if (c.sheetAfter == kUntouched) {
+        EXPECT_FALSE(dir.exists("SPRDSHT.FIL")) << c.message;
+      } else {
+        EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheetAfter) << c.message;
+      }
+    }
+    if (c.reportSize >= 0) {
+      EXPECT_EQ(dir.read("OUTPUT").size(), static_cast<size_t>(c.reportSize)) << c.message;
     }
   }
+}
+
+// Something that is no file would never end (or never start): the log must
+// be a regular file, or a link to one.
+TEST(Evaluation, ALogThatIsNoRegularFileIsRefused) {
+  for (const char* device : {"/dev/zero", "/dev/full", "/dev/null"}) {
+    ScratchDir dir;
+    ASSERT_EQ(symlink(device, "TICK.PRN"), 0);
+    RunResult run = evaluate();
+    EXPECT_EQ(run.status, 1) << device;
+    EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n") << device;
+  }
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo("TICK.PRN", 0644), 0);  // no writer: an open would wait for ever
+  EXPECT_EQ(evaluate().status, 1);
+  dir.write("log", log(24));
+  ASSERT_EQ(unlink("TICK.PRN"), 0);
+  ASSERT_EQ(symlink("log", "TICK.PRN"), 0);
+  EXPECT_EQ(evaluate().status, 52);
+  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "0.7332\r\n");
 }
 
 TEST(Evaluation, ValuesNeverStopHoweverLongTheLog) {

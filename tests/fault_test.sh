@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # One session (three records added, an evaluation, a print) with a fault at
-# each of its writes in turn: SIGKILL, ENOSPC, EIO and EINTR at write N, and
-# real short writes at a range of file-size limits. After each, TICK.PRN
-# must hold the old bytes plus whole accepted records, a failure must be
-# reported with status 1 and the name of its file, EINTR must change
-# nothing, and the log must still evaluate.
+# each of its writes in turn: SIGKILL, ENOSPC, EIO, EINTR, SIGTERM, SIGINT
+# and SIGHUP at write N, and real short writes at a range of file-size
+# limits. After each, TICK.PRN must hold the old bytes plus whole accepted
+# records, SPRDSHT.FIL its old bytes or those plus the evaluation's whole
+# series (SIGKILL may leave part of one), a failure must be reported with
+# status 1 and the name of its file, EINTR must change nothing, and the log
+# must still evaluate.
 set -u
 program=$(realpath "$1")
 work=$(mktemp -d)
@@ -27,8 +29,14 @@ printf '101/25/93\n5\n01/26/93\n-7\n01/27/93\n300\nE\n234' > "$work/keys"
 cp "$work/old" "$work/whole.0"
 for k in 1 2 3; do { cat "$work/whole.$((k - 1))"; printf "${records[k - 1]}"; } > "$work/whole.$k"; done
 
+printf '1.0000\r\n' > "$work/old.SPRDSHT.FIL"
+
 run_dir="$work/run"
-fresh() { rm -rf "$run_dir"; mkdir "$run_dir"; cp "$work/old" "$run_dir/TICK.PRN"; }
+fresh() {
+  rm -rf "$run_dir"; mkdir "$run_dir"
+  cp "$work/old" "$run_dir/TICK.PRN"
+  cp "$work/old.SPRDSHT.FIL" "$run_dir/SPRDSHT.FIL"
+}
 
 # Runs the session in a fresh directory under strace with the given
 # injection; leaves the status in $status and standard output in $run_dir/out.
@@ -42,6 +50,11 @@ log_is_whole() {
   for k in 0 1 2 3; do cmp -s "$run_dir/TICK.PRN" "$work/whole.$k" && return 0; done
   fail "$1: TICK.PRN torn: $(tail -c 40 "$run_dir/TICK.PRN" | od -c | head -3 | tr -s ' ')"
   return 1
+}
+
+sheet_is_whole() {
+  cmp -s "$run_dir/SPRDSHT.FIL" "$work/old.SPRDSHT.FIL" || cmp -s "$run_dir/SPRDSHT.FIL" "$work/expected.SPRDSHT.FIL" ||
+    fail "$1: SPRDSHT.FIL holds part of a series: $(od -c "$run_dir/SPRDSHT.FIL" | head -3 | tr -s ' ')"
 }
 
 still_evaluates() {
@@ -80,6 +93,16 @@ for ((n = 1; n <= total; n++)); do
       [ "$status" -eq 1 ] || fail "$what: status $status"
       said "Error writing $target file." || fail "$what: said '$(tail -c 40 "$run_dir/out")'"
     fi
+    sheet_is_whole "$what"
+    log_is_whole "$what" && still_evaluates "$what"
+  done
+
+  for signal in TERM INT HUP; do
+    session "signal=$signal:when=$n"
+    checks=$((checks + 1))
+    what="SIG$signal at write $n ($target)"
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "$what: status $status"
+    sheet_is_whole "$what"
     log_is_whole "$what" && still_evaluates "$what"
   done
 
@@ -92,14 +115,14 @@ for ((n = 1; n <= total; n++)); do
 done
 
 # Real short writes: a file-size limit makes the write that crosses it come
-# back short and the next one fail. SIGXFSZ is ignored, as the program's
-# own handling is what is tested.
+# back short and the next one fail. The program must ignore SIGXFSZ itself,
+# so that such a write fails like any other.
 largest=$(stat -c %s "$work/expected.OUTPUT" "$work/expected.PRN" "$work/expected.TICK.PRN" "$work/expected.SPRDSHT.FIL" | sort -n | tail -1)
 old_size=$(stat -c %s "$work/old")
 for ((limit = old_size; limit <= largest + 1; limit += 7)); do
   fresh
   # (Standard output goes through a pipe, which the limit does not touch.)
-  (cd "$run_dir" && bash -c "trap '' XFSZ; exec prlimit --fsize=$limit '$program'" < "$work/keys" 2> /dev/null | cat > out
+  (cd "$run_dir" && prlimit --fsize=$limit "$program" < "$work/keys" 2> /dev/null | cat > out
    exit "${PIPESTATUS[0]}")
   status=$?
   checks=$((checks + 1))
@@ -111,6 +134,7 @@ for ((limit = old_size; limit <= largest + 1; limit += 7)); do
     said "Error writing TICK.PRN file." || said "Error writing OUTPUT file." || said "Error writing SPRDSHT.FIL file." ||
       said "Error writing PRN file." || fail "$what: said '$(tail -c 40 "$run_dir/out")'"
   fi
+  sheet_is_whole "$what"
   log_is_whole "$what" && still_evaluates "$what"
 done
 

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,14 @@ std::string ScratchDir::read(const std::string& name) const {
 bool ScratchDir::exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name, ignored));
+}
+
+bool placeObstacle(const char* name, Obstacle obstacle) {
+  switch (obstacle) {
+    case Obstacle::directory: return mkdir(name, 0755) == 0;
+    case Obstacle::fullDisk: return symlink("/dev/full", name) == 0;
+  }
+  return false;
 }
 
 namespace {

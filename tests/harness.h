@@ -22,6 +22,13 @@ class ScratchDir {
   std::string previous_;
 };
 
+// What stands in the way of a file: a directory of its name (it cannot be
+// opened), or a link to /dev/full (every write fails as on a full disk).
+enum class Obstacle { directory, fullDisk };
+// Puts `obstacle` in the current directory under `name`; false if it could
+// not be made.
+bool placeObstacle(const char* name, Obstacle obstacle);
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;  // everything written to standard output

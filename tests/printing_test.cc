@@ -76,19 +76,15 @@ TEST(Printing, Failures) {
     EXPECT_FALSE(dir.exists("PRN"));
   }
   struct Case {
-    const char* how;
+    Obstacle obstacle;
     const char* message;
-  } cases[] = {{"dir", "Error opening PRN file.\n"}, {"full", "Error writing PRN file.\n"}};
+  } cases[] = {{Obstacle::directory, "Error opening PRN file.\n"}, {Obstacle::fullDisk, "Error writing PRN file.\n"}};
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("OUTPUT", "a b c\r\n");
-    if (std::string(c.how) == "dir") {
-      ASSERT_EQ(mkdir("PRN", 0755), 0);
-    } else {
-      ASSERT_EQ(symlink("/dev/full", "PRN"), 0);
-    }
+    ASSERT_TRUE(placeObstacle("PRN", c.obstacle));
     RunResult run = print();
-    EXPECT_EQ(run.status, 1) << c.how;
-    EXPECT_EQ(run.out, std::string(kMenuText) + c.message) << c.how;
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.out, std::string(kMenuText) + c.message);
   }
 }

@@ -19,7 +19,7 @@ inline int16_t decimalTrendStep(int16_t previous, int16_t tick) {
   return static_cast<int16_t>(whole);
 }
 
-// The step as the arithmetic it imitates does it: a 64-bit significand,
+// The step in extended float arithmetic: a 64-bit significand,
 // rounding after the multiplication and after the addition. Only where
 // long double is that format.
 constexpr bool kHaveExtendedPrecision = std::numeric_limits<long double>::digits == 64;

@@ -78,10 +78,12 @@ TEST_F(TextFileTest, CrOnABufferBoundaryIsStillDropped) {
 
 TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFiles) {
   EXPECT_FALSE(openTextFile(file, "missing", FileMode::read));
+  EXPECT_FALSE(openTextFile(file, "missing", FileMode::readRegular));
   ASSERT_EQ(mkdir("d", 0755), 0);
-  EXPECT_FALSE(openTextFile(file, "d", FileMode::read));
-  EXPECT_FALSE(openTextFile(file, "d", FileMode::append));
-  EXPECT_FALSE(openTextFile(file, "d", FileMode::write));
+  for (FileMode mode : {FileMode::read, FileMode::readRegular, FileMode::append, FileMode::appendAllOrNothing,
+                        FileMode::write}) {
+    EXPECT_FALSE(openTextFile(file, "d", mode)) << static_cast<int>(mode);
+  }
 }
 
 TEST_F(TextFileTest, AppendKeepsWhatTheFileHeld) {
@@ -93,40 +95,61 @@ TEST_F(TextFileTest, AppendKeepsWhatTheFileHeld) {
   EXPECT_EQ(dir.read("f"), "old\r\nnew\r\n");
 }
 
-TEST_F(TextFileTest, FailedWritesAreReportedAndLeaveNothingBehind) {
-  ASSERT_EQ(symlink("/dev/full", "full"), 0);
-  ASSERT_TRUE(openTextFile(file, "full", FileMode::append));
-  writeText(file, "record\n");
-  EXPECT_FALSE(commitTextFile(file));
-  EXPECT_FALSE(closeTextFile(file));
-
-  ASSERT_TRUE(openTextFile(file, "full", FileMode::write));
-  std::string big(kTextFileBufferSize, 'x');
-  writeText(file, big.data(), big.size());
-  EXPECT_FALSE(flushTextFile(file));
-  EXPECT_FALSE(closeTextFile(file));
+TEST_F(TextFileTest, LastByteAndTrailingMarks) {
+  struct Case {
+    std::string before;
+    int lastByte;  // before the marks are dropped
+    int lastByteAfter;
+    std::string after;
+  } cases[] = {
+      {"a\r\n\x1A\x1A\x1A", 0x1A, '\n', "a\r\n"},
+      {"a\r\n", '\n', '\n', "a\r\n"},  // nothing to drop
+      {"", -1, -1, ""},
+      {std::string(1000, '\x1A'), 0x1A, -1, ""},  // more marks than one read of the tail
+      {"a\x1A" "b\x1A", 0x1A, 'b', "a\x1A" "b"},   // only the trailing ones go
+  };
+  for (const Case& c : cases) {
+    dir.write("f", c.before);
+    ASSERT_TRUE(openTextFile(file, "f", FileMode::append));
+    EXPECT_EQ(lastByteOfFile(file), c.lastByte) << c.before;
+    EXPECT_TRUE(dropTrailingBytes(file, 0x1A)) << c.before;
+    EXPECT_EQ(lastByteOfFile(file), c.lastByteAfter) << c.before;
+    EXPECT_TRUE(closeTextFile(file));
+    EXPECT_EQ(dir.read("f"), c.after) << c.before;
+  }
 }
 
-TEST_F(TextFileTest, LastByteAndTrailingMarks) {
-  dir.write("f", std::string("a\r\n\x1A\x1A\x1A"));
-  ASSERT_TRUE(openTextFile(file, "f", FileMode::append));
-  EXPECT_EQ(lastByteOfFile(file), 0x1A);
-  EXPECT_TRUE(dropTrailingBytes(file, 0x1A));
-  EXPECT_EQ(lastByteOfFile(file), '\n');
-  EXPECT_TRUE(dropTrailingBytes(file, 0x1A));  // nothing to drop
-  closeTextFile(file);
-  EXPECT_EQ(dir.read("f"), "a\r\n");
-
-  dir.write("e", "");
-  ASSERT_TRUE(openTextFile(file, "e", FileMode::append));
-  EXPECT_EQ(lastByteOfFile(file), -1);
-  closeTextFile(file);
-
-  dir.write("m", std::string(1000, '\x1A'));
-  ASSERT_TRUE(openTextFile(file, "m", FileMode::append));
-  EXPECT_TRUE(dropTrailingBytes(file, 0x1A));
-  closeTextFile(file);
-  EXPECT_EQ(dir.read("m"), "");
+// What is appended to an all-or-nothing file stays only when the file is
+// closed whole; trailing marks dropped meanwhile stay dropped.
+TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
+  struct Case {
+    const char* name;
+    std::string before;
+    bool dropMarks;
+    bool abandon;
+    std::string after;
+  } cases[] = {
+      {"closed", "old\r\n", false, false, "old\r\nnew\r\n"},
+      {"abandoned", "old\r\n", false, true, "old\r\n"},
+      {"abandoned after a flush", "old\r\n", false, true, "old\r\n"},
+      {"marks dropped, abandoned", "old\r\n\x1A", true, true, "old\r\n"},
+      {"marks dropped, closed", "old\r\n\x1A", true, false, "old\r\nnew\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir.write("f", c.before);
+    ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+    if (c.dropMarks) {
+      ASSERT_TRUE(dropTrailingBytes(file, 0x1A));
+    }
+    writeText(file, "new\n");
+    ASSERT_TRUE(flushTextFile(file));  // on the disk already: cutting back must take it off
+    if (c.abandon) {
+      abandonTextFile(file);
+    } else {
+      EXPECT_TRUE(closeTextFile(file));
+    }
+    EXPECT_EQ(dir.read("f"), c.after) << c.name;
+  }
 }
 
 // The buffered bytes are the file's own, CRs included, cut at an end mark,

@@ -3,6 +3,8 @@
 // space (blank, tab, LF, VT, FF, CR) separates words, any amount of it, none
 // included; every other byte, 80h to FFh too, belongs to a word; a word
 // longer than its width is cut there and its rest becomes the next word.
+// The tick log's fast reader (ticklog/tick_fields.h) splits short lines by
+// the same rule with bit masks; a change here must be made there too.
 #pragma once
 
 #include <cstddef>

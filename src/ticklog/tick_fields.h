@@ -1,7 +1,10 @@
 // The evaluation's reader of the tick log: each piece of the log split
-// into the two fields of its record line. Most lines are short and plain,
-// and are split where they lie in the file's buffer, eight bytes at a
-// time; every other piece goes the way of readTickLine and parseTickRecord.
+// into the two fields of its record line. It is a second, faster copy of
+// the reading rules of tick_record.h (readTickLine, parseTickRecord and
+// tickValueOf, over text/word_scan.h): most lines are short and plain, and
+// are split where they lie in the file's buffer, eight bytes at a time;
+// every other piece goes word by word through those rules themselves
+// (tick_fields.cc). tick_fields_test.cc holds the two copies to one another.
 #pragma once
 
 #include <algorithm>
@@ -32,8 +35,8 @@ inline void clearTickFields(DateField& date, TickField& tick) {
 
 // readTickFields for a piece that is not a short plain line: read with
 // readTickLine into `lineBuffer`, split with parseTickRecord, then aligned.
-[[gnu::cold]] int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
-                                  int16_t& tickValue);
+[[gnu::cold]] int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
+                                           int16_t& tickValue);
 
 namespace tick_fields {
 
@@ -57,6 +60,10 @@ inline int16_t tickValueOfWord(uint64_t word, unsigned count) {
   const unsigned digits = firstMatch(notDigits | (uint64_t{0x80} << 8 * restLength));
   // The digits as numbers, the last in the top byte and zeros in front:
   // then pairs, fours and all eight are folded by three multiplications.
+  // For "1234" the bytes, lowest first, are 0 0 0 0 1 2 3 4. Times 10·256+1
+  // adds ten times each byte to the byte above it; shifted down by 8 and
+  // masked, the 16-bit lanes hold 0 0 12 34. Times 100·2^16+1 likewise
+  // gives the 32-bit lanes 0 and 1234, and times 10000·2^32+1 gives 1234.
   uint64_t value = ((rest - kOnes * '0') & ((uint64_t{1} << 8 * digits) - 1)) << ((8 * (8 - digits)) & 63);
   value = ((value * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FFu;
   value = ((value * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFFu;
@@ -96,6 +103,13 @@ inline void alignTick(uint64_t word, unsigned length, TickField& tick) {
 // The bytes looked at for a short line: a line of fewer characters, whose
 // line end lies in the buffer, is split where it lies.
 constexpr unsigned kWindow = 24;
+// The window is read as three words from the first unread byte, even when
+// no byte is buffered, and a date word is loaded as two words from its
+// start, which may lie just before the line end: both stay inside the zero
+// slack behind the buffered bytes.
+static_assert(kWindow % 8 == 0 && kWindow <= kTextFileSlack, "the window stays inside the slack");
+static_assert(2 * 8 <= kTextFileSlack, "a date word's two words stay inside the slack");
+static_assert(kWindow < 32, "the window's masks are 32 bits wide");
 
 // Splits the line of `length` characters at `text`, none of them below 20h,
 // exactly as parseTickRecord splits any line. `ends` has bit i set when
@@ -163,6 +177,6 @@ inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t e
       return splitShortLine(text, length, ends, date, tick, tickValue);
     }
   }
-  return readAnyTickLine(log, lineBuffer, date, tick, tickValue);
+  return readTickFieldsWordByWord(log, lineBuffer, date, tick, tickValue);
 }
 

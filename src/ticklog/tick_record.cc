@@ -4,7 +4,6 @@
 
 #include "text/decimal.h"
 #include "text/word_scan.h"
-#include "ticklog/tick_fields.h"
 
 namespace {
 
@@ -33,23 +32,6 @@ int parseTickRecord(const char* line, char* dateText, char* tickText) {
 }
 
 bool readTickLine(TextFile& log, char* line) { return readTextLine(log, line, kTickLineSize); }
-
-int readAnyTickLine(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue) {
-  if (!readTickLine(log, lineBuffer)) return -1;
-  char dateText[kDateTextSize];
-  char tickText[kTickTextSize];
-  int fields = parseTickRecord(lineBuffer, dateText, tickText);
-  if (fields >= 1) {
-    std::memset(date, ' ', kDateColumns);
-    rightAlign(date, kDateColumns, dateText);
-  }
-  if (fields == 2) {
-    std::memset(tick, ' ', kTickColumns);
-    rightAlign(tick, kTickColumns, tickText);
-    tickValue = tickValueOf(tickText);
-  }
-  return fields;
-}
 
 void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue) {
   // "%8s   %d\n". The pieces gather in the file's buffer and reach the

@@ -1,5 +1,7 @@
 // The tick log TICK.PRN: one record per line, a date text and a tick value,
-// written as "%8s   %d\n" and read back by the rules of "%11s %7s".
+// written as "%8s   %d\n" and read back by the rules of "%11s %7s". These
+// are the reading rules; the evaluation reads the log through a faster copy
+// of them, ticklog/tick_fields.h, which must split every piece alike.
 #pragma once
 
 #include <cstddef>
