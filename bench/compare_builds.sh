@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Times the evaluation (menu choice 2 through a pipe) of two builds of the
+# program on the same tick log, alternately in each round, so that both
+# meet the same state of this machine; prints each one's median and the
+# median of the ratios NEW / OLD within each round.
+#
+#   bench/compare_builds.sh OLD_PROGRAM NEW_PROGRAM [RECORDS] [ROUNDS]
+set -eu
+old=$(realpath "$1")
+new=$(realpath "$2")
+records=${3:-1000000}
+rounds=${4:-21}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+awk -v n="$records" 'BEGIN { srand(42); for (i = 0; i < n; i++) { t = int(rand() * 1801) - 900; if (t == 0) t = 300;
+  printf "%02d/%02d/%02d   %d\r\n", i % 12 + 1, i % 28 + 1, i % 100, t } }' > "$work/TICK.PRN"
+
+# Microseconds one evaluation takes, writing its files new each time.
+run() {
+  rm -f "$work/OUTPUT" "$work/SPRDSHT.FIL"
+  local start=${EPOCHREALTIME/./}
+  (cd "$work" && printf 24 | "$1" > /dev/null) || [ $? -eq 52 ]
+  echo $((${EPOCHREALTIME/./} - start))
+}
+
+for ((i = 0; i < rounds; i++)); do
+  a=$(run "$old"); cp "$work/OUTPUT" "$work/old.OUTPUT"
+  b=$(run "$new")
+  cmp -s "$work/OUTPUT" "$work/old.OUTPUT" || { echo "the two builds write different reports" >&2; exit 1; }
+  echo "$a $b"
+done | awk -v records="$records" -v rounds="$rounds" '
+  function median(v, n,   i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return v[int((n + 1) / 2)]
+  }
+  { n++; o[n] = $1; w[n] = $2; r[n] = $2 / $1 }
+  END { printf "%d records, %d rounds: old %.1f ms, new %.1f ms, new/old %.3f (median of the ratios)\n",
+               records, rounds, median(o, n) / 1000, median(w, n) / 1000, median(r, n) }' 
