@@ -1,7 +1,9 @@
 // The services the program needs from the system: the console, DOS-style
 // text files, the printer stream and the end of the process. Everything else
-// in the program is written against this header alone; the POSIX code behind
-// it lives in posix_platform.cc.
+// in the program is written against this header alone. Behind it, portable
+// code (text_file.cc, console.cc, with line_editor.cc and key_decoder.cc)
+// over a few system calls (system.h), implemented once for each system
+// (system_posix.cc, system_win32.cc).
 #pragma once
 
 #include <cstddef>
@@ -29,8 +31,11 @@ void consoleWrite(const char* text);
 constexpr int kEndOfInput = -1;
 
 // Reads one key and returns its code, 0 to 255, or kEndOfInput.
-// On a terminal: waits for one key press without Enter, the terminal echoing
-// it; an escape sequence (a function or cursor key) counts as one code, 27.
+// On a terminal: takes the next key typed (typed ahead or not) without
+// waiting for Enter and echoes it at the cursor, a printable character as
+// itself and nothing for any other key; a key that sends a sequence (a
+// function or cursor key) counts as one code, 27, and a UTF-8 character as
+// its first byte. After a stop and continue, the screen is put back first.
 // Otherwise: takes the next byte of standard input.
 int consoleReadKey();
 
@@ -41,11 +46,14 @@ enum class LineStatus {
   endOfInput,  // input ended before a single byte of a line
 };
 
-// Reads one line typed up to Enter (on a terminal, with its own line editing
-// and echo) and stores it without its line end, zero-terminated, in `line`
+// Reads one line typed up to Enter and stores it without its line end, zero-terminated, in `line`
 // of `capacity` bytes; `length` gets the number of characters stored (a
 // zero byte typed counts as one). The line end is LF, or CR LF; a last line
-// without LF still counts. The whole line is always consumed.
+// without LF still counts. The whole line is always consumed. On a terminal
+// the line is typed into the program's own line editor (line_editor.h),
+// which echoes it, wraps it at the screen's edge and leaves the cursor at
+// the start of the next row, as a terminal's line mode would; Ctrl-D on an
+// empty line (Ctrl-Z on Windows) is the end of input.
 LineStatus consoleReadLine(char* line, size_t capacity, size_t& length);
 
 // ------------------------------------------------------------- text files
@@ -169,10 +177,14 @@ bool dropTrailingBytes(TextFile& file, unsigned char byte);
 enum class PrinterStatus { ok, openFailed, writeFailed };
 
 // Sends bytes to the printer stream as they are: no translation, nothing
-// added, nothing held back. The printer stream is the file PRN in the
-// current directory, opened for appending on first use and kept open until
-// the process ends.
+// added, nothing held back. The printer stream is a file in the current
+// directory, opened for appending on first use and kept open until the
+// process ends.
 PrinterStatus printerWrite(const char* data, size_t length);
+
+// The printer stream's file: PRN, or PRN.TXT on Windows, where PRN names a
+// device.
+const char* printerName();
 
 // --------------------------------------------------------------- process
 

@@ -1,6 +1,7 @@
 #include "printing/print_output.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "evaluation/report.h"
 #include "platform/platform.h"
@@ -9,6 +10,17 @@
 namespace {
 
 TextFile reportFile;  // static storage: its buffer is large
+
+// "Error opening PRN file." and the like, naming the printer's file.
+[[noreturn]] void failWithPrinter(const char* what) {
+  char message[64];
+  size_t length = 0;
+  for (const char* part : {what, printerName(), " file.\n"}) {
+    for (; *part != '\0' && length + 1 < sizeof message; ++part) message[length++] = *part;
+  }
+  message[length] = '\0';
+  failWith(message);
+}
 
 }  // namespace
 
@@ -34,8 +46,8 @@ void printOutput() {
     formatPrinterLine(line, printerLine);
     switch (printerWrite(printerLine, sizeof printerLine)) {
       case PrinterStatus::ok: break;
-      case PrinterStatus::openFailed: failWith("Error opening PRN file.\n");
-      case PrinterStatus::writeFailed: failWith("Error writing PRN file.\n");
+      case PrinterStatus::openFailed: failWithPrinter("Error opening ");
+      case PrinterStatus::writeFailed: failWithPrinter("Error writing ");
     }
   }
   closeTextFile(reportFile);

@@ -1,0 +1,182 @@
+// The console: the screen, key reads and line reads, over the system calls
+// of system.h. Through a pipe or a file a key is a byte and a line runs to
+// LF; at a terminal keys come decoded, a key read echoes its key, and a
+// line read is the program's own line editor.
+#include <cstring>
+
+#include "platform/line_editor.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+
+namespace {
+
+// ------------------------------------------------- input that is no terminal
+
+// Every byte of standard input passes through this one buffer, so key reads
+// and line reads never lose or reorder bytes.
+unsigned char inputBuffer[4096];
+size_t inputStart = 0;
+size_t inputEnd = 0;
+
+// The next input byte, or -1 at the end of input.
+int nextInputByte() {
+  if (inputStart == inputEnd) {
+    int64_t got = sys::readInput(inputBuffer, sizeof inputBuffer);
+    if (got <= 0) return -1;
+    inputStart = 0;
+    inputEnd = static_cast<size_t>(got);
+  }
+  return inputBuffer[inputStart++];
+}
+
+int peekInputByte() {
+  int byte = nextInputByte();
+  if (byte >= 0) --inputStart;
+  return byte;
+}
+
+LineStatus readPlainLine(char* line, size_t capacity, size_t& length) {
+  size_t stored = 0;
+  bool tooLong = false;
+  bool gotAny = false;
+  for (;;) {
+    int byte = nextInputByte();
+    if (byte < 0) break;
+    gotAny = true;
+    if (byte == '\n') break;
+    // A CR right before the LF belongs to the line end. The line is not over
+    // before its LF, so looking one byte ahead never waits for more than
+    // the line itself.
+    if (byte == '\r' && peekInputByte() == '\n') continue;
+    if (stored + 1 < capacity) {
+      line[stored++] = static_cast<char>(byte);
+    } else {
+      tooLong = true;
+    }
+  }
+  if (capacity > 0) line[stored] = '\0';
+  length = stored;
+  if (!gotAny) return LineStatus::endOfInput;
+  return tooLong ? LineStatus::tooLong : LineStatus::complete;
+}
+
+// ------------------------------------------------------------ the screen
+
+// What the screen shows since it was last cleared, so that it can be put
+// back when the program is continued after a stop; and the text of the
+// cursor's row, the prompt a line read follows.
+char screenText[4096];
+size_t screenLength = 0;
+bool screenLost = false;  // more than screenText holds
+char rowText[256];
+size_t rowLength = 0;
+
+void noteOnScreen(const char* data, size_t length, bool inRow) {
+  if (!sys::outputIsTerminal()) return;
+  if (length > sizeof screenText - screenLength) {
+    screenLost = true;
+  } else {
+    std::memcpy(screenText + screenLength, data, length);
+    screenLength += length;
+  }
+  if (!inRow) return;
+  for (size_t i = 0; i < length; ++i) {
+    if (data[i] == '\n') {
+      rowLength = 0;
+    } else if (rowLength < sizeof rowText) {
+      rowText[rowLength++] = data[i];
+    }
+  }
+}
+
+// The column the cursor stands in after the row's text.
+size_t rowColumn() {
+  size_t column = 0;
+  for (size_t i = 0; i < rowLength; ++i) column += (static_cast<unsigned char>(rowText[i]) & 0xC0) == 0x80 ? 0 : 1;
+  return column;
+}
+
+void putScreenBack() {
+  if (!sys::outputIsTerminal()) return;
+  sys::clearScreen();
+  if (!screenLost) sys::writeOutput(screenText, screenLength);
+}
+
+// ----------------------------------------------------------- line editor
+
+LineEditor editor;
+EditorOutput editorOutput;
+
+void sendEditorOutput() {
+  sys::writeEcho(editorOutput.bytes, editorOutput.length);
+  noteOnScreen(editorOutput.bytes, editorOutput.length, false);
+  editorOutput.length = 0;
+}
+
+LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
+  startLine(editor, rowColumn(), sys::terminalColumns());
+  for (;;) {
+    Key key = sys::readTerminalKey();
+    if (key.kind == KeyKind::continued) {
+      if (sys::outputIsTerminal()) {
+        redrawLine(editor, rowText, rowLength, editorOutput);
+        sendEditorOutput();
+      }
+      continue;
+    }
+    EditStatus status = editLine(editor, key, editorOutput);
+    sendEditorOutput();
+    if (status == EditStatus::editing) continue;
+    if (status == EditStatus::endOfInput) {
+      if (capacity > 0) line[0] = '\0';
+      length = 0;
+      return LineStatus::endOfInput;
+    }
+    rowLength = 0;  // the cursor is at the start of the next row
+    const size_t room = capacity > 0 ? capacity - 1 : 0;
+    length = editor.length < room ? editor.length : room;
+    std::memcpy(line, editor.text, length);
+    if (capacity > 0) line[length] = '\0';
+    return editor.length > room ? LineStatus::tooLong : LineStatus::complete;
+  }
+}
+
+}  // namespace
+
+void clearScreen() {
+  if (!sys::outputIsTerminal()) return;
+  sys::clearScreen();
+  screenLength = 0;
+  screenLost = false;
+  rowLength = 0;
+}
+
+void consoleWrite(const char* text) {
+  const size_t length = std::strlen(text);
+  sys::writeOutput(text, length);
+  noteOnScreen(text, length, true);
+}
+
+int consoleReadKey() {
+  if (!sys::inputIsTerminal()) return nextInputByte();
+  for (;;) {
+    Key key = sys::readTerminalKey();
+    switch (key.kind) {
+      case KeyKind::continued: putScreenBack(); continue;
+      case KeyKind::inputEnded: return kEndOfInput;
+      case KeyKind::character: {
+        // The echo, at the cursor, as the key is read.
+        const char* bytes = reinterpret_cast<const char*>(key.bytes);
+        sys::writeEcho(bytes, key.length);
+        noteOnScreen(bytes, key.length, true);
+        return key.code;
+      }
+      default: return key.code;  // nothing shows for a key without a character
+    }
+  }
+}
+
+LineStatus consoleReadLine(char* line, size_t capacity, size_t& length) {
+  if (!sys::inputIsTerminal()) return readPlainLine(line, capacity, length);
+  return editTerminalLine(line, capacity, length);
+}

@@ -1,0 +1,34 @@
+// Keys as the console's readers see them, decoded from whatever the system
+// delivers: a terminal's bytes and escape sequences on POSIX, key events on
+// Windows. Internal to the platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class KeyKind : unsigned char {
+  character,   // a printable character: `bytes` holds it (UTF-8: up to 4)
+  control,     // a control byte with no meaning of its own to the editor
+  special,     // a function, cursor or other key without a character
+  backspace,   // 7Fh or 08h
+  deleteKey,   // Delete
+  left,
+  right,
+  home,
+  end,
+  enter,       // CR or LF
+  eraseLine,   // Ctrl-U
+  eraseWord,   // Ctrl-W
+  endOfFile,   // Ctrl-D (Ctrl-Z on Windows): end of input on an empty line
+  inputEnded,  // no key will come: the terminal is gone
+  continued,   // the program was stopped and continued: put the screen back
+};
+
+struct Key {
+  KeyKind kind = KeyKind::inputEnded;
+  // The code a key read returns: the byte typed, the first byte of a
+  // character, or 27 for a key that sends a sequence.
+  unsigned char code = 0;
+  unsigned char length = 0;  // bytes of a character
+  unsigned char bytes[4] = {};
+};

@@ -1,0 +1,165 @@
+#include "platform/key_decoder.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// The key of a byte that stands alone.
+Key keyOfByte(unsigned char byte) {
+  Key key;
+  key.code = byte;
+  switch (byte) {
+    case 0x7F:
+    case 0x08: key.kind = KeyKind::backspace; break;
+    case '\r':
+    case '\n': key.kind = KeyKind::enter; break;
+    case 0x15: key.kind = KeyKind::eraseLine; break;  // Ctrl-U
+    case 0x17: key.kind = KeyKind::eraseWord; break;  // Ctrl-W
+    case 0x04: key.kind = KeyKind::endOfFile; break;  // Ctrl-D
+    case 0x01: key.kind = KeyKind::home; break;       // Ctrl-A
+    case 0x05: key.kind = KeyKind::end; break;        // Ctrl-E
+    default:
+      if (byte < 0x20) {
+        key.kind = KeyKind::control;
+      } else {
+        key.kind = KeyKind::character;
+        key.length = 1;
+        key.bytes[0] = byte;
+      }
+  }
+  return key;
+}
+
+Key specialKey(KeyKind kind) {
+  Key key;
+  key.kind = kind;
+  key.code = kEsc;
+  return key;
+}
+
+// The key of a whole CSI sequence ESC [ parameters final.
+Key keyOfCsi(const unsigned char* parameters, unsigned count, unsigned char final) {
+  switch (final) {
+    case 'C': return specialKey(KeyKind::right);
+    case 'D': return specialKey(KeyKind::left);
+    case 'H': return specialKey(KeyKind::home);
+    case 'F': return specialKey(KeyKind::end);
+    case '~': {
+      unsigned number = 0;
+      for (unsigned i = 0; i < count && parameters[i] >= '0' && parameters[i] <= '9'; ++i) {
+        number = number * 10 + (parameters[i] - '0');
+      }
+      switch (number) {
+        case 1:
+        case 7: return specialKey(KeyKind::home);
+        case 4:
+        case 8: return specialKey(KeyKind::end);
+        case 3: return specialKey(KeyKind::deleteKey);
+        default: return specialKey(KeyKind::special);
+      }
+    }
+    default: return specialKey(KeyKind::special);
+  }
+}
+
+// Bytes a UTF-8 character of this lead byte has, or 0 when it leads none.
+unsigned utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+void dropPending(KeyDecoder& decoder, unsigned used) {
+  decoder.count = static_cast<unsigned char>(decoder.count - used);
+  std::memmove(decoder.pending, decoder.pending + used, decoder.count);
+}
+
+}  // namespace
+
+void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
+  // A sequence longer than any key sends is no key: what is held counts as
+  // one special key, and room is made.
+  if (decoder.count == sizeof decoder.pending) decoder.count = 0;
+  decoder.pending[decoder.count++] = byte;
+}
+
+bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
+  const unsigned char* bytes = decoder.pending;
+  const unsigned count = decoder.count;
+  if (count == 0) return false;
+  const unsigned char first = bytes[0];
+
+  if (first == kEsc) {
+    if (count == 1) {
+      if (!waitedInVain) return false;
+      key = specialKey(KeyKind::special);  // a lone Esc
+      dropPending(decoder, 1);
+      return true;
+    }
+    const unsigned char second = bytes[1];
+    if (second == '[') {
+      // ESC [ parameters (30h-3Fh) intermediates (20h-2Fh) final (40h-7Eh)
+      unsigned at = 2;
+      while (at < count && bytes[at] >= 0x20 && bytes[at] <= 0x3F) ++at;
+      if (at == count) {
+        if (!waitedInVain) return false;
+        key = specialKey(KeyKind::special);
+        dropPending(decoder, at);
+        return true;
+      }
+      if (bytes[at] >= 0x40 && bytes[at] <= 0x7E) {
+        key = keyOfCsi(bytes + 2, at - 2, bytes[at]);
+        dropPending(decoder, at + 1);
+      } else {
+        key = specialKey(KeyKind::special);  // broken off: the rest is keys of its own
+        dropPending(decoder, at);
+      }
+      return true;
+    }
+    if (second == 'O') {
+      // ESC O final: the application mode's cursor keys, F1 to F4.
+      if (count == 2) {
+        if (!waitedInVain) return false;
+        key = specialKey(KeyKind::special);
+        dropPending(decoder, 2);
+        return true;
+      }
+      switch (bytes[2]) {
+        case 'C': key = specialKey(KeyKind::right); break;
+        case 'D': key = specialKey(KeyKind::left); break;
+        case 'H': key = specialKey(KeyKind::home); break;
+        case 'F': key = specialKey(KeyKind::end); break;
+        default: key = specialKey(KeyKind::special); break;
+      }
+      dropPending(decoder, 3);
+      return true;
+    }
+    // Alt and a key: Esc and that key's byte, one key.
+    key = specialKey(KeyKind::special);
+    dropPending(decoder, 2);
+    return true;
+  }
+
+  const unsigned length = utf8Length(first);
+  if (length > 1) {
+    unsigned have = 1;
+    while (have < count && have < length && (bytes[have] & 0xC0) == 0x80) ++have;
+    if (have == length) {
+      key = Key{};
+      key.kind = KeyKind::character;
+      key.code = first;
+      key.length = static_cast<unsigned char>(length);
+      std::memcpy(key.bytes, bytes, length);
+      dropPending(decoder, length);
+      return true;
+    }
+    if (have == count && !waitedInVain) return false;  // the rest may follow
+    // A broken sequence: its bytes are characters of their own.
+  }
+  key = keyOfByte(first);
+  dropPending(decoder, 1);
+  return true;
+}

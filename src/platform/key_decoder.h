@@ -1,0 +1,27 @@
+// Turns a terminal's bytes into keys: escape sequences (cursor and function
+// keys, Alt and a key) into one key each, UTF-8 sequences into one
+// character, and the editing bytes into their keys. Pure code, fed one byte
+// at a time, so that a key split across two reads decodes alike.
+#pragma once
+
+#include "platform/console_keys.h"
+
+// How long a lone Esc, or a UTF-8 lead byte, waits for the rest of a
+// sequence before it counts as a key by itself.
+constexpr int kKeySequenceWaitMs = 50;
+
+struct KeyDecoder {
+  unsigned char pending[16] = {};
+  unsigned char count = 0;
+};
+
+// Adds a byte read from the terminal.
+void feedKeyByte(KeyDecoder& decoder, unsigned char byte);
+
+// Takes the next whole key from the bytes fed so far. With `waitedInVain`
+// (no byte came within kKeySequenceWaitMs), an unfinished sequence counts
+// as what it has so far. Returns false when more bytes are needed.
+bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain);
+
+// Whether bytes of an unfinished key are held.
+inline bool keyPending(const KeyDecoder& decoder) { return decoder.count > 0; }

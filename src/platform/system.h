@@ -1,0 +1,89 @@
+// The system calls beneath the platform's portable code (text_file.cc,
+// console.cc): one implementation for each system, system_posix.cc and
+// system_win32.cc, which the build picks. Internal to the platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/console_keys.h"
+#include "platform/platform.h"
+
+namespace sys {
+
+using Handle = intptr_t;
+constexpr Handle kNoHandle = -1;
+
+// The printer stream's file in the current directory.
+extern const char* const kPrinterName;
+
+// ---------------------------------------------------------------- process
+
+// Notes whether standard input and output are a terminal (a console); puts
+// an input terminal into the program's mode (no echo, no line editing,
+// signal keys on) and arranges for its own mode to come back on every way
+// out; makes a write beyond a file-size limit fail instead of ending the
+// process.
+void start();
+
+bool inputIsTerminal();
+bool outputIsTerminal();
+
+// Files to be cut back to `length` if the process is ended by a signal (or
+// a console event) before they are released. At most kGuardedFiles.
+constexpr int kGuardedFiles = 4;
+void guardFile(Handle handle, int64_t length);
+void releaseFile(Handle handle);
+
+// Gives the terminal back its own mode and ends the process with `status`.
+[[noreturn]] void exitNow(int status);
+
+// ------------------------------------------------------------------ files
+
+// Opens `name` in the current directory in `mode`; kNoHandle when it cannot
+// be opened. A directory cannot be opened; readRegular refuses anything but
+// a regular file, without waiting for a FIFO's writer. `length` gets the
+// file's length. Appending opens for reading too where the file allows it.
+Handle openFile(const char* name, FileMode mode, int64_t& length);
+
+// Reads up to `size` bytes: the bytes read, 0 at the end, -1 on an error.
+int64_t readSome(Handle handle, void* buffer, size_t size);
+
+// Writes all `length` bytes, as many calls as the system needs; false when
+// it refuses part of them.
+bool writeAll(Handle handle, const void* data, size_t length);
+
+// Writes `length` bytes in exactly one call; false unless it took them all.
+bool writeOnce(Handle handle, const void* data, size_t length);
+
+bool syncFile(Handle handle);
+bool truncateFile(Handle handle, int64_t length);
+int64_t fileSize(Handle handle);  // -1 when it cannot be had
+bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false
+bool closeFile(Handle handle);
+
+// ---------------------------------------------------------------- console
+
+// Reads what standard input has, up to `size` bytes: the bytes read, 0 at
+// its end (or after an error). Waits as long as it takes.
+int64_t readInput(void* buffer, size_t size);
+
+// The next key typed at the input terminal, typed-ahead keys first.
+// KeyKind::continued when the program was stopped and continued meanwhile;
+// KeyKind::inputEnded when the terminal is gone.
+Key readTerminalKey();
+
+// Writes to standard output, all of it, at once.
+void writeOutput(const char* data, size_t length);
+
+// Writes an echo to the terminal (standard output when that is the
+// terminal too).
+void writeEcho(const char* data, size_t length);
+
+// Blanks the screen and puts the cursor in the top-left corner.
+void clearScreen();
+
+// Width of the terminal, in columns.
+size_t terminalColumns();
+
+}  // namespace sys

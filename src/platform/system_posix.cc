@@ -1,0 +1,317 @@
+// The system calls for POSIX systems. Every call that can be interrupted is
+// retried by `retried`; every loop of writes is writeAll.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/key_decoder.h"
+#include "platform/system.h"
+
+namespace sys {
+
+const char* const kPrinterName = "PRN";
+
+namespace {
+
+// Calls `call` again for as long as a signal interrupts it.
+template <typename Call>
+auto retried(Call call) {
+  for (;;) {
+    auto result = call();
+    if (!(result < 0 && errno == EINTR)) return result;
+  }
+}
+
+int fd(Handle handle) { return static_cast<int>(handle); }
+
+// ------------------------------------------------------------ terminal
+
+bool inputTerminal = false;
+bool outputTerminal = false;
+bool haveSavedMode = false;
+struct termios savedMode;
+struct termios programMode;
+// Set when the program was continued after a stop: the screen is to be put
+// back at the next read.
+volatile sig_atomic_t continuedFlag = 0;
+
+void enterProgramMode() {
+  if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &programMode);
+}
+
+void restoreTerminal() {
+  if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+}
+
+// ------------------------------------------------------ guarded files
+
+struct Guard {
+  volatile sig_atomic_t used;
+  int handle;
+  off_t length;
+};
+Guard guards[kGuardedFiles];
+
+void cutBackGuardedFiles() {
+  for (Guard& guard : guards) {
+    if (guard.used) retried([&] { return ftruncate(guard.handle, guard.length); });
+  }
+}
+
+// -------------------------------------------------------------- signals
+
+void setHandler(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void onEndingSignal(int signalNumber) {
+  cutBackGuardedFiles();
+  restoreTerminal();
+  // Die of the same signal, so the parent sees how the program ended.
+  setHandler(signalNumber, SIG_DFL, 0);
+  raise(signalNumber);  // delivered as the handler returns
+}
+
+void onContinue(int) {
+  int savedErrno = errno;
+  enterProgramMode();
+  continuedFlag = 1;
+  errno = savedErrno;
+}
+
+void onStopKey(int) {
+  int savedErrno = errno;
+  restoreTerminal();
+  setHandler(SIGTSTP, SIG_DFL, 0);
+  sigset_t stopOnly;
+  sigemptyset(&stopOnly);
+  sigaddset(&stopOnly, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
+  raise(SIGTSTP);  // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stopOnly, nullptr);
+  setHandler(SIGTSTP, onStopKey, 0);
+  enterProgramMode();
+  continuedFlag = 1;
+  errno = savedErrno;
+}
+
+// ------------------------------------------------------- terminal keys
+
+KeyDecoder decoder;
+unsigned char keyBytes[256];
+size_t keyStart = 0;
+size_t keyEnd = 0;
+
+enum class Wait { got, timedOut, interrupted, ended };
+
+// Waits up to `timeoutMs` (-1: for ever) for the terminal's next bytes.
+Wait fillKeyBytes(int timeoutMs) {
+  struct pollfd wanted = {STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&wanted, 1, timeoutMs);
+  if (ready < 0) return errno == EINTR ? Wait::interrupted : Wait::ended;
+  if (ready == 0) return Wait::timedOut;
+  ssize_t got = read(STDIN_FILENO, keyBytes, sizeof keyBytes);
+  if (got < 0) return errno == EINTR || errno == EAGAIN ? Wait::interrupted : Wait::ended;
+  if (got == 0) return Wait::ended;
+  keyStart = 0;
+  keyEnd = static_cast<size_t>(got);
+  return Wait::got;
+}
+
+}  // namespace
+
+void start() {
+  inputTerminal = isatty(STDIN_FILENO) == 1;
+  outputTerminal = isatty(STDOUT_FILENO) == 1;
+  // A write past a file-size limit fails with EFBIG, reported as any other.
+  signal(SIGXFSZ, SIG_IGN);
+  static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (int signalNumber : kEndingSignals) {
+    // A signal ignored by whoever started the program stays ignored.
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    setHandler(signalNumber, onEndingSignal, SA_RESTART);
+  }
+  // A fault gives the terminal back too, then ends the program as it would.
+  static constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+  for (int signalNumber : kFaultSignals) setHandler(signalNumber, onEndingSignal, SA_RESTART);
+  if (inputTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
+    haveSavedMode = true;
+    // Nothing is echoed and no line is gathered by the terminal: the program
+    // echoes each key as it reads it. The signal keys and the output
+    // processing stay as they were.
+    programMode = savedMode;
+    programMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    programMode.c_cc[VMIN] = 1;
+    programMode.c_cc[VTIME] = 0;
+    setHandler(SIGTSTP, onStopKey, 0);
+    setHandler(SIGCONT, onContinue, 0);  // no restart: a waiting read notices
+    enterProgramMode();
+  }
+}
+
+bool inputIsTerminal() { return haveSavedMode; }
+bool outputIsTerminal() { return outputTerminal; }
+
+void guardFile(Handle handle, int64_t length) {
+  for (Guard& guard : guards) {
+    if (guard.used && guard.handle == fd(handle)) {
+      guard.length = static_cast<off_t>(length);
+      return;
+    }
+  }
+  for (Guard& guard : guards) {
+    if (!guard.used) {
+      guard.handle = fd(handle);
+      guard.length = static_cast<off_t>(length);
+      guard.used = 1;
+      return;
+    }
+  }
+  abort();  // more unfinished files than the program ever holds
+}
+
+void releaseFile(Handle handle) {
+  for (Guard& guard : guards) {
+    if (guard.used && guard.handle == fd(handle)) guard.used = 0;
+  }
+}
+
+void exitNow(int status) {
+  restoreTerminal();
+  _exit(status);
+}
+
+Handle openFile(const char* name, FileMode mode, int64_t& length) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case FileMode::read: flags |= O_RDONLY; break;
+    // Not held up by a FIFO without a writer; refused below in any case.
+    case FileMode::readRegular: flags |= O_RDONLY | O_NONBLOCK; break;
+    case FileMode::write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case FileMode::append:
+    case FileMode::appendAllOrNothing: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+  }
+  int handle = retried([&] { return open(name, flags, 0666); });
+  if (handle < 0 && errno == EACCES && (flags & O_RDWR) != 0) {
+    // Writable but not readable: append all the same, without a look at
+    // the last byte.
+    flags = (flags & ~O_RDWR) | O_WRONLY;
+    handle = retried([&] { return open(name, flags, 0666); });
+  }
+  if (handle < 0) return kNoHandle;
+  struct stat status;
+  bool usable = fstat(handle, &status) == 0 && !S_ISDIR(status.st_mode);
+  if (usable && mode == FileMode::readRegular) {
+    usable = S_ISREG(status.st_mode) && fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) == 0;
+  }
+  if (!usable) {
+    close(handle);
+    return kNoHandle;
+  }
+  length = status.st_size;
+  return handle;
+}
+
+int64_t readSome(Handle handle, void* buffer, size_t size) {
+  return retried([&] { return read(fd(handle), buffer, size); });
+}
+
+bool writeAll(Handle handle, const void* data, size_t length) {
+  const char* from = static_cast<const char*>(data);
+  while (length > 0) {
+    ssize_t put = retried([&] { return write(fd(handle), from, length); });
+    if (put <= 0) return false;
+    from += put;
+    length -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool writeOnce(Handle handle, const void* data, size_t length) {
+  return retried([&] { return write(fd(handle), data, length); }) == static_cast<ssize_t>(length);
+}
+
+bool syncFile(Handle handle) { return retried([&] { return fsync(fd(handle)); }) == 0; }
+
+bool truncateFile(Handle handle, int64_t length) {
+  return retried([&] { return ftruncate(fd(handle), static_cast<off_t>(length)); }) == 0;
+}
+
+int64_t fileSize(Handle handle) {
+  struct stat status;
+  if (fstat(fd(handle), &status) != 0) return -1;
+  return status.st_size;
+}
+
+bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
+  return retried([&] { return pread(fd(handle), buffer, size, static_cast<off_t>(offset)); }) ==
+         static_cast<ssize_t>(size);
+}
+
+// A failed close may mean lost data; it is not retried (the handle is gone
+// on Linux whatever close says).
+bool closeFile(Handle handle) { return close(fd(handle)) == 0; }
+
+int64_t readInput(void* buffer, size_t size) {
+  ssize_t got = retried([&] { return read(STDIN_FILENO, buffer, size); });
+  return got < 0 ? 0 : got;
+}
+
+Key readTerminalKey() {
+  for (;;) {
+    if (continuedFlag) {
+      continuedFlag = 0;
+      Key key;
+      key.kind = KeyKind::continued;
+      return key;
+    }
+    Key key;
+    if (takeKey(decoder, key, false)) return key;
+    if (keyStart == keyEnd) {
+      switch (fillKeyBytes(keyPending(decoder) ? kKeySequenceWaitMs : -1)) {
+        case Wait::got: break;
+        case Wait::interrupted: continue;
+        case Wait::timedOut:
+          takeKey(decoder, key, true);
+          return key;
+        case Wait::ended:
+          if (takeKey(decoder, key, true)) return key;
+          return Key{};  // inputEnded
+      }
+    }
+    feedKeyByte(decoder, keyBytes[keyStart++]);
+  }
+}
+
+void writeOutput(const char* data, size_t length) { writeAll(STDOUT_FILENO, data, length); }
+
+void writeEcho(const char* data, size_t length) { writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length); }
+
+void clearScreen() {
+  if (outputTerminal) writeOutput("\x1b[H\x1b[2J", 7);
+}
+
+size_t terminalColumns() {
+  struct winsize size;
+  for (int handle : {STDOUT_FILENO, STDIN_FILENO}) {
+    if (ioctl(handle, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  }
+  return 80;
+}
+
+}  // namespace sys

@@ -1,0 +1,297 @@
+// DOS text files, the printer stream and the end of the process, over the
+// system calls of system.h: the same code on every system.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "text/byte_words.h"
+
+namespace {
+
+using byte_words::firstMatch;
+using byte_words::matches;
+
+// Copies `length` bytes of text to `out` in disk form, each "\n" as CR LF;
+// `out` needs room for 2 × length + 8 bytes (the last 8 may be scribbled
+// on). Returns the bytes stored.
+size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
+  unsigned char* const start = out;
+  const unsigned char* const end = in + length;
+  while (end - in >= 8) {
+    uint64_t word = byte_words::load(in);
+    byte_words::store(out, word);
+    uint64_t lineEnds = matches(word, '\n');
+    if (lineEnds == 0) {
+      in += 8;
+      out += 8;
+      continue;
+    }
+    unsigned at = firstMatch(lineEnds);
+    out[at] = '\r';
+    out[at + 1] = '\n';
+    in += at + 1;
+    out += at + 2;
+  }
+  while (in < end) {
+    unsigned char byte = *in++;
+    if (byte == '\n') *out++ = '\r';
+    *out++ = byte;
+  }
+  return static_cast<size_t>(out - start);
+}
+
+// Files still open, flushed and closed by endProcess. The program never
+// holds more than three at once (the tick log, the report and the
+// spreadsheet file of an evaluation); one more would be a fault of the
+// program, which must not go unnoticed: a file left out would never be
+// flushed.
+constexpr int kMaxOpenFiles = 8;
+TextFile* openFiles[kMaxOpenFiles];
+
+void rememberOpen(TextFile* file) {
+  for (TextFile*& slot : openFiles) {
+    if (slot == nullptr) {
+      slot = file;
+      return;
+    }
+  }
+  abort();
+}
+
+void forgetOpen(TextFile* file) {
+  for (TextFile*& slot : openFiles) {
+    if (slot == file) slot = nullptr;
+  }
+}
+
+// Writes the whole buffer; false when the system refused part of it.
+bool writeBuffer(TextFile& file) {
+  const size_t length = file.end;
+  file.end = 0;
+  return sys::writeAll(file.handle, file.buffer, length);
+}
+
+// Room to put a piece of text in disk form before it joins a buffer.
+unsigned char diskForm[2 * 4096 + 8];
+
+// Reads the next block of a file open for reading, ending the data at a
+// byte 1Ah. (Carriage returns are dropped as lines are taken out.) False
+// when no byte is left.
+bool fillTextFile(TextFile& file) {
+  file.start = 0;
+  file.end = 0;
+  while (file.end == 0 && !file.dataEnded) {
+    int64_t got = sys::readSome(file.handle, file.buffer, kTextFileBufferSize);
+    if (got < 0) file.failed = true;
+    if (got <= 0) {
+      file.dataEnded = true;
+      break;
+    }
+    size_t length = static_cast<size_t>(got);
+    if (void* mark = std::memchr(file.buffer, 0x1A, length)) {
+      length = static_cast<size_t>(static_cast<unsigned char*>(mark) - file.buffer);
+      file.dataEnded = true;
+    }
+    file.end = length;
+  }
+  std::memset(file.buffer + file.end, 0, kTextFileSlack);
+  return file.end > 0;
+}
+
+void cutBack(TextFile& file) {
+  if (file.mode == FileMode::appendAllOrNothing) sys::truncateFile(file.handle, file.keepLength);
+}
+
+void release(TextFile& file) {
+  if (file.mode == FileMode::appendAllOrNothing) sys::releaseFile(file.handle);
+  forgetOpen(&file);
+  file.handle = sys::kNoHandle;
+  file.start = file.end = 0;
+}
+
+sys::Handle printerHandle = sys::kNoHandle;
+
+}  // namespace
+
+void startPlatform() { sys::start(); }
+
+bool openTextFile(TextFile& file, const char* name, FileMode mode) {
+  int64_t length = 0;
+  sys::Handle handle = sys::openFile(name, mode, length);
+  if (handle == sys::kNoHandle) return false;
+  file.handle = handle;
+  file.mode = mode;
+  file.failed = false;
+  file.dataEnded = false;
+  file.start = 0;
+  file.end = 0;
+  file.keepLength = length;
+  rememberOpen(&file);
+  if (mode == FileMode::appendAllOrNothing) sys::guardFile(handle, length);
+  return true;
+}
+
+bool readTextLine(TextFile& file, char* line, size_t size) {
+  if (size == 0) return false;
+  const size_t limit = size - 1;
+  size_t stored = 0;
+  const unsigned char* from = file.buffer + file.start;
+  const unsigned char* stop = file.buffer + file.end;
+  while (stored < limit) {
+    if (from == stop) {
+      bool filled = fillTextFile(file);
+      from = file.buffer;
+      stop = file.buffer + file.end;
+      if (!filled) break;
+    }
+    // Eight bytes at a time up to the next CR or LF.
+    if (stop - from >= 8 && limit - stored >= 8) {
+      uint64_t word = byte_words::load(from);
+      byte_words::store(line + stored, word);
+      uint64_t special = matches(word, '\r') | matches(word, '\n');
+      if (special == 0) {
+        stored += 8;
+        from += 8;
+        continue;
+      }
+      unsigned at = firstMatch(special);
+      stored += at;
+      from += at;
+      // The usual line end, CR LF, in one step.
+      if (from[0] == '\r' && stop - from >= 2 && from[1] == '\n') {
+        line[stored++] = '\n';
+        from += 2;
+        break;
+      }
+    }
+    unsigned char byte = *from++;
+    if (byte == '\r') continue;
+    line[stored++] = static_cast<char>(byte);
+    if (byte == '\n') break;
+  }
+  file.start = static_cast<size_t>(from - file.buffer);
+  line[stored] = '\0';
+  return stored > 0 && !file.failed;
+}
+
+void writeText(TextFile& file, const char* text, size_t length) {
+  constexpr size_t kPiece = 4096;
+  const unsigned char* from = reinterpret_cast<const unsigned char*>(text);
+  while (length > 0) {
+    size_t take = length < kPiece ? length : kPiece;
+    size_t converted = toDiskForm(from, take, diskForm);
+    if (kTextFileBufferSize - file.end < converted && !writeBuffer(file)) file.failed = true;
+    std::memcpy(file.buffer + file.end, diskForm, converted);
+    file.end += converted;
+    from += take;
+    length -= take;
+  }
+}
+
+void writeText(TextFile& file, const char* text) { writeText(file, text, std::strlen(text)); }
+
+char* reserveTextAfterFlush(TextFile& file, size_t length) {
+  if (!writeBuffer(file)) file.failed = true;
+  char* space = reinterpret_cast<char*>(file.buffer + file.end);
+  file.end += length;
+  return space;
+}
+
+bool flushTextFile(TextFile& file) {
+  if (file.handle == sys::kNoHandle) return false;
+  if (file.mode != FileMode::read && file.mode != FileMode::readRegular && file.end > 0 && !writeBuffer(file)) {
+    file.failed = true;
+  }
+  return !file.failed;
+}
+
+bool commitTextFile(TextFile& file) {
+  if (file.handle == sys::kNoHandle) return false;
+  const int64_t before = sys::fileSize(file.handle);
+  // One write: a record never reaches the file in two pieces, so nothing
+  // written beside it can come between them. A short write is a failure.
+  const size_t length = file.end;
+  file.end = 0;
+  bool written = sys::writeOnce(file.handle, file.buffer, length) && sys::syncFile(file.handle);
+  if (!written) {
+    file.failed = true;
+    if (before >= 0) sys::truncateFile(file.handle, before);
+  }
+  return !file.failed;
+}
+
+bool closeTextFile(TextFile& file) {
+  if (file.handle == sys::kNoHandle) return true;
+  bool ok = flushTextFile(file);
+  if (!ok) cutBack(file);
+  if (!sys::closeFile(file.handle)) ok = false;
+  release(file);
+  return ok;
+}
+
+void abandonTextFile(TextFile& file) {
+  if (file.handle == sys::kNoHandle) return;
+  cutBack(file);
+  sys::closeFile(file.handle);
+  release(file);
+}
+
+int lastByteOfFile(TextFile& file) {
+  int64_t length = sys::fileSize(file.handle);
+  if (length <= 0) return -1;
+  unsigned char byte;
+  if (!sys::readAt(file.handle, &byte, 1, length - 1)) return -1;
+  return byte;
+}
+
+bool dropTrailingBytes(TextFile& file, unsigned char byte) {
+  const int64_t length = sys::fileSize(file.handle);
+  int64_t keep = length;
+  unsigned char tail[512];
+  while (keep > 0) {
+    int64_t from = keep > static_cast<int64_t>(sizeof tail) ? keep - static_cast<int64_t>(sizeof tail) : 0;
+    size_t count = static_cast<size_t>(keep - from);
+    if (!sys::readAt(file.handle, tail, count, from)) {
+      keep = -1;
+      break;
+    }
+    size_t i = count;
+    while (i > 0 && tail[i - 1] == byte) --i;
+    keep = from + static_cast<int64_t>(i);
+    if (i > 0) break;
+  }
+  if (length < 0 || keep < 0 || (keep != length && !sys::truncateFile(file.handle, keep))) {
+    file.failed = true;
+    return false;
+  }
+  // What was cut is gone for good: a cut back must not bring it back.
+  if (file.keepLength > keep) {
+    file.keepLength = keep;
+    if (file.mode == FileMode::appendAllOrNothing) sys::guardFile(file.handle, keep);
+  }
+  return true;
+}
+
+const char* printerName() { return sys::kPrinterName; }
+
+PrinterStatus printerWrite(const char* data, size_t length) {
+  if (printerHandle == sys::kNoHandle) {
+    int64_t ignored;
+    printerHandle = sys::openFile(sys::kPrinterName, FileMode::append, ignored);
+    if (printerHandle == sys::kNoHandle) return PrinterStatus::openFailed;
+  }
+  return sys::writeAll(printerHandle, data, length) ? PrinterStatus::ok : PrinterStatus::writeFailed;
+}
+
+void endProcess(int status) {
+  for (TextFile* file : openFiles) {
+    if (file == nullptr) continue;
+    if (file->mode == FileMode::appendAllOrNothing) {
+      abandonTextFile(*file);  // unfinished: as it was before
+    } else {
+      closeTextFile(*file);
+    }
+  }
+  sys::exitNow(status);
+}
