@@ -34,7 +34,7 @@ sleep 600
 WRAP
 start() {
   tm kill-server 2>/dev/null
-  rm -f "$work"/stty.* "$work"/status "$work"/go
+  rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
   wait_for 'Input Number of Selection'
 }
@@ -49,6 +49,15 @@ wait_for() {
     sleep 0.05
   done
   fail "waited in vain for '$1'"; screen; return 1
+}
+
+# Waits for the menu alone on the screen, after a command.
+wait_for_menu() {
+  for _ in $(seq 100); do
+    [ "$(row 9)" == "Input Number of Selection(1-4):" ] && [ -z "$(row 10)" ] && return 0
+    sleep 0.05
+  done
+  fail "waited in vain for the menu"; screen; return 1
 }
 
 wait_for_exit() {
@@ -132,8 +141,8 @@ expect_menu "back from the dialogue" ""
 [ "$(cat "$work/TICK.PRN" | od -An -c | tr -s ' ')" == "$(printf '01/02/90   300\r\n' | od -An -c | tr -s ' ')" ] ||
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
 
-# Keys typed ahead are taken one per pass. (The terminal echoes keys as
-# they are typed, so only the 4 typed on its own stays on the screen.)
+# Keys typed ahead are taken one per pass, each echoed as it is read: the
+# screen is the menu again, then the 4 after the prompt.
 tm send-keys -t 0 'ab'
 sleep 0.3
 expect_menu "after typed-ahead keys" ""
@@ -142,6 +151,73 @@ wait_for_exit
 expect_status "typed ahead, then 4" 52
 expect_row 9 "Input Number of Selection(1-4): 4" "echo of 4 stays"
 expect_mode_restored "exit 52"
+
+# The same session typed key by key, sent all at once, and pasted gives
+# the very same screen, row for row, and the same cursor.
+session_keys=(5 1 '01/02/90' Enter 300 Enter 'x' Enter '01/03/90' Enter '-45' Enter)
+start
+for key in "${session_keys[@]}"; do tm send-keys -t 0 -- "$key"; sleep 0.15; done
+sleep 0.3
+one_by_one=$(screen; cursor)
+start
+tm send-keys -t 0 -- "${session_keys[@]}"
+sleep 0.5
+all_at_once=$(screen; cursor)
+[ "$all_at_once" == "$one_by_one" ] || fail "typed ahead, the screen differs:
+$all_at_once
+--- typed one by one:
+$one_by_one"
+start
+tm set-buffer -b keys "$(printf '5101/02/90\r300\rx\r01/03/90\r-45\r')"
+tm paste-buffer -b keys -t 0
+sleep 0.5
+pasted=$(screen; cursor)
+[ "$pasted" == "$one_by_one" ] || fail "pasted, the screen differs:
+$pasted
+--- typed one by one:
+$one_by_one"
+expect_row 9 "Input Number of Selection(1-4): 1" "the 1 typed ahead is echoed"
+expect_row 10 "Date (mm/dd/yy), (E)xit: 01/02/90" "the date typed ahead stands at its prompt"
+expect_row 11 "Tick (ie; 300 or -300): 300" "the tick typed ahead stands at its prompt"
+expect_row 13 "Date (mm/dd/yy), (E)xit: x" "a refused date at its prompt"
+expect_row 18 "Tick (ie; 300 or -300): -45" "the last tick"
+expect_row 20 "Date (mm/dd/yy), (E)xit: " "the next prompt"
+
+# Editing keys inside a date: an arrow and a Backspace; a line that wraps,
+# edited at its start.
+start
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 '01/0' Left Left BSpace 9 Right Right '3/93' Enter
+wait_for 'Tick (ie'
+expect_row 10 "Date (mm/dd/yy), (E)xit: 09/03/93" "date edited with an arrow and Backspace"
+tm send-keys -t 0 12 Enter
+sleep 0.3
+long=$(printf 'a%.0s' $(seq 60))
+tm send-keys -t 0 "$long"
+sleep 0.2
+tm send-keys -t 0 Home Right XY End Z
+sleep 0.3
+expect_row 13 "Date (mm/dd/yy), (E)xit: aXY$(printf 'a%.0s' $(seq 52))" "wrapped line, first row"
+expect_row 14 "aaaaaaaZ" "wrapped line, second row"
+[ "$(cursor)" == "8,13" ] || fail "cursor at $(cursor) after the wrapped line, expected 8,13"
+tm send-keys -t 0 BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
+sleep 0.3
+expect_row 13 "Date (mm/dd/yy), (E)xit: aXY$(printf 'a%.0s' $(seq 51))" "back to one row"
+expect_row 14 "" "the second row is gone"
+[ "$(cursor)" == "79,12" ] || fail "cursor at $(cursor) after erasing the wrap, expected 79,12"
+tm send-keys -t 0 Enter
+sleep 0.3
+expect_row 14 "" "row before the date error"
+expect_row 15 "Error in Date input." "the long date refused"
+tm send-keys -t 0 E Enter
+wait_for_menu
+tm send-keys -t 0 4
+wait_for_exit
+expect_status "after editing" 52
+expect_mode_restored "after editing"
+[ "$(od -An -c "$work/TICK.PRN" | tr -s ' ')" == "$(printf '09/03/93   12\r\n' | od -An -c | tr -s ' ')" ] ||
+  fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
 
 # SIGTERM while a key is awaited.
 start
@@ -164,22 +240,55 @@ wait_for_exit
 expect_status "Ctrl-C in the dialogue" 130
 expect_mode_restored "Ctrl-C in the dialogue"
 
-# Ctrl-Z stops the program with the terminal restored; once continued the
-# key read is back in key mode (a 4 without Enter ends it).
+# Ctrl-Z stops the program with the terminal restored; once continued, the
+# program's mode is back and the screen is put back: the menu drawn again,
+# or, in the dialogue, the prompt and the line typed so far on a fresh row.
+stop_and_continue() {
+  tm send-keys -t 0 C-z
+  for _ in $(seq 100); do [ -s "$work/stty.stopped" ] && break; sleep 0.05; done
+  if [ -s "$work/stty.stopped" ]; then
+    cmp -s "$work/stty.before" "$work/stty.stopped" || fail "terminal mode not restored while stopped ($1)"
+  else
+    fail "Ctrl-Z did not stop the program ($1)"
+  fi
+  tm send-keys -t 0 -R; tm clear-history -t 0
+  touch "$work/go"
+  sleep 0.5
+}
 start
-tm send-keys -t 0 C-z
-for _ in $(seq 100); do [ -s "$work/stty.stopped" ] && break; sleep 0.05; done
-if [ -s "$work/stty.stopped" ]; then
-  cmp -s "$work/stty.before" "$work/stty.stopped" || fail "terminal mode not restored while stopped"
-else
-  fail "Ctrl-Z did not stop the program"
-fi
-touch "$work/go"
-sleep 0.3
+stop_and_continue "at the menu"
+expect_menu "menu after Ctrl-Z and fg" ""
+[ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after Ctrl-Z and fg at the menu"
 tm send-keys -t 0 4
 wait_for_exit
 expect_status "4 after Ctrl-Z and fg" 52
-expect_mode_restored "after Ctrl-Z"
+expect_mode_restored "after Ctrl-Z at the menu"
+
+start
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 '01/0'
+sleep 0.2
+stop_and_continue "in the dialogue"
+last=$(screen | grep -n . | tail -1)
+[ "${last#*:}" == "Date (mm/dd/yy), (E)xit: 01/0" ] || fail "after Ctrl-Z and fg the last row is '${last#*:}'"
+[ "$(cursor)" == "29,$((${last%%:*} - 1))" ] || fail "cursor at $(cursor) after Ctrl-Z and fg in the dialogue"
+tm send-keys -t 0 '2/90' Enter 7 Enter E Enter
+wait_for_menu
+tm send-keys -t 0 4
+wait_for_exit
+expect_status "the dialogue after Ctrl-Z and fg" 52
+expect_mode_restored "after Ctrl-Z in the dialogue"
+grep -q "01/02/90   7" "$work/TICK.PRN" || fail "the line typed across the stop is lost: $(cat -A "$work/TICK.PRN")"
+
+# A fault ends the program as it would, with the terminal given back.
+for signal in SEGV ABRT; do
+  start
+  kill -"$signal" "$(pgrep -f -x "$program" | head -1)"
+  wait_for_exit
+  expect_status "SIG$signal" $((128 + $(kill -l $signal)))
+  expect_mode_restored "SIG$signal"
+done
 
 # The terminal hangs up in the middle of the dialogue: the program ends at
 # once and keeps the record it accepted.
