@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build run test test-clang test-arm64 test-sanitize fuzz install bench clean
+.PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install bench clean
 
 all: build
 
@@ -76,4 +76,28 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-clang build-arm64 build-asan build-asan-clang build-fuzz
+	rm -rf $(BUILD) build-clang build-arm64 build-s390x build-windows build-windows-e2e build-asan build-asan-clang build-fuzz
+
+# Windows: cross-built with mingw-w64, statically linked, with warnings as
+# errors. The unit tests and the fuzz corpus run as Windows programs under
+# wine, with a screen test in a tmux pane; the end-to-end tests (pipes,
+# golden sessions, full disks) start zephalon.exe under wine from a native
+# build of the tests.
+test-windows:
+	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+	cmake --build build-windows -j $(JOBS)
+	cd build-windows && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release \
+	  -DZEPHALON_TEST_PROGRAM=$(CURDIR)/build-windows/zephalon.exe \
+	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT
+	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests
+	cd build-windows-e2e && ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix ctest --output-on-failure -j $(JOBS)
+
+# Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
+# terminal tests stay with the native build).
+test-s390x:
+	cmake -S . -B build-s390x -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake
+	cmake --build build-s390x -j $(JOBS)
+	cd build-s390x && ctest --output-on-failure -j $(JOBS)

@@ -17,8 +17,14 @@ std::string readFile(const char* name) {
 
 void writeFile(const char* name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
+#ifdef _WIN32
+constexpr const char* kNowhere = "NUL";
+#else
+constexpr const char* kNowhere = "/dev/null";
+#endif
+
 QuietOutput::QuietOutput() : saved_(dup(1)) {
-  int quiet = open("/dev/null", O_WRONLY);
+  int quiet = open(kNowhere, O_WRONLY);
   dup2(quiet, 1);
   close(quiet);
 }

@@ -21,7 +21,9 @@ TEST(Golden, SessionsLeaveTheExpectedFiles) {
     RunResult run = runProgram(testData(prefix + "keys"));
     EXPECT_EQ(std::to_string(run.status) + "\n", testData(prefix + "expected.status")) << name;
     for (const char* file : {"TICK.PRN", "OUTPUT", "SPRDSHT.FIL", "PRN"}) {
-      EXPECT_EQ(dir.read(file), testData(prefix + "expected." + file)) << name << " " << file;
+      // The printer's file has another name on some systems, never other bytes.
+      const std::string written = std::string(file) == "PRN" ? kPrinterFile : file;
+      EXPECT_EQ(dir.read(written), testData(prefix + "expected." + file)) << name << " " << file;
     }
     ++count;
   }

@@ -1,16 +1,13 @@
 #include "harness.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
+#include <string>
 
 const char* const kMenuText =
     "\nV1.0              ZEPHALON\n"
@@ -21,10 +18,23 @@ const char* const kMenuText =
     "\n"
     "Input Number of Selection(1-4): ";
 
+const char* const kPrinterFile = ZEPHALON_PRINTER_FILE;
+
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zephalon-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A name no other test, in this process or another, is using.
+  static std::atomic<unsigned> made{0};
+  static const unsigned long long process = std::random_device{}() ^
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0;; ++attempt) {
+    std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+        ("zephalon-" + std::to_string(process) + "-" + std::to_string(made++));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      break;
+    }
+    if (attempt > 100) throw std::runtime_error("no scratch directory could be made");
+  }
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
 }
@@ -49,61 +59,6 @@ std::string ScratchDir::read(const std::string& name) const {
 bool ScratchDir::exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name, ignored));
-}
-
-bool placeObstacle(const char* name, Obstacle obstacle) {
-  switch (obstacle) {
-    case Obstacle::directory: return mkdir(name, 0755) == 0;
-    case Obstacle::fullDisk: return symlink("/dev/full", name) == 0;
-  }
-  return false;
-}
-
-namespace {
-std::string readAll(int fd) {
-  std::string bytes;
-  char chunk[4096];
-  ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(got));
-  return bytes;
-}
-}  // namespace
-
-RunResult runProgram(const std::string& input) {
-  std::string inputPath = ".zephalon-test-input";
-  std::ofstream(inputPath, std::ios::binary) << input;
-  int outPipe[2];
-  if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
-
-  std::vector<std::string> words;
-  std::istringstream emulator(ZEPHALON_EMULATOR);
-  for (std::string word; emulator >> word;) words.push_back(word);
-  words.push_back(ZEPHALON_PROGRAM);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  pid_t child = fork();
-  if (child == 0) {
-    int in = open(inputPath.c_str(), O_RDONLY);
-    dup2(in, 0);
-    dup2(outPipe[1], 1);
-    close(outPipe[0]);
-    close(outPipe[1]);
-    close(in);
-    alarm(60);  // a program that never ends dies of SIGALRM: status 142
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  RunResult result;
-  result.out = readAll(outPipe[0]);
-  close(outPipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  unlink(inputPath.c_str());
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
 }
 
 std::string testData(const std::string& name) {

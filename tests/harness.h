@@ -44,3 +44,7 @@ std::string testData(const std::string& name);
 
 // The menu as the program writes it, once per pass.
 extern const char* const kMenuText;
+
+// The printer stream's file of the program under test: PRN, or PRINTER.TXT for
+// the Windows build.
+extern const char* const kPrinterFile;

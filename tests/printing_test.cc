@@ -22,7 +22,7 @@ TEST(Printing, EvaluatedReportGoesOutFieldByField) {
   RunResult run = runProgram("234");
   EXPECT_EQ(run.status, 52);
   EXPECT_EQ(run.out, std::string(kMenuText) + kMenuText + kMenuText);  // nothing on the screen
-  std::string prn = dir.read("PRN");
+  std::string prn = dir.read(kPrinterFile);
   ASSERT_EQ(prn.size(), 26 * 30u);
   EXPECT_EQ(prn.substr(0, 60), columns("       Date    Tick Indicator") + kBlankLine);
   EXPECT_EQ(prn.substr(60, 30), columns("   01/01/93     300          "));
@@ -52,8 +52,8 @@ TEST(Printing, OddReportFiles) {
     dir.write("OUTPUT", c.report);
     RunResult run = print();
     EXPECT_EQ(run.status, 52) << c.name;
-    EXPECT_EQ(dir.read("PRN"), c.printed) << c.name;
-    EXPECT_EQ(dir.exists("PRN"), !c.printed.empty()) << c.name;
+    EXPECT_EQ(dir.read(kPrinterFile), c.printed) << c.name;
+    EXPECT_EQ(dir.exists(kPrinterFile), !c.printed.empty()) << c.name;
   }
 }
 
@@ -62,9 +62,9 @@ TEST(Printing, TwoPrintsGiveTheReportTwice) {
   dir.write("OUTPUT", "   Date        Tick   Indicator\r\n\r\n   01/04/93     300");
   std::string once = columns("       Date    Tick Indicator") + kBlankLine + columns("   01/04/93     300          ");
   EXPECT_EQ(runProgram("334").status, 52);
-  EXPECT_EQ(dir.read("PRN"), once + once);
+  EXPECT_EQ(dir.read(kPrinterFile), once + once);
   EXPECT_EQ(print().status, 52);  // PRN only grows
-  EXPECT_EQ(dir.read("PRN"), once + once + once);
+  EXPECT_EQ(dir.read(kPrinterFile), once + once + once);
 }
 
 TEST(Printing, Failures) {
@@ -73,18 +73,18 @@ TEST(Printing, Failures) {
     RunResult run = print();
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, std::string(kMenuText) + "Can't open OUTPUT file.\n");
-    EXPECT_FALSE(dir.exists("PRN"));
+    EXPECT_FALSE(dir.exists(kPrinterFile));
   }
   struct Case {
     Obstacle obstacle;
     const char* message;
-  } cases[] = {{Obstacle::directory, "Error opening PRN file.\n"}, {Obstacle::fullDisk, "Error writing PRN file.\n"}};
+  } cases[] = {{Obstacle::directory, "Error opening "}, {Obstacle::fullDisk, "Error writing "}};
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("OUTPUT", "a b c\r\n");
-    ASSERT_TRUE(placeObstacle("PRN", c.obstacle));
+    ASSERT_TRUE(placeObstacle(kPrinterFile, c.obstacle));
     RunResult run = print();
     EXPECT_EQ(run.status, 1) << c.message;
-    EXPECT_EQ(run.out, std::string(kMenuText) + c.message);
+    EXPECT_EQ(run.out, std::string(kMenuText) + c.message + kPrinterFile + " file.\n");
   }
 }

@@ -182,8 +182,8 @@ enum class PrinterStatus { ok, openFailed, writeFailed };
 // process ends.
 PrinterStatus printerWrite(const char* data, size_t length);
 
-// The printer stream's file: PRN, or PRN.TXT on Windows, where PRN names a
-// device.
+// The printer stream's file: PRN, or PRINTER.TXT on Windows, where PRN
+// names a device, whatever extension follows it.
 const char* printerName();
 
 // --------------------------------------------------------------- process

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -79,7 +78,7 @@ TEST_F(TextFileTest, CrOnABufferBoundaryIsStillDropped) {
 TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFiles) {
   EXPECT_FALSE(openTextFile(file, "missing", FileMode::read));
   EXPECT_FALSE(openTextFile(file, "missing", FileMode::readRegular));
-  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("d"));
   for (FileMode mode : {FileMode::read, FileMode::readRegular, FileMode::append, FileMode::appendAllOrNothing,
                         FileMode::write}) {
     EXPECT_FALSE(openTextFile(file, "d", mode)) << static_cast<int>(mode);

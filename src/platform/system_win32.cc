@@ -1,0 +1,508 @@
+// The system calls for Windows: Win32 alone, no C runtime I/O. Every call
+// that fails is turned into a plain result at once; every loop of writes
+// is writeAll.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/system.h"
+
+namespace sys {
+
+// PRN names the parallel port on Windows, with any extension (PRN.TXT too).
+const char* const kPrinterName = "PRINTER.TXT";
+
+namespace {
+
+HANDLE win(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+Handle ours(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
+
+// The standard handles as they are now (the C runtime's dup2 sets them).
+HANDLE input() { return GetStdHandle(STD_INPUT_HANDLE); }
+HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE consoleOutput = INVALID_HANDLE_VALUE;  // the console, for echoes
+bool inputConsole = false;
+bool outputConsole = false;
+DWORD savedInputMode = 0;
+DWORD savedOutputMode = 0;
+UINT savedInputCodePage = 0;
+UINT savedOutputCodePage = 0;
+
+void restoreConsole() {
+  if (inputConsole) {
+    SetConsoleMode(input(), savedInputMode);
+    SetConsoleCP(savedInputCodePage);
+  }
+  if (outputConsole) {
+    SetConsoleMode(output(), savedOutputMode);
+    SetConsoleOutputCP(savedOutputCodePage);
+  }
+}
+
+// ------------------------------------------------------ guarded files
+
+struct Guard {
+  volatile LONG used;
+  HANDLE handle;
+  LONGLONG length;
+};
+Guard guards[kGuardedFiles];
+
+bool truncateTo(HANDLE handle, LONGLONG length) {
+  LARGE_INTEGER at;
+  at.QuadPart = length;
+  return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+}
+
+// Files opened for appending: their writes go to the end of the file, each
+// in one piece, whatever another program appends meanwhile.
+constexpr int kAppendHandles = 8;
+HANDLE appendHandles[kAppendHandles];
+
+bool isAppendHandle(HANDLE handle) {
+  for (HANDLE known : appendHandles) {
+    if (known == handle) return true;
+  }
+  return false;
+}
+
+// Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
+// program as a signal does on POSIX: unfinished files cut back, the
+// console's modes given back.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      for (Guard& guard : guards) {
+        if (guard.used) truncateTo(guard.handle, guard.length);
+      }
+      restoreConsole();
+      ExitProcess(STATUS_CONTROL_C_EXIT);
+    default: return FALSE;
+  }
+}
+
+// ------------------------------------------------------- console keys
+
+// A key event as a key: one with a character gives its code, one without
+// counts as 27; modifier keys alone are no key.
+bool keyOfEvent(const KEY_EVENT_RECORD& event, Key& key) {
+  key = Key{};
+  switch (event.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN: return false;
+    default: break;
+  }
+  const WCHAR character = event.uChar.UnicodeChar;
+  if (character == 0) {
+    key.code = 27;
+    switch (event.wVirtualKeyCode) {
+      case VK_LEFT: key.kind = KeyKind::left; break;
+      case VK_RIGHT: key.kind = KeyKind::right; break;
+      case VK_HOME: key.kind = KeyKind::home; break;
+      case VK_END: key.kind = KeyKind::end; break;
+      case VK_DELETE: key.kind = KeyKind::deleteKey; break;
+      default: key.kind = KeyKind::special; break;
+    }
+    return true;
+  }
+  if (character >= 0xD800 && character <= 0xDFFF) {
+    key.kind = KeyKind::special;  // half of a pair: no character of the line's
+    key.code = 27;
+    return true;
+  }
+  if (character < 0x80) {
+    key.code = static_cast<unsigned char>(character);
+    switch (character) {
+      case 0x08: key.kind = KeyKind::backspace; break;
+      case '\r':
+      case '\n': key.kind = KeyKind::enter; break;
+      case 0x15: key.kind = KeyKind::eraseLine; break;  // Ctrl-U
+      case 0x17: key.kind = KeyKind::eraseWord; break;  // Ctrl-W
+      case 0x1A: key.kind = KeyKind::endOfFile; break;  // Ctrl-Z
+      case 0x01: key.kind = KeyKind::home; break;       // Ctrl-A
+      case 0x05: key.kind = KeyKind::end; break;        // Ctrl-E
+      case 0x1B: key.kind = KeyKind::special; break;    // Esc
+      case 0x7F: key.kind = KeyKind::backspace; break;
+      default:
+        if (character < 0x20) {
+          key.kind = KeyKind::control;
+        } else {
+          key.kind = KeyKind::character;
+          key.length = 1;
+          key.bytes[0] = static_cast<unsigned char>(character);
+        }
+    }
+    return true;
+  }
+  // UTF-8, two or three bytes.
+  key.kind = KeyKind::character;
+  if (character < 0x800) {
+    key.bytes[0] = static_cast<unsigned char>(0xC0 | (character >> 6));
+    key.bytes[1] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+    key.length = 2;
+  } else {
+    key.bytes[0] = static_cast<unsigned char>(0xE0 | (character >> 12));
+    key.bytes[1] = static_cast<unsigned char>(0x80 | ((character >> 6) & 0x3F));
+    key.bytes[2] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+    key.length = 3;
+  }
+  key.code = key.bytes[0];
+  return true;
+}
+
+Key repeatedKey;
+WORD repeatsLeft = 0;
+
+// ----------------------------------------------------- console output
+
+// The console is driven through its own API, so that every console shows
+// the same: the few sequences the line editor sends (cursor up, down,
+// right; erase to the end of the screen) are carried out here. A text that
+// ends at the right margin leaves the cursor there for the line end that
+// follows, as a terminal does.
+bool atMarginAfterText = false;
+
+COORD cursorOf(CONSOLE_SCREEN_BUFFER_INFO& info) {
+  GetConsoleScreenBufferInfo(consoleOutput, &info);
+  return info.dwCursorPosition;
+}
+
+void writeText(const char* data, size_t length) {
+  WCHAR wide[1024];
+  while (length > 0) {
+    // Whole UTF-8 characters only in each piece.
+    size_t take = length < 512 ? length : 512;
+    while (take < length && take > 0 && (static_cast<unsigned char>(data[take]) & 0xC0) == 0x80) --take;
+    int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide, 1024);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const COORD before = cursorOf(info);
+    const SHORT width = info.dwSize.X;
+    DWORD written;
+    WriteConsoleW(consoleOutput, wide, static_cast<DWORD>(count), &written, nullptr);
+    const COORD after = cursorOf(info);
+    // Legacy consoles move to the next row at once: the line end that
+    // follows must not move once more.
+    atMarginAfterText = count > 0 && after.X == 0 && (before.X + count) % width == 0;
+    data += take;
+    length -= take;
+  }
+}
+
+void moveCursor(int rows, int columns, bool toStart) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  COORD at = cursorOf(info);
+  int row = at.Y + rows;
+  int column = toStart ? 0 : at.X + columns;
+  if (row < 0) row = 0;
+  if (row >= info.dwSize.Y) row = info.dwSize.Y - 1;
+  if (column >= info.dwSize.X) column = info.dwSize.X - 1;
+  at.X = static_cast<SHORT>(column);
+  at.Y = static_cast<SHORT>(row);
+  SetConsoleCursorPosition(consoleOutput, at);
+}
+
+void eraseToEnd() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  const COORD at = cursorOf(info);
+  // Blanks written over the rows in view, short of the last column (which
+  // would move the cursor on), show on every console, wine's too; the fill
+  // then blanks every cell to the end of the buffer.
+  static const WCHAR kBlanks[] = L"                                                                "
+                                 L"                                                                ";
+  for (SHORT row = at.Y; row <= info.srWindow.Bottom && row < info.dwSize.Y; ++row) {
+    COORD from = {row == at.Y ? at.X : SHORT{0}, row};
+    SetConsoleCursorPosition(consoleOutput, from);
+    for (SHORT left = static_cast<SHORT>(info.dwSize.X - 1 - from.X); left > 0;) {
+      DWORD written = 0;
+      const DWORD piece = left < 128 ? static_cast<DWORD>(left) : 128;
+      WriteConsoleW(consoleOutput, kBlanks, piece, &written, nullptr);
+      left = static_cast<SHORT>(left - static_cast<SHORT>(piece));
+    }
+  }
+  DWORD count = static_cast<DWORD>((info.dwSize.X - at.X) + info.dwSize.X * (info.dwSize.Y - at.Y - 1));
+  DWORD done;
+  FillConsoleOutputCharacterW(consoleOutput, L' ', count, at, &done);
+  FillConsoleOutputAttribute(consoleOutput, info.wAttributes, count, at, &done);
+  SetConsoleCursorPosition(consoleOutput, at);
+}
+
+void writeToConsole(const char* data, size_t length) {
+  size_t at = 0;
+  while (at < length) {
+    const char byte = data[at];
+    if (byte == '\n') {
+      if (!atMarginAfterText) {
+        DWORD written;
+        WriteConsoleW(consoleOutput, L"\n", 1, &written, nullptr);
+        moveCursor(0, 0, true);
+      }
+      atMarginAfterText = false;
+      ++at;
+    } else if (byte == '\r') {
+      moveCursor(0, 0, true);
+      atMarginAfterText = false;
+      ++at;
+    } else if (byte == 0x1B && at + 1 < length && data[at + 1] == '[') {
+      size_t end = at + 2;
+      int count = 0;
+      while (end < length && data[end] >= '0' && data[end] <= '9') count = count * 10 + (data[end++] - '0');
+      const char final = end < length ? data[end] : 0;
+      if (final == 'A') moveCursor(-count, 0, false);
+      if (final == 'B') moveCursor(count, 0, false);
+      if (final == 'C') moveCursor(0, count, false);
+      if (final == 'J') eraseToEnd();
+      if (final == 'H') moveCursor(-32767, 0, true);
+      atMarginAfterText = false;
+      at = end + 1;
+    } else {
+      size_t end = at;
+      while (end < length && data[end] != '\n' && data[end] != '\r' && data[end] != 0x1B) ++end;
+      if (end == at) ++end;  // a lone Esc: shown as it is
+      writeText(data + at, end - at);
+      at = end;
+    }
+  }
+}
+
+}  // namespace
+
+void start() {
+  inputConsole = GetConsoleMode(input(), &savedInputMode) != 0;
+  outputConsole = GetConsoleMode(output(), &savedOutputMode) != 0;
+  if (inputConsole) {
+    savedInputCodePage = GetConsoleCP();
+    // Keys as events, shown only when the program reads them; Ctrl-C stays
+    // a signal.
+    DWORD mode = savedInputMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
+    SetConsoleMode(input(), mode | ENABLE_PROCESSED_INPUT);
+    SetConsoleCP(CP_UTF8);
+  }
+  if (outputConsole) {
+    savedOutputCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    consoleOutput = output();
+  } else if (inputConsole) {
+    consoleOutput = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  }
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+bool inputIsTerminal() { return inputConsole; }
+bool outputIsTerminal() { return outputConsole; }
+
+void guardFile(Handle handle, int64_t length) {
+  for (Guard& guard : guards) {
+    if (guard.used && guard.handle == win(handle)) {
+      guard.length = length;
+      return;
+    }
+  }
+  for (Guard& guard : guards) {
+    if (!guard.used) {
+      guard.handle = win(handle);
+      guard.length = length;
+      guard.used = 1;
+      return;
+    }
+  }
+  abort();  // more unfinished files than the program ever holds
+}
+
+void releaseFile(Handle handle) {
+  for (Guard& guard : guards) {
+    if (guard.used && guard.handle == win(handle)) guard.used = 0;
+  }
+}
+
+void exitNow(int status) {
+  restoreConsole();
+  ExitProcess(static_cast<UINT>(status));
+}
+
+Handle openFile(const char* name, FileMode mode, int64_t& length) {
+  // Other programs may read the files meanwhile, and another copy of this
+  // one may append to them.
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  DWORD access = 0;
+  DWORD disposition = OPEN_EXISTING;
+  const bool appending = mode == FileMode::append || mode == FileMode::appendAllOrNothing;
+  switch (mode) {
+    case FileMode::read:
+    case FileMode::readRegular: access = GENERIC_READ; break;
+    case FileMode::write:
+      access = GENERIC_WRITE;
+      disposition = OPEN_ALWAYS;  // emptied below, so that a link stays a link
+      break;
+    case FileMode::append:
+    case FileMode::appendAllOrNothing:
+      access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+      disposition = OPEN_ALWAYS;
+      break;
+  }
+  HANDLE handle = CreateFileA(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && appending && GetLastError() == ERROR_ACCESS_DENIED) {
+    // Writable but not readable: append all the same, without a look at
+    // the last byte.
+    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  // A directory cannot be opened so: CreateFileA refuses it.
+  if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (mode == FileMode::readRegular && GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return kNoHandle;
+  }
+  if (mode == FileMode::write && GetFileType(handle) == FILE_TYPE_DISK && !truncateTo(handle, 0)) {
+    CloseHandle(handle);
+    return kNoHandle;
+  }
+  LARGE_INTEGER size;
+  length = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) ? size.QuadPart : 0;
+  if (appending) {
+    for (HANDLE& slot : appendHandles) {
+      if (slot == nullptr) {
+        slot = handle;
+        break;
+      }
+    }
+  }
+  return ours(handle);
+}
+
+int64_t readSome(Handle handle, void* buffer, size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+namespace {
+
+// One WriteFile; appended to the end of the file when opened so.
+bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written) {
+  if (!isAppendHandle(handle)) return WriteFile(handle, data, length, &written, nullptr) != 0;
+  OVERLAPPED toEnd = {};
+  toEnd.Offset = 0xFFFFFFFF;
+  toEnd.OffsetHigh = 0xFFFFFFFF;
+  return WriteFile(handle, data, length, &written, &toEnd) != 0;
+}
+
+}  // namespace
+
+bool writeAll(Handle handle, const void* data, size_t length) {
+  const char* from = static_cast<const char*>(data);
+  while (length > 0) {
+    DWORD written = 0;
+    const DWORD piece = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
+    if (!writeOnceRaw(win(handle), from, piece, written) || written == 0) return false;
+    from += written;
+    length -= written;
+  }
+  return true;
+}
+
+bool writeOnce(Handle handle, const void* data, size_t length) {
+  DWORD written = 0;
+  return writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written) && written == length;
+}
+
+bool syncFile(Handle handle) { return FlushFileBuffers(win(handle)) != 0; }
+
+bool truncateFile(Handle handle, int64_t length) { return truncateTo(win(handle), length); }
+
+int64_t fileSize(Handle handle) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(win(handle), &size) ? size.QuadPart : -1;
+}
+
+bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  return ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, &at) && got == size;
+}
+
+bool closeFile(Handle handle) {
+  for (HANDLE& slot : appendHandles) {
+    if (slot == win(handle)) slot = nullptr;
+  }
+  return CloseHandle(win(handle)) != 0;
+}
+
+int64_t readInput(void* buffer, size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(input(), buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  return got;
+}
+
+Key readTerminalKey() {
+  if (repeatsLeft > 0) {
+    --repeatsLeft;
+    return repeatedKey;
+  }
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input(), &record, 1, &got) || got == 0) return Key{};  // inputEnded
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    Key key;
+    if (!keyOfEvent(record.Event.KeyEvent, key)) continue;
+    const WORD repeats = record.Event.KeyEvent.wRepeatCount;
+    if (repeats > 1) {
+      repeatedKey = key;
+      repeatsLeft = static_cast<WORD>(repeats - 1);
+    }
+    return key;
+  }
+}
+
+void writeOutput(const char* data, size_t length) {
+  if (outputConsole) {
+    writeToConsole(data, length);
+    return;
+  }
+  writeAll(ours(output()), data, length);
+}
+
+void writeEcho(const char* data, size_t length) {
+  if (consoleOutput != INVALID_HANDLE_VALUE) writeToConsole(data, length);
+}
+
+void clearScreen() {
+  if (!outputConsole) return;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output(), &info)) return;
+  const COORD home = {0, 0};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD done;
+  FillConsoleOutputCharacterW(output(), L' ', cells, home, &done);
+  FillConsoleOutputAttribute(output(), info.wAttributes, cells, home, &done);
+  SetConsoleCursorPosition(output(), home);
+  atMarginAfterText = false;
+}
+
+size_t terminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (consoleOutput != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(consoleOutput, &info) && info.dwSize.X > 0) {
+    return static_cast<size_t>(info.dwSize.X);
+  }
+  return 80;
+}
+
+}  // namespace sys
