@@ -1,7 +1,52 @@
+// The program's entry: the menu, or one of the commands beside it.
+#include <cstring>
+
 #include "app/menu.h"
+#include "chart/chart.h"
+#include "check/check.h"
 #include "platform/platform.h"
 
-int main() {
-  startPlatform();
-  endProcess(runMainMenu());
+namespace {
+
+const char kUsage[] =
+    "Usage: zephalon [COMMAND]\n"
+    "Follow one daily market reading, the tick, in TICK.PRN.\n"
+    "\n"
+    "With no command, the menu: add readings, evaluate them into OUTPUT and\n"
+    "SPRDSHT.FIL, print the report.\n"
+    "\n"
+    "Commands:\n"
+    "  chart      draw TICK.PRN, its trend and its oscillator into CHART.SVG\n"
+    "  check      name the lines of TICK.PRN to look at, as TICK.PRN:LINE: message\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+[[noreturn]] void unknownCommand(const char* word) {
+  errorWrite("zephalon: unknown command '");
+  errorWrite(word);
+  errorWrite("'\nTry 'zephalon --help'.\n");
+  endProcess(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    startPlatform(ConsoleUse::keyboard);
+    endProcess(runMainMenu());
+  }
+  startPlatform(ConsoleUse::outputOnly);
+  const char* command = argv[1];
+  if (argc > 2) unknownCommand(argv[2]);
+  if (std::strcmp(command, "chart") == 0) endProcess(runChart());
+  if (std::strcmp(command, "check") == 0) endProcess(runCheck());
+  if (std::strcmp(command, "--help") == 0) {
+    consoleWrite(kUsage);
+    endProcess(0);
+  }
+  if (std::strcmp(command, "--version") == 0) {
+    consoleWrite("zephalon " ZEPHALON_VERSION "\n");
+    endProcess(0);
+  }
+  unknownCommand(command);
 }

@@ -1,5 +1,6 @@
 #include "evaluation/evaluation.h"
 
+#include "evaluation/evaluation_pass.h"
 #include "evaluation/evaluation_state.h"
 #include "evaluation/indicator.h"
 #include "evaluation/report.h"
@@ -13,13 +14,6 @@ namespace {
 // What the evaluation keeps from one run to the next within one run of the
 // program: the ring of changes.
 EvaluationState evaluationState;
-
-constexpr int kDateSlotCount = 5;
-
-// A ring position one slot on: back to 0 past the last slot.
-int16_t nextSlot(int16_t position, int slotCount) {
-  return position + 1 == slotCount ? 0 : static_cast<int16_t>(position + 1);
-}
 
 // The files live in static storage: their buffers are large.
 TextFile tickLog;
@@ -57,52 +51,23 @@ void showEvaluation() {
 
 void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet) {
   if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWith("Error opening TICK.PRN file.\n");
-
-  // The slots hold their texts as the record line shows them (an empty
-  // text is all blanks), so a record line is a copy of two slots; beside
-  // each tick slot is the tick value of its text.
-  TickSlots tickSlots;
-  int16_t tickValues[kTickSlotCount] = {};
-  DateField dateSlots[kDateSlotCount];
-  for (int slot = 0; slot < kTickSlotCount; ++slot) clearTickFields(dateSlots[slot % kDateSlotCount], tickSlots[slot]);
-  int16_t tickPos = 0;
-  int16_t datePos = 0;
-  char lineBuffer[kTickLineSize];
-
-  // Seed phase: the first ten records only fill the windows.
-  while (tickPos < kTickSlotCount &&
-         readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
-    writeRecordLine(report, dateSlots[datePos], tickSlots[tickPos]);
-    datePos = nextSlot(datePos, kDateSlotCount);
-    ++tickPos;
-  }
-  state.seedValue = seedAverage(tickSlots);
-  state.trendValue = state.seedValue;
-  datePos = 0;
-  tickPos = 0;
-
-  // Main phase: each record moves the trend by the tick of the record before.
   // The steps work on a copy of the state, which the compiler can keep in
   // registers; it is stored back when the log ends.
   EvaluationState local = state;
   IndicatorRun run;
+  EvaluationWindows windows;
+  startPass(windows);
+  PassRecord record;
   bool sheetPrepared = false;
-  while (!hasFailed(report) && !hasFailed(sheet) &&
-         readTickFields(tickLog, lineBuffer, dateSlots[datePos], tickSlots[tickPos], tickValues[tickPos]) >= 0) {
-    writeRecordLine(report, dateSlots[datePos], tickSlots[tickPos]);
-    int16_t t = tickValues[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1];
-    updateTrend(local, t);
-    IndicatorValue value = indicatorStep(run, local, t);
-    if (value.emitted) {
+  while (!hasFailed(report) && !hasFailed(sheet) && nextRecord(windows, tickLog, local, run, record)) {
+    writeRecordLine(report, *record.date, *record.tick);
+    if (record.value.emitted) {
       if (!sheetPrepared) [[unlikely]] {
         prepareSheetForValues(sheet);
         sheetPrepared = true;
       }
-      writeIndicatorValue(report, sheet, value);
+      writeIndicatorValue(report, sheet, record.value);
     }
-    datePos = nextSlot(datePos, kDateSlotCount);
-    tickPos = nextSlot(tickPos, kTickSlotCount);
-    run.lastTrend = local.trendValue;
   }
   state = local;
   closeTextFile(tickLog);

@@ -73,12 +73,11 @@ size_t rowLength = 0;
 
 void noteOnScreen(const char* data, size_t length, bool inRow) {
   if (!sys::outputIsTerminal()) return;
-  if (length > sizeof screenText - screenLength) {
-    screenLost = true;
-  } else {
-    std::memcpy(screenText + screenLength, data, length);
-    screenLength += length;
-  }
+  const size_t room = sizeof screenText - screenLength;
+  if (length > room) screenLost = true;
+  const size_t kept = length > room ? 0 : length;
+  for (size_t i = 0; i < kept; ++i) screenText[screenLength + i] = data[i];
+  screenLength += kept;
   if (!inRow) return;
   for (size_t i = 0; i < length; ++i) {
     if (data[i] == '\n') {
@@ -151,11 +150,14 @@ void clearScreen() {
   rowLength = 0;
 }
 
-void consoleWrite(const char* text) {
-  const size_t length = std::strlen(text);
-  sys::writeOutput(text, length);
-  noteOnScreen(text, length, true);
+void consoleWrite(const char* data, size_t length) {
+  sys::writeOutput(data, length);
+  noteOnScreen(data, length, true);
 }
+
+void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
+
+void errorWrite(const char* text) { sys::writeError(text, std::strlen(text)); }
 
 int consoleReadKey() {
   if (!sys::inputIsTerminal()) return nextInputByte();

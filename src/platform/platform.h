@@ -14,8 +14,11 @@
 // every way out (normal end, exit status 1, SIGINT, SIGTERM, SIGHUP, SIGQUIT;
 // SIGTSTP restores it for the stop). The same ways out cut back files opened
 // with FileMode::appendAllOrNothing. A write beyond a file-size limit fails
-// as any other failed write does. Call once, before anything else here.
-void startPlatform();
+// as any other failed write does. Call once, before anything else here. A
+// command that reads no keys (ConsoleUse::outputOnly) leaves the terminal's
+// mode alone.
+enum class ConsoleUse { keyboard, outputOnly };
+void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
 // ---------------------------------------------------------------- console
 
@@ -26,6 +29,10 @@ void clearScreen();
 // Writes text to standard output at once: nothing is held back in the
 // program, so the text is out before the next read starts.
 void consoleWrite(const char* text);
+void consoleWrite(const char* data, size_t length);
+
+// Writes text to standard error at once.
+void errorWrite(const char* text);
 
 // Returned by consoleReadKey when no further key can be had.
 constexpr int kEndOfInput = -1;
@@ -103,8 +110,9 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode);
 // Reads the next line of a file open for reading: characters up to and
 // including the next "\n", but at most size - 1 of them, then a zero. Returns
 // false when the data ended before a single character, or when a read error
-// came during the read.
-bool readTextLine(TextFile& file, char* line, size_t size);
+// came during the read. `length`, when given, gets the characters stored (a
+// line may hold zero bytes).
+bool readTextLine(TextFile& file, char* line, size_t size, size_t* length = nullptr);
 
 // Reading without copying, for the tick log's fast reader
 // (ticklog/tick_fields.h), whose contract these two and kTextFileSlack are:
@@ -119,6 +127,12 @@ inline const unsigned char* bufferedBytes(const TextFile& file, size_t& held) {
 
 // Marks the first `count` of the buffered bytes (at most `held`) as read.
 inline void consumeBytes(TextFile& file, size_t count) { file.start += count; }
+
+// Reads up to `size` bytes of a file open for reading as they stand on
+// disk: no CR is dropped and a 1Ah ends nothing. Returns the bytes read, 0
+// at the end (or after a read error, which hasFailed then tells). Not to be
+// mixed with readTextLine on one file.
+size_t readBytes(TextFile& file, unsigned char* into, size_t size);
 
 // Adds text to the file's buffer, each "\n" as CR LF. Full buffers go to the
 // system at once; a failure is remembered and reported by flush and close.
@@ -171,6 +185,13 @@ int lastByteOfFile(TextFile& file);
 // marks, say). Returns false when the file could not be cut, and the file
 // then counts as failed.
 bool dropTrailingBytes(TextFile& file, unsigned char byte);
+
+// Puts the file `from` in the place of `to`, which it replaces whole or not
+// at all. False when it cannot.
+bool replaceFile(const char* from, const char* to);
+
+// Removes a file, if it is there.
+void removeFile(const char* name);
 
 // --------------------------------------------------------------- printer
 

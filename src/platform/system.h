@@ -24,7 +24,9 @@ extern const char* const kPrinterName;
 // signal keys on) and arranges for its own mode to come back on every way
 // out; makes a write beyond a file-size limit fail instead of ending the
 // process.
-void start();
+// A command that reads no keys (`keyboard` false) leaves the terminal's
+// mode alone.
+void start(bool keyboard);
 
 bool inputIsTerminal();
 bool outputIsTerminal();
@@ -61,6 +63,8 @@ bool truncateFile(Handle handle, int64_t length);
 int64_t fileSize(Handle handle);  // -1 when it cannot be had
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false
 bool closeFile(Handle handle);
+bool renameFile(const char* from, const char* to);  // replacing `to`
+void deleteFile(const char* name);
 
 // ---------------------------------------------------------------- console
 
@@ -75,6 +79,7 @@ Key readTerminalKey();
 
 // Writes to standard output, all of it, at once.
 void writeOutput(const char* data, size_t length);
+void writeError(const char* data, size_t length);
 
 // Writes an echo to the terminal (standard output when that is the
 // terminal too).

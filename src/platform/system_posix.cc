@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +135,7 @@ Wait fillKeyBytes(int timeoutMs) {
 
 }  // namespace
 
-void start() {
+void start(bool keyboard) {
   inputTerminal = isatty(STDIN_FILENO) == 1;
   outputTerminal = isatty(STDOUT_FILENO) == 1;
   // A write past a file-size limit fails with EFBIG, reported as any other.
@@ -149,7 +150,7 @@ void start() {
   // A fault gives the terminal back too, then ends the program as it would.
   static constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   for (int signalNumber : kFaultSignals) setHandler(signalNumber, onEndingSignal, SA_RESTART);
-  if (inputTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
+  if (keyboard && inputTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
     haveSavedMode = true;
     // Nothing is echoed and no line is gathered by the terminal: the program
     // echoes each key as it reads it. The signal keys and the output
@@ -267,6 +268,10 @@ bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
 // on Linux whatever close says).
 bool closeFile(Handle handle) { return close(fd(handle)) == 0; }
 
+bool renameFile(const char* from, const char* to) { return rename(from, to) == 0; }
+
+void deleteFile(const char* name) { unlink(name); }
+
 int64_t readInput(void* buffer, size_t size) {
   ssize_t got = retried([&] { return read(STDIN_FILENO, buffer, size); });
   return got < 0 ? 0 : got;
@@ -299,6 +304,8 @@ Key readTerminalKey() {
 }
 
 void writeOutput(const char* data, size_t length) { writeAll(STDOUT_FILENO, data, length); }
+
+void writeError(const char* data, size_t length) { writeAll(STDERR_FILENO, data, length); }
 
 void writeEcho(const char* data, size_t length) { writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length); }
 

@@ -278,8 +278,8 @@ void writeToConsole(const char* data, size_t length) {
 
 }  // namespace
 
-void start() {
-  inputConsole = GetConsoleMode(input(), &savedInputMode) != 0;
+void start(bool keyboard) {
+  inputConsole = keyboard && GetConsoleMode(input(), &savedInputMode) != 0;
   outputConsole = GetConsoleMode(output(), &savedOutputMode) != 0;
   if (inputConsole) {
     savedInputCodePage = GetConsoleCP();
@@ -445,6 +445,12 @@ bool closeFile(Handle handle) {
   return CloseHandle(win(handle)) != 0;
 }
 
+bool renameFile(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void deleteFile(const char* name) { DeleteFileA(name); }
+
 int64_t readInput(void* buffer, size_t size) {
   DWORD got = 0;
   if (!ReadFile(input(), buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
@@ -478,6 +484,10 @@ void writeOutput(const char* data, size_t length) {
     return;
   }
   writeAll(ours(output()), data, length);
+}
+
+void writeError(const char* data, size_t length) {
+  writeAll(ours(GetStdHandle(STD_ERROR_HANDLE)), data, length);
 }
 
 void writeEcho(const char* data, size_t length) {

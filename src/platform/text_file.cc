@@ -114,7 +114,7 @@ sys::Handle printerHandle = sys::kNoHandle;
 
 }  // namespace
 
-void startPlatform() { sys::start(); }
+void startPlatform(ConsoleUse use) { sys::start(use == ConsoleUse::keyboard); }
 
 bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   int64_t length = 0;
@@ -132,7 +132,7 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   return true;
 }
 
-bool readTextLine(TextFile& file, char* line, size_t size) {
+bool readTextLine(TextFile& file, char* line, size_t size, size_t* length) {
   if (size == 0) return false;
   const size_t limit = size - 1;
   size_t stored = 0;
@@ -172,8 +172,24 @@ bool readTextLine(TextFile& file, char* line, size_t size) {
   }
   file.start = static_cast<size_t>(from - file.buffer);
   line[stored] = '\0';
+  if (length != nullptr) *length = stored;
   return stored > 0 && !file.failed;
 }
+
+size_t readBytes(TextFile& file, unsigned char* into, size_t size) {
+  if (file.dataEnded) return 0;
+  int64_t got = sys::readSome(file.handle, into, size);
+  if (got < 0) file.failed = true;
+  if (got <= 0) {
+    file.dataEnded = true;
+    return 0;
+  }
+  return static_cast<size_t>(got);
+}
+
+bool replaceFile(const char* from, const char* to) { return sys::renameFile(from, to); }
+
+void removeFile(const char* name) { sys::deleteFile(name); }
 
 void writeText(TextFile& file, const char* text, size_t length) {
   constexpr size_t kPiece = 4096;

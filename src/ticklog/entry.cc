@@ -31,6 +31,16 @@ bool isValidDate(const char* dateLine, size_t length) {
   return true;
 }
 
+bool isCalendarDate(const char* dateLine) {
+  auto number = [&](int at) { return (dateLine[at] - '0') * 10 + (dateLine[at + 1] - '0'); };
+  const int month = number(0);
+  const int day = number(3);
+  const int year = number(6);
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  return !(month == 2 && day == 29 && year % 4 != 0);
+}
+
 bool readTickInput(const char* tickLine, int16_t& tickValue) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(tickLine);
   while (isBlankByte(*at)) ++at;

@@ -15,6 +15,12 @@ void updateData();
 // not survive the log, and a byte beyond ASCII would shift the report).
 bool isValidDate(const char* dateLine, size_t length);
 
+// Whether the date's first eight characters (which pass isValidDate) name a
+// day of the calendar: month 1 to 12, the day within its month, 29 February
+// only when the year's two digits are divisible by 4. (The dialogue takes
+// any digits, as it always has; the log's check names what this refuses.)
+bool isCalendarDate(const char* dateLine);
+
 // The tick test: the value of the typed text as tickValueOf reads it, when
 // that is not 0 and its digits lie within -32768..32767.
 bool readTickInput(const char* tickLine, int16_t& tickValue);

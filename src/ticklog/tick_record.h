@@ -27,8 +27,9 @@ int parseTickRecord(const char* line, char* dateText, char* tickText);
 
 // Reads the next piece of the log into `line` (kTickLineSize bytes): up to
 // and including the next "\n", at most 83 characters. False at the end of
-// the data or after a read error.
-bool readTickLine(TextFile& log, char* line);
+// the data or after a read error. `length`, when given, gets the characters
+// stored.
+bool readTickLine(TextFile& log, char* line, size_t* length = nullptr);
 
 // Adds one record: the date text (blank-padded in front to 8 characters,
 // never cut), three blanks, the value in signed decimal, a line end.

@@ -1,0 +1,22 @@
+// zephalon chart: TICK.PRN drawn into CHART.SVG. The upper panel shows each
+// record's tick as a bar from zero and the trend as a line; the lower one
+// the oscillator on its fixed scale of -5 to +5, where it has a value; the
+// axis below them is the records' order, labelled with dates from the log.
+// The log is evaluated with the evaluation's own steps, from a fresh ring.
+#pragma once
+
+#include <cstddef>
+
+constexpr const char* kChartName = "CHART.SVG";
+
+// Draws the chart. Returns the exit status, 0; ends the process with status
+// 1 when TICK.PRN cannot be read ("Error opening TICK.PRN file.") or the
+// chart cannot be written ("Error writing CHART.SVG file."), leaving any
+// earlier chart as it was.
+int runChart();
+
+// Appends `length` bytes of text from the log to `out` (of `room` bytes) as
+// XML character data: markup characters escaped, and every byte that XML
+// cannot hold (a control byte, a byte of no valid UTF-8 character) as "?".
+// Returns the new length of `out`; text that does not fit is left off.
+size_t appendXmlText(char* out, size_t used, size_t room, const unsigned char* text, size_t length);

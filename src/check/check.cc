@@ -1,0 +1,346 @@
+#include "check/check.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "text/decimal.h"
+#include "text/word_scan.h"
+#include "ticklog/entry.h"
+#include "ticklog/tick_record.h"
+
+namespace {
+
+// The log twice: as its bytes stand on disk, for the line numbers and the
+// bytes the reader drops or stops at, and through the evaluation's own
+// reader, for the records it makes of each line. Static storage: the
+// buffers are large.
+TextFile rawLog;
+TextFile readerLog;
+unsigned char rawBytes[64 * 1024];
+size_t rawStart = 0;
+size_t rawEnd = 0;
+
+int nextRawByte() {
+  if (rawStart == rawEnd) {
+    rawEnd = readBytes(rawLog, rawBytes, sizeof rawBytes);
+    rawStart = 0;
+    if (rawEnd == 0) return -1;
+  }
+  return rawBytes[rawStart++];
+}
+
+// What the bytes of one line of the file hold, beyond its text.
+struct RawLine {
+  bool any = false;         // the line has a byte at all (its LF included)
+  bool zeroByte = false;
+  int controlByte = -1;     // the first other control byte, if any
+  bool loneCr = false;      // a CR that is not part of CR LF
+  bool endMark = false;     // a 1Ah stands in it
+};
+
+// Reads the next line of the file's bytes, up to and including its LF.
+// `afterMark` is set once a 1Ah has been seen (in this line or before).
+RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
+  RawLine line;
+  bool crPending = false;  // the byte before was a CR
+  bool lineEnded = false;
+  for (;;) {
+    int byte = nextRawByte();
+    if (byte < 0) break;
+    line.any = true;
+    if (byte == '\n') {
+      lineEnded = true;
+      break;
+    }
+    if (afterMark) {
+      if (byte != 0x1A) hiddenBytes = true;
+      continue;
+    }
+    if (crPending) line.loneCr = true;
+    crPending = byte == '\r';
+    if (byte == 0x1A) {
+      line.endMark = true;
+      afterMark = true;
+    } else if (byte == 0) {
+      line.zeroByte = true;
+    } else if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte == 0x7F) {
+      if (line.controlByte < 0) line.controlByte = byte;
+    }
+  }
+  if (crPending && !lineEnded) line.loneCr = true;
+  return line;
+}
+
+// ------------------------------------------------------------ messages
+
+char out[64 * 1024];
+size_t outLength = 0;
+
+void flushOut() {
+  consoleWrite(out, outLength);
+  outLength = 0;
+}
+
+void put(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (outLength == sizeof out) flushOut();
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    // Nothing from the log may break the line or steer the terminal.
+    out[outLength++] = byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+  }
+}
+void put(const char* text) { put(text, std::strlen(text)); }
+void putNumber(int64_t value) {
+  char digits[24];
+  put(digits, formatDecimal(value, digits));
+}
+void endOutLine() {
+  if (outLength == sizeof out) flushOut();
+  out[outLength++] = '\n';
+}
+
+// The messages of one line, joined by "; ".
+struct Message {
+  char text[512];
+  size_t length = 0;
+};
+void say(Message& message, const char* text, size_t length) {
+  if (length > sizeof message.text - message.length) length = sizeof message.text - message.length;
+  std::memcpy(message.text + message.length, text, length);
+  message.length += length;
+}
+void say(Message& message, const char* text) { say(message, text, std::strlen(text)); }
+void sayNumber(Message& message, int64_t value) {
+  char digits[24];
+  say(message, digits, formatDecimal(value, digits));
+}
+void nextPoint(Message& message) {
+  if (message.length > 0) say(message, "; ");
+}
+
+// ---------------------------------------------------------- the words
+
+// A word of the text, by the reading rules' white space; the text ends at
+// its zero byte, as it does for the reader.
+struct Words {
+  const char* start[3];
+  size_t length[3];
+  int count = 0;  // up to 3: more than two is all that matters
+};
+
+Words wordsOf(const char* text) {
+  Words words;
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+  while (words.count < 3) {
+    while (isBlankByte(*at)) ++at;
+    if (*at == 0) break;
+    const unsigned char* begin = at;
+    while (*at != 0 && !isBlankByte(*at)) ++at;
+    words.start[words.count] = reinterpret_cast<const char*>(begin);
+    words.length[words.count] = static_cast<size_t>(at - begin);
+    ++words.count;
+  }
+  return words;
+}
+
+// A tick text that reads as the value it shows: an optional sign and
+// digits only, within -32768..32767, not 0.
+bool tickReadsAsWritten(const char* tickText, int16_t& value) {
+  if (!readTickInput(tickText, value)) return false;
+  const char* at = tickText;
+  if (*at == '+' || *at == '-') ++at;
+  if (*at == 0) return false;
+  for (; *at != 0; ++at) {
+    if (*at < '0' || *at > '9') return false;
+  }
+  return true;
+}
+
+void quote(Message& message, const char* text, size_t length) {
+  say(message, "'");
+  say(message, text, length);
+  say(message, "'");
+}
+
+}  // namespace
+
+int runCheck() {
+  if (!openTextFile(rawLog, kTickLogName, FileMode::readRegular)) {
+    errorWrite("Error opening TICK.PRN file.\n");
+    endProcess(1);
+  }
+  if (!openTextFile(readerLog, kTickLogName, FileMode::readRegular)) {
+    errorWrite("Error opening TICK.PRN file.\n");
+    endProcess(1);
+  }
+  int64_t lineNumber = 0;
+  int64_t records = 0;
+  int64_t suspects = 0;
+  bool afterMark = false;
+  bool hiddenBytes = false;
+  bool readerEnded = false;
+  int64_t markLine = 0;
+  Message markMessage;  // the line of the end mark, told once the rest is known
+  char lastDate[kDateTextSize] = "";
+  int64_t lastDateLine = 0;
+
+  for (;;) {
+    const bool hiddenBefore = afterMark;
+    RawLine raw = readRawLine(afterMark, hiddenBytes);
+    if (!raw.any) break;
+    ++lineNumber;
+    if (hiddenBefore) continue;  // behind an end mark: never read
+    Message message;
+
+    // The records the evaluation makes of this line: its pieces, up to the
+    // one that ends with the line feed.
+    char first[kTickLineSize] = "";
+    size_t pieces = 0;
+    size_t characters = 0;
+    while (!readerEnded) {
+      char piece[kTickLineSize];
+      size_t length = 0;
+      if (!readTickLine(readerLog, piece, &length)) {
+        readerEnded = true;
+        break;
+      }
+      if (pieces == 0) std::memcpy(first, piece, length + 1);
+      ++pieces;
+      ++records;
+      const bool lineEnd = length > 0 && piece[length - 1] == '\n';
+      characters += lineEnd ? length - 1 : length;
+      if (lineEnd) break;
+    }
+
+    if (pieces > 1) {
+      say(message, "a line of ");
+      sayNumber(message, static_cast<int64_t>(characters));
+      say(message, " characters is read as ");
+      sayNumber(message, static_cast<int64_t>(pieces));
+      say(message, " records");
+    }
+    // A line read as several records is named for that alone: its first
+    // piece is cut in the middle of the line.
+    if (pieces == 1) {
+      Words words = wordsOf(first);
+      char dateText[kDateTextSize] = "";
+      char tickText[kTickTextSize] = "";
+      const int fields = parseTickRecord(first, dateText, tickText);
+      if (words.count == 0) {
+        nextPoint(message);
+        say(message, characters == 0 ? "an empty line" : "a blank line");
+        say(message, ": a record without date or tick");
+      } else if (words.count == 1 && fields == 1) {
+        nextPoint(message);
+        say(message, "only one word: no tick");
+      } else if (words.length[0] > kDateTextSize - 1) {
+        nextPoint(message);
+        say(message, "a first word of ");
+        sayNumber(message, static_cast<int64_t>(words.length[0]));
+        say(message, " characters is read as the date ");
+        quote(message, dateText, std::strlen(dateText));
+        say(message, " and the tick ");
+        quote(message, tickText, std::strlen(tickText));
+      } else if (words.count >= 2 && words.length[1] > kTickTextSize - 1) {
+        nextPoint(message);
+        say(message, "the tick ");
+        quote(message, words.start[1], words.length[1]);
+        say(message, " is cut to ");
+        quote(message, tickText, std::strlen(tickText));
+      }
+      if (words.count > 2 && words.length[0] <= kDateTextSize - 1) {
+        nextPoint(message);
+        say(message, "more than two words: ");
+        quote(message, words.start[2], words.length[2]);
+        say(message, " and what follows is ignored");
+      }
+      const bool plainDateWord = fields >= 1 && words.length[0] <= kDateTextSize - 1;
+      if (plainDateWord) {
+        const size_t dateLength = std::strlen(dateText);
+        if (!isValidDate(dateText, dateLength)) {
+          nextPoint(message);
+          say(message, "the date ");
+          quote(message, dateText, dateLength);
+          say(message, " does not have the form mm/dd/yy");
+        } else if (!isCalendarDate(dateText)) {
+          nextPoint(message);
+          say(message, dateText, dateLength);
+          say(message, " is not a calendar date");
+        }
+        if (lastDateLine > 0 && std::strcmp(dateText, lastDate) == 0) {
+          nextPoint(message);
+          say(message, "the same date as line ");
+          sayNumber(message, lastDateLine);
+          say(message, " (typed twice?)");
+        }
+      }
+      if (fields >= 1) {
+        std::memcpy(lastDate, dateText, sizeof lastDate);
+        lastDateLine = lineNumber;
+      }
+      int16_t value = 0;
+      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !tickReadsAsWritten(tickText, value)) {
+        nextPoint(message);
+        say(message, "the tick ");
+        quote(message, tickText, std::strlen(tickText));
+        say(message, " is read as ");
+        sayNumber(message, tickValueOf(tickText));
+      }
+    }
+    if (raw.zeroByte) {
+      nextPoint(message);
+      say(message, "a zero byte: nothing after it is read");
+    }
+    if (raw.controlByte >= 0) {
+      static const char kHex[] = "0123456789ABCDEF";
+      const char code[] = {kHex[raw.controlByte >> 4], kHex[raw.controlByte & 15], 'h', '\0'};
+      nextPoint(message);
+      say(message, "a control byte ");
+      say(message, code);
+    }
+    if (raw.loneCr) {
+      nextPoint(message);
+      say(message, "a carriage return without its line feed");
+    }
+    if (raw.endMark) {
+      markLine = lineNumber;
+      markMessage = message;  // told below, once it is known what it hides
+      continue;
+    }
+    if (message.length == 0) continue;
+    ++suspects;
+    put(kTickLogName);
+    put(":");
+    putNumber(lineNumber);
+    put(": ");
+    put(message.text, message.length);
+    endOutLine();
+  }
+  if (markLine > 0 && (hiddenBytes || lineNumber > markLine)) {
+    nextPoint(markMessage);
+    say(markMessage, "an end mark (1Ah) hides the rest of the file from the evaluation");
+  }
+  if (markLine > 0 && markMessage.length > 0) {
+    ++suspects;
+    put(kTickLogName);
+    put(":");
+    putNumber(markLine);
+    put(": ");
+    put(markMessage.text, markMessage.length);
+    endOutLine();
+  }
+  putNumber(records);
+  put(records == 1 ? " record, " : " records, ");
+  putNumber(suspects);
+  put(suspects == 1 ? " line to look at" : " lines to look at");
+  endOutLine();
+  flushOut();
+  const bool readFailed = hasFailed(rawLog) || hasFailed(readerLog);
+  closeTextFile(rawLog);
+  closeTextFile(readerLog);
+  if (readFailed) {
+    errorWrite("Error opening TICK.PRN file.\n");
+    endProcess(1);
+  }
+  return suspects > 0 ? 1 : 0;
+}

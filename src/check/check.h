@@ -1,0 +1,13 @@
+// zephalon check: the lines of TICK.PRN to look at. Each line that the
+// evaluation would not read as one plain record, or whose record looks
+// mistyped, gets one line "TICK.PRN:LINE: message" (LINE counts the file's
+// lines from 1, as an editor does), then a summary "N records, K lines to
+// look at". It uses the rules the program itself reads and writes the log
+// by, and changes no file.
+#pragma once
+
+// Checks TICK.PRN, writing the messages to standard output. Returns the
+// exit status: 0 when there is nothing to look at, 1 when there is. Ends
+// the process with "Error opening TICK.PRN file." and status 1 when the
+// log cannot be read.
+int runCheck();
