@@ -286,32 +286,41 @@ int runChart() {
   EvaluationState state;  // a fresh ring, as the first evaluation of a run has
   IndicatorRun run;
   static EvaluationWindows windows;
-  startPass(windows);
-  PassRecord record;
+  WindowPositions positions;
+  startPass(windows, positions);
   int64_t index = 0;
   int nextLabel = 0;
-  while (index < records && nextRecord(windows, tickLog, state, run, record)) {
+  for (; index < records; ++index) {
+    const bool mainPhase = index >= kSeedRecords;
+    if (index == kSeedRecords) endSeedPhase(windows, positions, state);
+    if (readRecord(windows, positions, tickLog) < 0) break;
+    const DateField& date = recordDate(windows, positions);
+    const int16_t tick = recordTickValue(windows, positions);
+    IndicatorValue value;
+    if (mainPhase) {
+      value = stepRecord(windows, positions, state, run);
+    } else {
+      endSeedRecord(positions);
+    }
     Column& column = columns[index * columnCount / records];
-    const int16_t tick = record.tickValue;
     if (!column.hasTick || tick < column.tickLow) column.tickLow = tick;
     if (!column.hasTick || tick > column.tickHigh) column.tickHigh = tick;
     column.hasTick = true;
-    if (record.mainPhase) {
+    if (mainPhase) {
       const int16_t trend = state.trendValue;
       if (!column.hasTrend || trend < column.trendLow) column.trendLow = trend;
       if (!column.hasTrend || trend > column.trendHigh) column.trendHigh = trend;
       column.hasTrend = true;
     }
-    if (record.value.emitted) {
-      const int32_t value = indicatorTenThousandths(record.value.sum, record.value.oldest);
-      if (!column.hasValue || value < column.valueLow) column.valueLow = value;
-      if (!column.hasValue || value > column.valueHigh) column.valueHigh = value;
+    if (value.emitted) {
+      const int32_t tenThousandths = indicatorTenThousandths(value.sum, value.oldest);
+      if (!column.hasValue || tenThousandths < column.valueLow) column.valueLow = tenThousandths;
+      if (!column.hasValue || tenThousandths > column.valueHigh) column.valueHigh = tenThousandths;
       column.hasValue = true;
     }
-    if (index == 0) firstDate = dateTextOf(*record.date);
-    if (index == records - 1) lastDate = dateTextOf(*record.date);
-    while (nextLabel < labelCount && labelRecord[nextLabel] == index) labelText[nextLabel++] = dateTextOf(*record.date);
-    ++index;
+    if (index == 0) firstDate = dateTextOf(date);
+    if (index == records - 1) lastDate = dateTextOf(date);
+    while (nextLabel < labelCount && labelRecord[nextLabel] == index) labelText[nextLabel++] = dateTextOf(date);
   }
   const bool readFailed = hasFailed(tickLog);
   closeTextFile(tickLog);

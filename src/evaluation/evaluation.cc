@@ -51,22 +51,32 @@ void showEvaluation() {
 
 void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet) {
   if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWith("Error opening TICK.PRN file.\n");
+  EvaluationWindows windows;
+  WindowPositions positions;
+  startPass(windows, positions);
+
+  // Seed phase: the first ten records only fill the windows.
+  while (positions.tickPos < kSeedRecords && readRecord(windows, positions, tickLog) >= 0) {
+    writeRecordLine(report, recordDate(windows, positions), recordTick(windows, positions));
+    endSeedRecord(positions);
+  }
+  endSeedPhase(windows, positions, state);
+
+  // Main phase: each record moves the trend by the tick of the record before.
   // The steps work on a copy of the state, which the compiler can keep in
   // registers; it is stored back when the log ends.
   EvaluationState local = state;
   IndicatorRun run;
-  EvaluationWindows windows;
-  startPass(windows);
-  PassRecord record;
   bool sheetPrepared = false;
-  while (!hasFailed(report) && !hasFailed(sheet) && nextRecord(windows, tickLog, local, run, record)) {
-    writeRecordLine(report, *record.date, *record.tick);
-    if (record.value.emitted) {
+  while (!hasFailed(report) && !hasFailed(sheet) && readRecord(windows, positions, tickLog) >= 0) {
+    writeRecordLine(report, recordDate(windows, positions), recordTick(windows, positions));
+    const IndicatorValue value = stepRecord(windows, positions, local, run);
+    if (value.emitted) {
       if (!sheetPrepared) [[unlikely]] {
         prepareSheetForValues(sheet);
         sheetPrepared = true;
       }
-      writeIndicatorValue(report, sheet, record.value);
+      writeIndicatorValue(report, sheet, value);
     }
   }
   state = local;

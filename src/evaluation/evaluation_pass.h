@@ -19,33 +19,26 @@ constexpr int kDateSlotCount = 5;
 // shows them (an empty text is all blanks), so a record line is a copy of
 // two slots; beside each tick slot is the tick value of its text.
 struct EvaluationWindows {
+  alignas(16) DateField dateSlots[kDateSlotCount];  // stored a word at a time
   TickSlots tickSlots;
-  int16_t tickValues[kTickSlotCount] = {};
-  DateField dateSlots[kDateSlotCount];
-  int16_t tickPos = 0;
-  int16_t datePos = 0;
-  bool mainPhase = false;  // the first ten records are behind
+  int16_t tickValues[kTickSlotCount];
   char lineBuffer[kTickLineSize];
 };
 
-// What one record of the log gives.
-struct PassRecord {
-  const DateField* date;  // the slots as its record line shows them
-  const TickField* tick;
-  int16_t tickValue;      // of the tick slot
-  bool mainPhase;         // false for the first ten records, which only seed
-  IndicatorValue value;   // the indicator value of this record, if any
+// The slots the next record fills. Kept apart from the windows, whose slots
+// the reader writes through pointers, so that they can live in registers.
+struct WindowPositions {
+  int16_t tickPos = 0;
+  int16_t datePos = 0;
 };
 
 // Empties the windows for a new pass.
-inline void startPass(EvaluationWindows& windows) {
+inline void startPass(EvaluationWindows& windows, WindowPositions& positions) {
   for (int slot = 0; slot < kTickSlotCount; ++slot) {
     clearTickFields(windows.dateSlots[slot % kDateSlotCount], windows.tickSlots[slot]);
     windows.tickValues[slot] = 0;
   }
-  windows.tickPos = 0;
-  windows.datePos = 0;
-  windows.mainPhase = false;
+  positions = WindowPositions{};
 }
 
 // A ring position one slot on: back to 0 past the last slot.
@@ -53,50 +46,54 @@ inline int16_t nextSlot(int16_t position, int slotCount) {
   return position + 1 == slotCount ? 0 : static_cast<int16_t>(position + 1);
 }
 
-// The end of the seed phase, after ten records or when the log ended
-// sooner: the seed of the trend from all ten tick slots.
-[[gnu::cold]] inline void endSeedPhase(EvaluationWindows& windows, EvaluationState& state) {
-  state.seedValue = seedAverage(windows.tickSlots);
-  state.trendValue = state.seedValue;
-  windows.datePos = 0;
-  windows.tickPos = 0;
-  windows.mainPhase = true;
+// Reads the next record of the log into the slots at `positions`, as the
+// reader splits it. Returns the number of fields it supplied, or -1 at the
+// end of the log.
+[[gnu::always_inline]] inline int readRecord(EvaluationWindows& windows, const WindowPositions& positions,
+                                             TextFile& log) {
+  return readTickFields(log, windows.lineBuffer, windows.dateSlots[positions.datePos],
+                        windows.tickSlots[positions.tickPos], windows.tickValues[positions.tickPos]);
 }
 
-// Reads the next record of the log into the windows and takes its steps:
-// in the main phase, the trend moved by the tick of the record before, then
-// the indicator's step, in `state` and `run`. False at the end of the log
-// (the seed phase is then ended, if it was not).
-[[gnu::always_inline]] inline bool nextRecord(EvaluationWindows& windows, TextFile& log, EvaluationState& state,
-                                              IndicatorRun& run, PassRecord& record) {
-  if (!windows.mainPhase) [[unlikely]] {
-    if (windows.tickPos < kTickSlotCount) {
-      const int16_t tickPos = windows.tickPos;
-      const int16_t datePos = windows.datePos;
-      if (readTickFields(log, windows.lineBuffer, windows.dateSlots[datePos], windows.tickSlots[tickPos],
-                         windows.tickValues[tickPos]) >= 0) {
-        record = {&windows.dateSlots[datePos], &windows.tickSlots[tickPos], windows.tickValues[tickPos], false, {}};
-        windows.datePos = nextSlot(datePos, kDateSlotCount);
-        windows.tickPos = static_cast<int16_t>(tickPos + 1);
-        return true;
-      }
-      endSeedPhase(windows, state);
-      return false;
-    }
-    endSeedPhase(windows, state);
-  }
-  const int16_t tickPos = windows.tickPos;
-  const int16_t datePos = windows.datePos;
-  if (readTickFields(log, windows.lineBuffer, windows.dateSlots[datePos], windows.tickSlots[tickPos],
-                     windows.tickValues[tickPos]) < 0) {
-    return false;
-  }
+// The slots of the record just read, as its record line shows them.
+inline const DateField& recordDate(const EvaluationWindows& windows, const WindowPositions& positions) {
+  return windows.dateSlots[positions.datePos];
+}
+inline const TickField& recordTick(const EvaluationWindows& windows, const WindowPositions& positions) {
+  return windows.tickSlots[positions.tickPos];
+}
+inline int16_t recordTickValue(const EvaluationWindows& windows, const WindowPositions& positions) {
+  return windows.tickValues[positions.tickPos];
+}
+
+// The seed phase takes the first ten records: after each, the next slots.
+constexpr int kSeedRecords = kTickSlotCount;
+inline void endSeedRecord(WindowPositions& positions) {
+  positions.datePos = nextSlot(positions.datePos, kDateSlotCount);
+  positions.tickPos = static_cast<int16_t>(positions.tickPos + 1);
+}
+
+// The end of the seed phase, after ten records or when the log ended
+// sooner: the seed of the trend from all ten tick slots, filled or not; the
+// windows start over at their first slots.
+inline void endSeedPhase(EvaluationWindows& windows, WindowPositions& positions, EvaluationState& state) {
+  state.seedValue = seedAverage(windows.tickSlots);
+  state.trendValue = state.seedValue;
+  positions = WindowPositions{};
+}
+
+// The steps of a main-phase record just read: the trend moved by the tick
+// of the record before, then the indicator's step, in `state` and `run`;
+// then the next slots. Returns the record's indicator value, if it has one.
+[[gnu::always_inline]] inline IndicatorValue stepRecord(const EvaluationWindows& windows,
+                                                        WindowPositions& positions, EvaluationState& state,
+                                                        IndicatorRun& run) {
+  const int16_t tickPos = positions.tickPos;
   const int16_t t = windows.tickValues[tickPos == 0 ? kTickSlotCount - 1 : tickPos - 1];
   updateTrend(state, t);
-  record = {&windows.dateSlots[datePos], &windows.tickSlots[tickPos], windows.tickValues[tickPos], true,
-            indicatorStep(run, state, t)};
-  windows.datePos = nextSlot(datePos, kDateSlotCount);
-  windows.tickPos = nextSlot(tickPos, kTickSlotCount);
+  const IndicatorValue value = indicatorStep(run, state, t);
+  positions.datePos = nextSlot(positions.datePos, kDateSlotCount);
+  positions.tickPos = nextSlot(tickPos, kTickSlotCount);
   run.lastTrend = state.trendValue;
-  return true;
+  return value;
 }
