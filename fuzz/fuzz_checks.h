@@ -11,6 +11,10 @@
 // line 19, 29 or 30 characters wide, one spreadsheet line per value.
 void checkEvaluation(const uint8_t* data, size_t size);
 
+// The bytes as TICK.PRN, checked: only well-formed "TICK.PRN:LINE: message"
+// lines with lines inside the file, then the summary.
+void checkCheck(const uint8_t* data, size_t size);
+
 // The bytes as OUTPUT, printed: one printer line per piece read, each a
 // line feed and 29 characters.
 void checkPrinting(const uint8_t* data, size_t size);

@@ -32,3 +32,4 @@ int replay(const char* target, void (*check)(const uint8_t*, size_t)) {
 TEST(FuzzCorpus, Evaluation) { EXPECT_GT(replay("evaluation", checkEvaluation), 0); }
 TEST(FuzzCorpus, Printing) { EXPECT_GT(replay("printing", checkPrinting), 0); }
 TEST(FuzzCorpus, Entry) { EXPECT_GT(replay("entry", checkEntry), 0); }
+TEST(FuzzCorpus, Check) { EXPECT_GT(replay("check", checkCheck), 0); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Makes a fresh directory, works in it while it lives, then removes it.
 class ScratchDir {
@@ -32,12 +33,14 @@ bool placeObstacle(const char* name, Obstacle obstacle);
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
 };
 
 // Runs the program in the current directory with `input` as its standard
-// input (a file, so no terminal) and collects its standard output. A program
-// still running after a minute is ended by SIGALRM (status 142).
-RunResult runProgram(const std::string& input);
+// input (a file, so no terminal) and the arguments `args`, and collects its
+// standard output and standard error. A program still running after a
+// minute is ended by SIGALRM (status 142).
+RunResult runProgram(const std::string& input, const std::vector<std::string>& args = {});
 
 // Reads a file of the tests' data directory.
 std::string testData(const std::string& name);

@@ -31,8 +31,9 @@ std::string readAll(int fd) {
 }
 }  // namespace
 
-RunResult runProgram(const std::string& input) {
+RunResult runProgram(const std::string& input, const std::vector<std::string>& args) {
   std::string inputPath = ".zephalon-test-input";
+  std::string errorPath = ".zephalon-test-error";
   std::ofstream(inputPath, std::ios::binary) << input;
   int outPipe[2];
   if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
@@ -41,6 +42,7 @@ RunResult runProgram(const std::string& input) {
   std::istringstream emulator(ZEPHALON_EMULATOR);
   for (std::string word; emulator >> word;) words.push_back(word);
   words.push_back(ZEPHALON_PROGRAM);
+  words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -48,8 +50,11 @@ RunResult runProgram(const std::string& input) {
   pid_t child = fork();
   if (child == 0) {
     int in = open(inputPath.c_str(), O_RDONLY);
+    int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(outPipe[1], 1);
+    dup2(error, 2);
+    close(error);
     close(outPipe[0]);
     close(outPipe[1]);
     close(in);
@@ -64,6 +69,11 @@ RunResult runProgram(const std::string& input) {
   int status = 0;
   waitpid(child, &status, 0);
   unlink(inputPath.c_str());
+  std::ifstream errors(errorPath, std::ios::binary);
+  std::ostringstream errorBytes;
+  errorBytes << errors.rdbuf();
+  result.err = errorBytes.str();
+  unlink(errorPath.c_str());
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -109,6 +109,15 @@ DateText dateTextOf(const DateField& field) {
   return date;
 }
 
+// A record without a date of its own (none before it either) shows so.
+void putTitleDate(const DateText& date) {
+  if (date.length == 0) {
+    put("(no date)");
+  } else {
+    putLogText(date.bytes, date.length);
+  }
+}
+
 // ------------------------------------------------------------- drawing
 
 void putText(int64_t x10, int64_t y10, const char* attributes) {
@@ -366,10 +375,10 @@ int runChart() {
   } else {
     putNumber(records);
     put(records == 1 ? " record, " : " records, ");
-    putLogText(firstDate.bytes, firstDate.length);
+    putTitleDate(firstDate);
     if (records > 1) {
       put(" to ");
-      putLogText(lastDate.bytes, lastDate.length);
+      putTitleDate(lastDate);
     }
   }
   put("</text>\n");
@@ -406,12 +415,14 @@ int runChart() {
     put("no records</text>\n");
   }
   if (columnCount > 0) {
-    // Bars of most of a column's width, between half a unit and four.
-    const int64_t barTenths = (kPlotWidth * 10 * 6 / 10) / columnCount;
+    // Bars of most of a column's width, up to four units; in a crowded
+    // chart, of the whole width, so that the bars meet.
+    const int64_t columnTenths = kPlotWidth * 10 / columnCount;
+    const int64_t barTenths = columnTenths <= 20 ? columnTenths : columnTenths * 6 / 10;
     put("<path fill=\"none\" stroke=\"");
     put(kTickColour);
     put("\" stroke-width=\"");
-    putTenths(barTenths < 5 ? 5 : barTenths > 40 ? 40 : barTenths);
+    putTenths(barTenths > 40 ? 40 : barTenths);
     put("\" d=\"");
     for (int64_t c = 0; c < columnCount; ++c) {
       const Column& column = columns[c];
