@@ -142,6 +142,27 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("ratio: of the medians; ratio*: median of the ratios within each round\n");
+
+  // The commands beside the menu against the evaluation of the same log,
+  // alternately in each round: the chart, the check (of a clean log), and
+  // the chart's file size.
+  const long records = lengths.back();
+  makeLog(dir + "/TICK.PRN", records);
+  std::vector<double> evalTimes, chartTimes, checkTimes, chartRatios, checkRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    std::filesystem::remove(dir + "/OUTPUT");
+    std::filesystem::remove(dir + "/SPRDSHT.FIL");
+    evalTimes.push_back(runIn(dir, {program}, "24").seconds);
+    chartTimes.push_back(runIn(dir, {program, "chart"}, "").seconds);
+    checkTimes.push_back(runIn(dir, {program, "check"}, "").seconds);
+    chartRatios.push_back(chartTimes.back() / evalTimes.back());
+    checkRatios.push_back(checkTimes.back() / evalTimes.back());
+  }
+  std::printf("\n%10ld records: evaluation %.1f ms, chart %.1f ms (%.2fx), check %.1f ms (%.2fx); CHART.SVG %ju bytes\n",
+              records, median(evalTimes) * 1e3, median(chartTimes) * 1e3, median(chartRatios),
+              median(checkTimes) * 1e3, median(checkRatios),
+              static_cast<uintmax_t>(std::filesystem::file_size(dir + "/CHART.SVG")));
+  std::printf("(x: median of the ratios to the evaluation within each round)\n");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "text/byte_words.h"
 #include "text/decimal.h"
 #include "text/word_scan.h"
 #include "ticklog/entry.h"
@@ -20,13 +21,13 @@ unsigned char rawBytes[64 * 1024];
 size_t rawStart = 0;
 size_t rawEnd = 0;
 
-int nextRawByte() {
-  if (rawStart == rawEnd) {
-    rawEnd = readBytes(rawLog, rawBytes, sizeof rawBytes);
-    rawStart = 0;
-    if (rawEnd == 0) return -1;
-  }
-  return rawBytes[rawStart++];
+// Refills the buffer of the file's bytes when it is used up; false at the
+// end of the file.
+bool rawBytesLeft() {
+  if (rawStart < rawEnd) return true;
+  rawEnd = readBytes(rawLog, rawBytes, sizeof rawBytes);
+  rawStart = 0;
+  return rawEnd > 0;
 }
 
 // What the bytes of one line of the file hold, beyond its text.
@@ -44,27 +45,49 @@ RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
   RawLine line;
   bool crPending = false;  // the byte before was a CR
   bool lineEnded = false;
-  for (;;) {
-    int byte = nextRawByte();
-    if (byte < 0) break;
+  while (!lineEnded && rawBytesLeft()) {
     line.any = true;
-    if (byte == '\n') {
-      lineEnded = true;
-      break;
-    }
+    const unsigned char* from = rawBytes + rawStart;
+    const unsigned char* end = rawBytes + rawEnd;
+    const void* lineFeed = std::memchr(from, '\n', static_cast<size_t>(end - from));
+    const unsigned char* stop = lineFeed != nullptr ? static_cast<const unsigned char*>(lineFeed) : end;
+    lineEnded = lineFeed != nullptr;
+    rawStart = static_cast<size_t>(stop - rawBytes) + (lineEnded ? 1 : 0);
     if (afterMark) {
-      if (byte != 0x1A) hiddenBytes = true;
+      for (const unsigned char* at = from; at < stop; ++at) hiddenBytes |= *at != 0x1A;
       continue;
     }
-    if (crPending) line.loneCr = true;
-    crPending = byte == '\r';
-    if (byte == 0x1A) {
-      line.endMark = true;
-      afterMark = true;
-    } else if (byte == 0) {
-      line.zeroByte = true;
-    } else if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte == 0x7F) {
-      if (line.controlByte < 0) line.controlByte = byte;
+    const unsigned char* at = from;
+    // Eight printable bytes at a time, the usual case.
+    while (stop - at >= 8) {
+      const uint64_t word = byte_words::load(at);
+      if ((byte_words::bytesBelow(word, 0x20) | byte_words::matches(word, 0x7F)) != 0) break;
+      if (crPending) line.loneCr = true;
+      crPending = false;
+      at += 8;
+    }
+    for (; at < stop; ++at) {
+      const unsigned char byte = *at;
+      if (afterMark) {
+        if (byte != 0x1A) hiddenBytes = true;
+        continue;
+      }
+      // Most bytes are printable: nothing to note.
+      if (byte >= 0x20 && byte != 0x7F) [[likely]] {
+        if (crPending) line.loneCr = true;
+        crPending = false;
+        continue;
+      }
+      if (crPending) line.loneCr = true;
+      crPending = byte == '\r';
+      if (byte == 0x1A) {
+        line.endMark = true;
+        afterMark = true;
+      } else if (byte == 0) {
+        line.zeroByte = true;
+      } else if (byte != '\t' && byte != '\r') {
+        if (line.controlByte < 0) line.controlByte = byte;
+      }
     }
   }
   if (crPending && !lineEnded) line.loneCr = true;
@@ -131,11 +154,12 @@ struct Words {
 Words wordsOf(const char* text) {
   Words words;
   const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
+  using word_scan::kClasses;
   while (words.count < 3) {
-    while (isBlankByte(*at)) ++at;
+    while (kClasses.of[*at] == word_scan::kBlank) ++at;
     if (*at == 0) break;
     const unsigned char* begin = at;
-    while (*at != 0 && !isBlankByte(*at)) ++at;
+    while (kClasses.of[*at] == word_scan::kWord) ++at;
     words.start[words.count] = reinterpret_cast<const char*>(begin);
     words.length[words.count] = static_cast<size_t>(at - begin);
     ++words.count;
@@ -194,17 +218,18 @@ int runCheck() {
 
     // The records the evaluation makes of this line: its pieces, up to the
     // one that ends with the line feed.
-    char first[kTickLineSize] = "";
+    char first[kTickLineSize];
+    char later[kTickLineSize];
+    first[0] = '\0';
     size_t pieces = 0;
     size_t characters = 0;
     while (!readerEnded) {
-      char piece[kTickLineSize];
+      char* piece = pieces == 0 ? first : later;
       size_t length = 0;
       if (!readTickLine(readerLog, piece, &length)) {
         readerEnded = true;
         break;
       }
-      if (pieces == 0) std::memcpy(first, piece, length + 1);
       ++pieces;
       ++records;
       const bool lineEnd = length > 0 && piece[length - 1] == '\n';
