@@ -5,7 +5,8 @@
 set -u
 program=$(realpath "$1")
 work=$(mktemp -d)
-socket="zephalon-test-$$"
+socket="zephalon-test-$$-0"
+sessions=0
 failures=0
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -32,14 +33,31 @@ echo \$status > status
 stty -g > stty.after
 sleep 600
 WRAP
+# Each session gets a server of its own: one that is still going away
+# cannot take the next session with it.
 start() {
   tm kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket="${socket%-*}-$sessions"
   rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
   wait_for 'Input Number of Selection'
 }
 
 screen() { tm capture-pane -p -N -t 0 | sed 's/ *$//'; }
+
+# Waits until the screen and the cursor stay the same for a while: the
+# program has done what the keys asked (on a busy machine too).
+settle() {
+  local before after
+  before=$(screen; cursor)
+  for _ in $(seq 50); do
+    sleep 0.2
+    after=$(screen; cursor)
+    [ "$after" == "$before" ] && return 0
+    before=$after
+  done
+}
 row() { screen | sed -n "${1}p"; }
 cursor() { tm display-message -p -t 0 '#{cursor_x},#{cursor_y}'; }
 
@@ -104,13 +122,13 @@ expect_menu "first menu" ""
 
 # Other keys: the screen is cleared and the menu shown again, cursor back.
 tm send-keys -t 0 x
-sleep 0.3
+settle
 expect_menu "after x" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after x"
 
 # F5 sends an escape sequence: one code, never the 1 inside it.
 tm send-keys -t 0 F5
-sleep 0.3
+settle
 expect_menu "after F5" ""
 screen | grep -q 'Date' && fail "F5 ran choice 1"
 
@@ -125,18 +143,18 @@ wait_for 'Tick (ie'
 expect_row 10 "Date (mm/dd/yy), (E)xit: 01/02/90" "typed date echoed"
 expect_row 11 "Tick (ie; 300 or -300): " "tick prompt"
 tm send-keys -t 0 '300' Enter
-sleep 0.3
+settle
 expect_row 11 "Tick (ie; 300 or -300): 300" "typed tick echoed"
 expect_row 12 "" "empty row before the next prompt"
 expect_row 13 "Date (mm/dd/yy), (E)xit: " "next date prompt"
 tm send-keys -t 0 'x' Enter
-sleep 0.3
+settle
 expect_row 14 "" "row before the date error"
 expect_row 15 "Error in Date input." "date error"
 expect_row 16 "" "row after the date error"
 expect_row 17 "Date (mm/dd/yy), (E)xit: " "date prompt after the error"
 tm send-keys -t 0 'E' Enter
-sleep 0.3
+settle
 expect_menu "back from the dialogue" ""
 [ "$(cat "$work/TICK.PRN" | od -An -c | tr -s ' ')" == "$(printf '01/02/90   300\r\n' | od -An -c | tr -s ' ')" ] ||
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
@@ -144,7 +162,7 @@ expect_menu "back from the dialogue" ""
 # Keys typed ahead are taken one per pass, each echoed as it is read: the
 # screen is the menu again, then the 4 after the prompt.
 tm send-keys -t 0 'ab'
-sleep 0.3
+settle
 expect_menu "after typed-ahead keys" ""
 tm send-keys -t 0 4
 wait_for_exit
@@ -157,11 +175,11 @@ expect_mode_restored "exit 52"
 session_keys=(5 1 '01/02/90' Enter 300 Enter 'x' Enter '01/03/90' Enter '-45' Enter)
 start
 for key in "${session_keys[@]}"; do tm send-keys -t 0 -- "$key"; sleep 0.15; done
-sleep 0.3
+settle
 one_by_one=$(screen; cursor)
 start
 tm send-keys -t 0 -- "${session_keys[@]}"
-sleep 0.5
+settle
 all_at_once=$(screen; cursor)
 [ "$all_at_once" == "$one_by_one" ] || fail "typed ahead, the screen differs:
 $all_at_once
@@ -170,7 +188,7 @@ $one_by_one"
 start
 tm set-buffer -b keys "$(printf '5101/02/90\r300\rx\r01/03/90\r-45\r')"
 tm paste-buffer -b keys -t 0
-sleep 0.5
+settle
 pasted=$(screen; cursor)
 [ "$pasted" == "$one_by_one" ] || fail "pasted, the screen differs:
 $pasted
@@ -192,22 +210,22 @@ tm send-keys -t 0 '01/0' Left Left BSpace 9 Right Right '3/93' Enter
 wait_for 'Tick (ie'
 expect_row 10 "Date (mm/dd/yy), (E)xit: 09/03/93" "date edited with an arrow and Backspace"
 tm send-keys -t 0 12 Enter
-sleep 0.3
+settle
 long=$(printf 'a%.0s' $(seq 60))
 tm send-keys -t 0 "$long"
 sleep 0.2
 tm send-keys -t 0 Home Right XY End Z
-sleep 0.3
+settle
 expect_row 13 "Date (mm/dd/yy), (E)xit: aXY$(printf 'a%.0s' $(seq 52))" "wrapped line, first row"
 expect_row 14 "aaaaaaaZ" "wrapped line, second row"
 [ "$(cursor)" == "8,13" ] || fail "cursor at $(cursor) after the wrapped line, expected 8,13"
 tm send-keys -t 0 BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
-sleep 0.3
+settle
 expect_row 13 "Date (mm/dd/yy), (E)xit: aXY$(printf 'a%.0s' $(seq 51))" "back to one row"
 expect_row 14 "" "the second row is gone"
 [ "$(cursor)" == "79,12" ] || fail "cursor at $(cursor) after erasing the wrap, expected 79,12"
 tm send-keys -t 0 Enter
-sleep 0.3
+settle
 expect_row 14 "" "row before the date error"
 expect_row 15 "Error in Date input." "the long date refused"
 tm send-keys -t 0 E Enter
@@ -253,7 +271,7 @@ stop_and_continue() {
   fi
   tm send-keys -t 0 -R; tm clear-history -t 0
   touch "$work/go"
-  sleep 0.5
+  settle
 }
 start
 stop_and_continue "at the menu"
@@ -299,7 +317,7 @@ wait_for 'Date (mm/dd/yy)'
 tm send-keys -t 0 '02/03/93' Enter
 wait_for 'Tick (ie'
 tm send-keys -t 0 -- '-45' Enter
-sleep 0.3
+settle
 tm kill-server
 for _ in $(seq 40); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2> /dev/null && { fail "program still running after hang-up"; kill -9 "$pid"; }

@@ -9,7 +9,8 @@ set -u
 runner=$(realpath "$1")
 program=$(realpath "$2")
 work=$(mktemp -d)
-socket="zephalon-wine-test-$$"
+socket="zephalon-wine-test-$$-0"
+sessions=0
 failures=0
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -23,8 +24,12 @@ echo \$? > status
 stty -g > stty.after
 sleep 600
 WRAP
+# Each session gets a server of its own: one that is still going away
+# cannot take the next session with it.
 start() {
   tm kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket="${socket%-*}-$sessions"
   rm -f "$work"/stty.* "$work"/status "$work"/TICK.PRN
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
   wait_for 'Input Number of Selection'
@@ -59,7 +64,17 @@ expect_menu() {
   expect_row 9 "Input Number of Selection(1-4):" "$1"
   expect_row 10 "" "$1"
 }
-settle() { sleep 0.6; }
+# Waits until the screen and the cursor stay the same for a while.
+settle() {
+  local before after
+  before=$(screen; cursor)
+  for _ in $(seq 50); do
+    sleep 0.3
+    after=$(screen; cursor)
+    [ "$after" == "$before" ] && return 0
+    before=$after
+  done
+}
 
 start
 expect_menu "first menu"
