@@ -7,12 +7,9 @@ program=$(realpath "$1")
 work=$(mktemp -d)
 socket="zephalon-test-$$-0"
 sessions=0
-failures=0
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+. "$(dirname "$0")/tmux_screen.sh"
 
 # Starts the program in a fresh 80x24 pane, as a job of a shell with job
 # control like a user's: it notes the terminal mode before and after the
@@ -42,76 +39,6 @@ start() {
   rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
   wait_for 'Input Number of Selection'
-}
-
-screen() { tm capture-pane -p -N -t 0 | sed 's/ *$//'; }
-
-# Waits until the screen and the cursor stay the same for a while: the
-# program has done what the keys asked (on a busy machine too).
-settle() {
-  local before after
-  before=$(screen; cursor)
-  for _ in $(seq 50); do
-    sleep 0.2
-    after=$(screen; cursor)
-    [ "$after" == "$before" ] && return 0
-    before=$after
-  done
-}
-row() { screen | sed -n "${1}p"; }
-cursor() { tm display-message -p -t 0 '#{cursor_x},#{cursor_y}'; }
-
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "waited in vain for '$1'"; screen; return 1
-}
-
-# Waits for the menu alone on the screen, after a command.
-wait_for_menu() {
-  for _ in $(seq 100); do
-    [ "$(row 9)" == "Input Number of Selection(1-4):" ] && [ -z "$(row 10)" ] && return 0
-    sleep 0.05
-  done
-  fail "waited in vain for the menu"; screen; return 1
-}
-
-wait_for_exit() {
-  for _ in $(seq 100); do
-    [ -s "$work/status" ] && [ -s "$work/stty.after" ] && return 0
-    sleep 0.05
-  done
-  fail "program did not end"; return 1
-}
-
-# Rows are compared without trailing blanks; the cursor checks show where
-# the prompts end.
-expect_row() {
-  local got want; got=$(row "$1"); want=$(printf '%s' "$2" | sed 's/ *$//')
-  [ "$got" == "$want" ] || fail "row $1 is '$got', expected '$2' ($3)"
-}
-
-expect_menu() {
-  expect_row 1 "" "$1"
-  expect_row 2 "V1.0              ZEPHALON" "$1"
-  expect_row 3 "" "$1"
-  expect_row 4 "1) Update Data" "$1"
-  expect_row 5 "2) Show Evaluation" "$1"
-  expect_row 6 "3) Print Output" "$1"
-  expect_row 7 "4) Exit" "$1"
-  expect_row 8 "" "$1"
-  expect_row 9 "Input Number of Selection(1-4): $2" "$1"
-}
-
-expect_mode_restored() {
-  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal mode changed ($1)"
-}
-
-expect_status() {
-  local got; got=$(cat "$work/status")
-  [ "$got" == "$2" ] || fail "exit status $got, expected $2 ($1)"
 }
 
 # The menu, the cursor at column 33 of row 9, nothing below.
@@ -323,6 +250,4 @@ for _ in $(seq 40); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2> /dev/null && { fail "program still running after hang-up"; kill -9 "$pid"; }
 grep -q -- "02/03/93   -45" "$work/TICK.PRN" || fail "record lost in the hang-up: $(cat -A "$work/TICK.PRN")"
 
-if [ "$failures" -eq 0 ]; then echo "terminal tests: 1 passed, 0 failed"; exit 0; fi
-echo "terminal tests: 0 passed, $failures failed"
-exit 1
+report "terminal tests"

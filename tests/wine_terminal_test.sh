@@ -11,11 +11,9 @@ program=$(realpath "$2")
 work=$(mktemp -d)
 socket="zephalon-wine-test-$$-0"
 sessions=0
-failures=0
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+. "$(dirname "$0")/tmux_screen.sh"
 
 cat > "$work/wrap.sh" <<WRAP
 stty -g > stty.before
@@ -34,58 +32,16 @@ start() {
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
   wait_for 'Input Number of Selection'
 }
-screen() { tm capture-pane -p -N -t 0 | sed 's/ *$//'; }
-row() { screen | sed -n "${1}p"; }
-cursor() { tm display-message -p -t 0 '#{cursor_x},#{cursor_y}'; }
-wait_for() {
-  for _ in $(seq 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "waited in vain for '$1'"; screen; return 1
-}
-wait_for_exit() {
-  for _ in $(seq 200); do
-    [ -s "$work/status" ] && [ -s "$work/stty.after" ] && return 0
-    sleep 0.05
-  done
-  fail "program did not end"; return 1
-}
-expect_row() {
-  local got; got=$(row "$1")
-  [ "$got" == "$2" ] || fail "row $1 is '$got', expected '$2' ($3)"
-}
-expect_menu() {
-  expect_row 2 "V1.0              ZEPHALON" "$1"
-  expect_row 4 "1) Update Data" "$1"
-  expect_row 5 "2) Show Evaluation" "$1"
-  expect_row 6 "3) Print Output" "$1"
-  expect_row 7 "4) Exit" "$1"
-  expect_row 9 "Input Number of Selection(1-4):" "$1"
-  expect_row 10 "" "$1"
-}
-# Waits until the screen and the cursor stay the same for a while.
-settle() {
-  local before after
-  before=$(screen; cursor)
-  for _ in $(seq 50); do
-    sleep 0.3
-    after=$(screen; cursor)
-    [ "$after" == "$before" ] && return 0
-    before=$after
-  done
-}
-
 start
-expect_menu "first menu"
+expect_menu "first menu" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor), expected column 33 of row 9"
 
 tm send-keys -t 0 x
 settle
-expect_menu "after x, with no Enter"
+expect_menu "after x, with no Enter" ""
 tm send-keys -t 0 F5
 settle
-expect_menu "after F5"
+expect_menu "after F5" ""
 screen | grep -q 'Date' && fail "F5 ran choice 1"
 
 tm send-keys -t 0 1
@@ -103,11 +59,11 @@ expect_row 13 "Date (mm/dd/yy), (E)xit:" "next date prompt"
 [ "$(cursor)" == "25,12" ] || fail "cursor at $(cursor) after the next date prompt"
 tm send-keys -t 0 E Enter
 settle
-expect_menu "back from the dialogue"
+expect_menu "back from the dialogue" ""
 tm send-keys -t 0 4
 wait_for_exit
-[ "$(cat "$work/status")" == 52 ] || fail "exit status $(cat "$work/status"), expected 52"
-cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal mode changed (exit 52)"
+expect_status "exit" 52
+expect_mode_restored "exit 52"
 [ "$(od -An -c "$work/TICK.PRN" | tr -s ' ')" == "$(printf '01/02/90   300\r\n' | od -An -c | tr -s ' ')" ] ||
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
 
@@ -122,10 +78,8 @@ tm send-keys -t 0 -- '-45' Enter
 settle
 tm send-keys -t 0 C-c
 wait_for_exit
-[ "$(cat "$work/status")" == 58 ] || fail "exit status $(cat "$work/status") after Ctrl-C, expected 58"
-cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal mode changed (Ctrl-C)"
+expect_status "Ctrl-C" 58
+expect_mode_restored "Ctrl-C"
 grep -q -- "02/03/93   -45" "$work/TICK.PRN" || fail "record lost to Ctrl-C: $(cat -A "$work/TICK.PRN")"
 
-if [ "$failures" -eq 0 ]; then echo "wine terminal tests: 1 passed, 0 failed"; exit 0; fi
-echo "wine terminal tests: 0 passed, $failures failed"
-exit 1
+report "wine terminal tests"

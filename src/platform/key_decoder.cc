@@ -6,31 +6,8 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
-// The key of a byte that stands alone.
-Key keyOfByte(unsigned char byte) {
-  Key key;
-  key.code = byte;
-  switch (byte) {
-    case 0x7F:
-    case 0x08: key.kind = KeyKind::backspace; break;
-    case '\r':
-    case '\n': key.kind = KeyKind::enter; break;
-    case 0x15: key.kind = KeyKind::eraseLine; break;  // Ctrl-U
-    case 0x17: key.kind = KeyKind::eraseWord; break;  // Ctrl-W
-    case 0x04: key.kind = KeyKind::endOfFile; break;  // Ctrl-D
-    case 0x01: key.kind = KeyKind::home; break;       // Ctrl-A
-    case 0x05: key.kind = KeyKind::end; break;        // Ctrl-E
-    default:
-      if (byte < 0x20) {
-        key.kind = KeyKind::control;
-      } else {
-        key.kind = KeyKind::character;
-        key.length = 1;
-        key.bytes[0] = byte;
-      }
-  }
-  return key;
-}
+// Ctrl-D: the end of input at a POSIX terminal.
+constexpr unsigned char kEndOfFile = 0x04;
 
 Key specialKey(KeyKind kind) {
   Key key;
@@ -78,6 +55,36 @@ void dropPending(KeyDecoder& decoder, unsigned used) {
 }
 
 }  // namespace
+
+Key keyOfByte(unsigned char byte, unsigned char endOfFile) {
+  Key key;
+  key.code = byte;
+  if (byte == endOfFile) {
+    key.kind = KeyKind::endOfFile;
+    return key;
+  }
+  switch (byte) {
+    case 0x7F:
+    case 0x08: key.kind = KeyKind::backspace; break;
+    case '\r':
+    case '\n': key.kind = KeyKind::enter; break;
+    case 0x15: key.kind = KeyKind::eraseLine; break;  // Ctrl-U
+    case 0x17: key.kind = KeyKind::eraseWord; break;  // Ctrl-W
+    case 0x01: key.kind = KeyKind::home; break;       // Ctrl-A
+    case 0x05: key.kind = KeyKind::end; break;        // Ctrl-E
+    case kEsc: key.kind = KeyKind::special; break;
+    default:
+      if (byte < 0x20) {
+        key.kind = KeyKind::control;
+      } else {
+        key.kind = KeyKind::character;
+        key.length = 1;
+        key.bytes[0] = byte;
+      }
+  }
+  return key;
+}
+
 
 void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
   // A sequence longer than any key sends is no key: what is held counts as
@@ -159,7 +166,7 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
     if (have == count && !waitedInVain) return false;  // the rest may follow
     // A broken sequence: its bytes are characters of their own.
   }
-  key = keyOfByte(first);
+  key = keyOfByte(first, kEndOfFile);
   dropPending(decoder, 1);
   return true;
 }

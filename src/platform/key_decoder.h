@@ -10,6 +10,13 @@
 // sequence before it counts as a key by itself.
 constexpr int kKeySequenceWaitMs = 50;
 
+// The key of a byte typed by itself (or of a character below 80h of a key
+// event): a printable character, an editing key (Backspace as 7Fh or 08h,
+// Enter as CR or LF, Ctrl-U, Ctrl-W, Ctrl-A and Ctrl-E as Home and End, Esc
+// as a key without a character), `endOfFile` (Ctrl-D or Ctrl-Z) as the end
+// of input, or another control byte.
+Key keyOfByte(unsigned char byte, unsigned char endOfFile);
+
 struct KeyDecoder {
   unsigned char pending[16] = {};
   unsigned char count = 0;

@@ -3,6 +3,7 @@
 // system_win32.cc, which the build picks. Internal to the platform.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,8 +33,16 @@ bool inputIsTerminal();
 bool outputIsTerminal();
 
 // Files to be cut back to `length` if the process is ended by a signal (or
-// a console event) before they are released. At most kGuardedFiles.
+// a console event) before they are released: at most kGuardedFiles. The
+// table is the same on every system (guarded_files.cc); each system's
+// handler of the ways out cuts back the files it holds.
 constexpr int kGuardedFiles = 4;
+struct GuardedFile {
+  volatile sig_atomic_t used;
+  Handle handle;
+  int64_t length;
+};
+extern GuardedFile guardedFiles[kGuardedFiles];
 void guardFile(Handle handle, int64_t length);
 void releaseFile(Handle handle);
 

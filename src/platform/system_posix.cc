@@ -53,18 +53,9 @@ void restoreTerminal() {
   if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
-// ------------------------------------------------------ guarded files
-
-struct Guard {
-  volatile sig_atomic_t used;
-  int handle;
-  off_t length;
-};
-Guard guards[kGuardedFiles];
-
 void cutBackGuardedFiles() {
-  for (Guard& guard : guards) {
-    if (guard.used) retried([&] { return ftruncate(guard.handle, guard.length); });
+  for (GuardedFile& guard : guardedFiles) {
+    if (guard.used) retried([&] { return ftruncate(fd(guard.handle), static_cast<off_t>(guard.length)); });
   }
 }
 
@@ -167,30 +158,6 @@ void start(bool keyboard) {
 
 bool inputIsTerminal() { return haveSavedMode; }
 bool outputIsTerminal() { return outputTerminal; }
-
-void guardFile(Handle handle, int64_t length) {
-  for (Guard& guard : guards) {
-    if (guard.used && guard.handle == fd(handle)) {
-      guard.length = static_cast<off_t>(length);
-      return;
-    }
-  }
-  for (Guard& guard : guards) {
-    if (!guard.used) {
-      guard.handle = fd(handle);
-      guard.length = static_cast<off_t>(length);
-      guard.used = 1;
-      return;
-    }
-  }
-  abort();  // more unfinished files than the program ever holds
-}
-
-void releaseFile(Handle handle) {
-  for (Guard& guard : guards) {
-    if (guard.used && guard.handle == fd(handle)) guard.used = 0;
-  }
-}
 
 void exitNow(int status) {
   restoreTerminal();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/key_decoder.h"
 #include "platform/system.h"
 
 namespace sys {
@@ -41,15 +42,6 @@ void restoreConsole() {
   }
 }
 
-// ------------------------------------------------------ guarded files
-
-struct Guard {
-  volatile LONG used;
-  HANDLE handle;
-  LONGLONG length;
-};
-Guard guards[kGuardedFiles];
-
 bool truncateTo(HANDLE handle, LONGLONG length) {
   LARGE_INTEGER at;
   at.QuadPart = length;
@@ -78,8 +70,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      for (Guard& guard : guards) {
-        if (guard.used) truncateTo(guard.handle, guard.length);
+      for (GuardedFile& guard : guardedFiles) {
+        if (guard.used) truncateTo(win(guard.handle), guard.length);
       }
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -123,27 +115,7 @@ bool keyOfEvent(const KEY_EVENT_RECORD& event, Key& key) {
     return true;
   }
   if (character < 0x80) {
-    key.code = static_cast<unsigned char>(character);
-    switch (character) {
-      case 0x08: key.kind = KeyKind::backspace; break;
-      case '\r':
-      case '\n': key.kind = KeyKind::enter; break;
-      case 0x15: key.kind = KeyKind::eraseLine; break;  // Ctrl-U
-      case 0x17: key.kind = KeyKind::eraseWord; break;  // Ctrl-W
-      case 0x1A: key.kind = KeyKind::endOfFile; break;  // Ctrl-Z
-      case 0x01: key.kind = KeyKind::home; break;       // Ctrl-A
-      case 0x05: key.kind = KeyKind::end; break;        // Ctrl-E
-      case 0x1B: key.kind = KeyKind::special; break;    // Esc
-      case 0x7F: key.kind = KeyKind::backspace; break;
-      default:
-        if (character < 0x20) {
-          key.kind = KeyKind::control;
-        } else {
-          key.kind = KeyKind::character;
-          key.length = 1;
-          key.bytes[0] = static_cast<unsigned char>(character);
-        }
-    }
+    key = keyOfByte(static_cast<unsigned char>(character), 0x1A);  // Ctrl-Z: the end of input
     return true;
   }
   // UTF-8, two or three bytes.
@@ -302,30 +274,6 @@ void start(bool keyboard) {
 
 bool inputIsTerminal() { return inputConsole; }
 bool outputIsTerminal() { return outputConsole; }
-
-void guardFile(Handle handle, int64_t length) {
-  for (Guard& guard : guards) {
-    if (guard.used && guard.handle == win(handle)) {
-      guard.length = length;
-      return;
-    }
-  }
-  for (Guard& guard : guards) {
-    if (!guard.used) {
-      guard.handle = win(handle);
-      guard.length = length;
-      guard.used = 1;
-      return;
-    }
-  }
-  abort();  // more unfinished files than the program ever holds
-}
-
-void releaseFile(Handle handle) {
-  for (Guard& guard : guards) {
-    if (guard.used && guard.handle == win(handle)) guard.used = 0;
-  }
-}
 
 void exitNow(int status) {
   restoreConsole();

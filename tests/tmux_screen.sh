@@ -1,0 +1,86 @@
+# Reading a program's screen in a tmux pane, for the screen tests, which
+# source this file. They set `socket` (the tmux server's name) and `work`
+# (where the program leaves its status and `stty -g` before and after).
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+
+screen() { tm capture-pane -p -N -t 0 | sed 's/ *$//'; }
+row() { screen | sed -n "${1}p"; }
+cursor() { tm display-message -p -t 0 '#{cursor_x},#{cursor_y}'; }
+
+# Waits until the screen and the cursor stay the same for a while: the
+# program has done what the keys asked (on a busy machine too).
+settle() {
+  local before after
+  before=$(screen; cursor)
+  for _ in $(seq 50); do
+    sleep 0.2
+    after=$(screen; cursor)
+    [ "$after" == "$before" ] && return 0
+    before=$after
+  done
+}
+
+wait_for() {
+  for _ in $(seq 200); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "waited in vain for '$1'"; screen; return 1
+}
+
+# Waits for the menu alone on the screen, after a command.
+wait_for_menu() {
+  for _ in $(seq 200); do
+    [ "$(row 9)" == "Input Number of Selection(1-4):" ] && [ -z "$(row 10)" ] && return 0
+    sleep 0.05
+  done
+  fail "waited in vain for the menu"; screen; return 1
+}
+
+wait_for_exit() {
+  for _ in $(seq 200); do
+    [ -s "$work/status" ] && [ -s "$work/stty.after" ] && return 0
+    sleep 0.05
+  done
+  fail "program did not end"; return 1
+}
+
+# Rows are compared without trailing blanks; the cursor checks show where
+# the prompts end.
+expect_row() {
+  local got want; got=$(row "$1"); want=$(printf '%s' "$2" | sed 's/ *$//')
+  [ "$got" == "$want" ] || fail "row $1 is '$got', expected '$2' ($3)"
+}
+
+# The menu's nine rows, with `$2` echoed after the prompt.
+expect_menu() {
+  expect_row 1 "" "$1"
+  expect_row 2 "V1.0              ZEPHALON" "$1"
+  expect_row 3 "" "$1"
+  expect_row 4 "1) Update Data" "$1"
+  expect_row 5 "2) Show Evaluation" "$1"
+  expect_row 6 "3) Print Output" "$1"
+  expect_row 7 "4) Exit" "$1"
+  expect_row 8 "" "$1"
+  expect_row 9 "Input Number of Selection(1-4): $2" "$1"
+}
+
+expect_status() {
+  local got; got=$(cat "$work/status")
+  [ "$got" == "$2" ] || fail "exit status $got, expected $2 ($1)"
+}
+
+expect_mode_restored() {
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal mode changed ($1)"
+}
+
+# Ends the test with the closing line CTest's readers count.
+report() {
+  if [ "$failures" -eq 0 ]; then echo "$1: 1 passed, 0 failed"; exit 0; fi
+  echo "$1: 0 passed, $failures failed"
+  exit 1
+}
