@@ -180,6 +180,16 @@ bool tickReadsAsWritten(const char* tickText, int16_t& value) {
   return true;
 }
 
+// "TICK.PRN:LINE: message", as editors and compilers write it.
+void putMessageLine(int64_t line, const Message& message) {
+  put(kTickLogName);
+  put(":");
+  putNumber(line);
+  put(": ");
+  put(message.text, message.length);
+  endOutLine();
+}
+
 void quote(Message& message, const char* text, size_t length) {
   say(message, "'");
   say(message, text, length);
@@ -334,12 +344,7 @@ int runCheck() {
     }
     if (message.length == 0) continue;
     ++suspects;
-    put(kTickLogName);
-    put(":");
-    putNumber(lineNumber);
-    put(": ");
-    put(message.text, message.length);
-    endOutLine();
+    putMessageLine(lineNumber, message);
   }
   if (markLine > 0 && (hiddenBytes || lineNumber > markLine)) {
     nextPoint(markMessage);
@@ -347,12 +352,7 @@ int runCheck() {
   }
   if (markLine > 0 && markMessage.length > 0) {
     ++suspects;
-    put(kTickLogName);
-    put(":");
-    putNumber(markLine);
-    put(": ");
-    put(markMessage.text, markMessage.length);
-    endOutLine();
+    putMessageLine(markLine, markMessage);
   }
   putNumber(records);
   put(records == 1 ? " record, " : " records, ");
