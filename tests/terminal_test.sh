@@ -47,24 +47,8 @@ expect_menu "first menu" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor), expected column 33 of row 9"
 [ -z "$(screen | sed -n '10,24p' | tr -d ' \n')" ] || fail "text below the menu"
 
-# Other keys: the screen is cleared and the menu shown again, cursor back.
-tm send-keys -t 0 x
-settle
-expect_menu "after x" ""
-[ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after x"
-
-# F5 sends an escape sequence: one code, never the 1 inside it.
-tm send-keys -t 0 F5
-settle
-expect_menu "after F5" ""
-screen | grep -q 'Date' && fail "F5 ran choice 1"
-
-# The dialogue follows the echoed 1 on the menu's screen.
-tm send-keys -t 0 1
-wait_for 'Date (mm/dd/yy)'
-expect_row 9 "Input Number of Selection(1-4): 1" "echo of 1"
-expect_row 10 "Date (mm/dd/yy), (E)xit: " "date prompt on the row below"
-[ "$(cursor)" == "25,9" ] || fail "cursor at $(cursor) after the date prompt"
+# Other keys, F5, and the dialogue on the echoed 1's screen.
+expect_keys_at_the_menu
 tm send-keys -t 0 '01/02/90' Enter
 wait_for 'Tick (ie'
 expect_row 10 "Date (mm/dd/yy), (E)xit: 01/02/90" "typed date echoed"

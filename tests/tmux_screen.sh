@@ -78,6 +78,25 @@ expect_mode_restored() {
   cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal mode changed ($1)"
 }
 
+# At the first menu: a key other than a digit brings the menu back with no
+# Enter, F5 (an escape sequence) is one key and never the 1 inside it, and
+# 1 starts the dialogue on the row below the echoed 1.
+expect_keys_at_the_menu() {
+  tm send-keys -t 0 x
+  settle
+  expect_menu "after x, with no Enter" ""
+  [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after x"
+  tm send-keys -t 0 F5
+  settle
+  expect_menu "after F5" ""
+  screen | grep -q 'Date' && fail "F5 ran choice 1"
+  tm send-keys -t 0 1
+  wait_for 'Date (mm/dd/yy)'
+  expect_row 9 "Input Number of Selection(1-4): 1" "echo of 1"
+  expect_row 10 "Date (mm/dd/yy), (E)xit: " "date prompt on the row below"
+  [ "$(cursor)" == "25,9" ] || fail "cursor at $(cursor) after the date prompt"
+}
+
 # Ends the test with the closing line CTest's readers count.
 report() {
   if [ "$failures" -eq 0 ]; then echo "$1: 1 passed, 0 failed"; exit 0; fi

@@ -36,18 +36,7 @@ start
 expect_menu "first menu" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor), expected column 33 of row 9"
 
-tm send-keys -t 0 x
-settle
-expect_menu "after x, with no Enter" ""
-tm send-keys -t 0 F5
-settle
-expect_menu "after F5" ""
-screen | grep -q 'Date' && fail "F5 ran choice 1"
-
-tm send-keys -t 0 1
-wait_for 'Date (mm/dd/yy)'
-expect_row 9 "Input Number of Selection(1-4): 1" "echo of 1"
-expect_row 10 "Date (mm/dd/yy), (E)xit:" "date prompt"
+expect_keys_at_the_menu
 tm send-keys -t 0 '01/02/90x' BSpace Enter
 wait_for 'Tick (ie'
 expect_row 10 "Date (mm/dd/yy), (E)xit: 01/02/90" "date edited with Backspace"
