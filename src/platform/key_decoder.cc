@@ -93,6 +93,58 @@ void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
   decoder.pending[decoder.count++] = byte;
 }
 
+bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
+  // The virtual-key codes of Windows.
+  enum : unsigned {
+    kShift = 0x10, kControl = 0x11, kAlt = 0x12, kCapsLock = 0x14, kLeftWindows = 0x5B, kRightWindows = 0x5C,
+    kNumLock = 0x90, kScrollLock = 0x91, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kRight = 0x27, kDelete = 0x2E,
+  };
+  key = Key{};
+  switch (virtualKey) {
+    case kShift:
+    case kControl:
+    case kAlt:
+    case kCapsLock:
+    case kNumLock:
+    case kScrollLock:
+    case kLeftWindows:
+    case kRightWindows: return false;
+    default: break;
+  }
+  if (character == 0 || (character >= 0xD800 && character <= 0xDFFF)) {
+    // No character (or half of a pair, no character of the line's).
+    key = specialKey(KeyKind::special);
+    if (character != 0) return true;
+    switch (virtualKey) {
+      case kLeft: key.kind = KeyKind::left; break;
+      case kRight: key.kind = KeyKind::right; break;
+      case kHome: key.kind = KeyKind::home; break;
+      case kEnd: key.kind = KeyKind::end; break;
+      case kDelete: key.kind = KeyKind::deleteKey; break;
+      default: break;
+    }
+    return true;
+  }
+  if (character < 0x80) {
+    key = keyOfByte(static_cast<unsigned char>(character), 0x1A);  // Ctrl-Z: the end of input
+    return true;
+  }
+  // UTF-8, two or three bytes.
+  key.kind = KeyKind::character;
+  if (character < 0x800) {
+    key.bytes[0] = static_cast<unsigned char>(0xC0 | (character >> 6));
+    key.bytes[1] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+    key.length = 2;
+  } else {
+    key.bytes[0] = static_cast<unsigned char>(0xE0 | (character >> 12));
+    key.bytes[1] = static_cast<unsigned char>(0x80 | ((character >> 6) & 0x3F));
+    key.bytes[2] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+    key.length = 3;
+  }
+  key.code = key.bytes[0];
+  return true;
+}
+
 bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
   const unsigned char* bytes = decoder.pending;
   const unsigned count = decoder.count;

@@ -17,6 +17,13 @@ constexpr int kKeySequenceWaitMs = 50;
 // of input, or another control byte.
 Key keyOfByte(unsigned char byte, unsigned char endOfFile);
 
+// The key of a key-down event of a console that delivers key events (the
+// Windows console): its virtual-key code and its UTF-16 character, 0 for
+// none. A key with a character gives its code (Ctrl-Z as the end of
+// input); one without gives 27, the editing keys among them as themselves.
+// False for a key that is no key alone: Shift, Ctrl, Alt and the locks.
+bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key);
+
 struct KeyDecoder {
   unsigned char pending[16] = {};
   unsigned char count = 0;

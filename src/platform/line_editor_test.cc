@@ -276,3 +276,45 @@ TEST(KeyDecoder, KeysForTheKeyRead) {
     EXPECT_FALSE(keyPending(decoder)) << c.bytes << ": one key, all its bytes";
   }
 }
+
+// The Windows console's key events: the same keys as a terminal's bytes.
+TEST(KeyDecoder, KeysOfConsoleEvents) {
+  struct Case {
+    const char* name;
+    unsigned virtualKey, character;
+    bool isKey;
+    KeyKind kind;
+    unsigned char code;
+  } cases[] = {
+      {"1", 0x31, '1', true, KeyKind::character, '1'},
+      {"F5: never a digit", 0x74, 0, true, KeyKind::special, 27},
+      {"Left", 0x25, 0, true, KeyKind::left, 27},
+      {"Right", 0x27, 0, true, KeyKind::right, 27},
+      {"Home", 0x24, 0, true, KeyKind::home, 27},
+      {"End", 0x23, 0, true, KeyKind::end, 27},
+      {"Delete", 0x2E, 0, true, KeyKind::deleteKey, 27},
+      {"Insert", 0x2D, 0, true, KeyKind::special, 27},
+      {"Backspace", 0x08, 0x08, true, KeyKind::backspace, 8},
+      {"Enter", 0x0D, '\r', true, KeyKind::enter, '\r'},
+      {"Esc", 0x1B, 0x1B, true, KeyKind::special, 27},
+      {"Ctrl-Z", 0x5A, 0x1A, true, KeyKind::endOfFile, 0x1A},
+      {"Ctrl-D is no end of input here", 0x44, 0x04, true, KeyKind::control, 4},
+      {"Ctrl-U", 0x55, 0x15, true, KeyKind::eraseLine, 0x15},
+      {"e acute", 0x45, 0xE9, true, KeyKind::character, 0xC3},
+      {"euro sign", 0x45, 0x20AC, true, KeyKind::character, 0xE2},
+      {"Shift alone", 0x10, 0, false, KeyKind::special, 0},
+      {"Ctrl alone", 0x11, 0, false, KeyKind::special, 0},
+      {"Alt alone", 0x12, 0, false, KeyKind::special, 0},
+      {"Caps Lock", 0x14, 0, false, KeyKind::special, 0},
+  };
+  for (const Case& c : cases) {
+    Key key;
+    EXPECT_EQ(keyOfConsoleEvent(c.virtualKey, c.character, key), c.isKey) << c.name;
+    if (!c.isKey) continue;
+    EXPECT_EQ(key.kind, c.kind) << c.name;
+    EXPECT_EQ(key.code, c.code) << c.name;
+  }
+  Key euro;
+  keyOfConsoleEvent(0x45, 0x20AC, euro);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(euro.bytes), euro.length), "\xE2\x82\xAC");
+}

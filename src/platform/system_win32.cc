@@ -81,59 +81,6 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 // ------------------------------------------------------- console keys
 
-// A key event as a key: one with a character gives its code, one without
-// counts as 27; modifier keys alone are no key.
-bool keyOfEvent(const KEY_EVENT_RECORD& event, Key& key) {
-  key = Key{};
-  switch (event.wVirtualKeyCode) {
-    case VK_SHIFT:
-    case VK_CONTROL:
-    case VK_MENU:
-    case VK_CAPITAL:
-    case VK_NUMLOCK:
-    case VK_SCROLL:
-    case VK_LWIN:
-    case VK_RWIN: return false;
-    default: break;
-  }
-  const WCHAR character = event.uChar.UnicodeChar;
-  if (character == 0) {
-    key.code = 27;
-    switch (event.wVirtualKeyCode) {
-      case VK_LEFT: key.kind = KeyKind::left; break;
-      case VK_RIGHT: key.kind = KeyKind::right; break;
-      case VK_HOME: key.kind = KeyKind::home; break;
-      case VK_END: key.kind = KeyKind::end; break;
-      case VK_DELETE: key.kind = KeyKind::deleteKey; break;
-      default: key.kind = KeyKind::special; break;
-    }
-    return true;
-  }
-  if (character >= 0xD800 && character <= 0xDFFF) {
-    key.kind = KeyKind::special;  // half of a pair: no character of the line's
-    key.code = 27;
-    return true;
-  }
-  if (character < 0x80) {
-    key = keyOfByte(static_cast<unsigned char>(character), 0x1A);  // Ctrl-Z: the end of input
-    return true;
-  }
-  // UTF-8, two or three bytes.
-  key.kind = KeyKind::character;
-  if (character < 0x800) {
-    key.bytes[0] = static_cast<unsigned char>(0xC0 | (character >> 6));
-    key.bytes[1] = static_cast<unsigned char>(0x80 | (character & 0x3F));
-    key.length = 2;
-  } else {
-    key.bytes[0] = static_cast<unsigned char>(0xE0 | (character >> 12));
-    key.bytes[1] = static_cast<unsigned char>(0x80 | ((character >> 6) & 0x3F));
-    key.bytes[2] = static_cast<unsigned char>(0x80 | (character & 0x3F));
-    key.length = 3;
-  }
-  key.code = key.bytes[0];
-  return true;
-}
-
 Key repeatedKey;
 WORD repeatsLeft = 0;
 
@@ -416,7 +363,8 @@ Key readTerminalKey() {
     if (!ReadConsoleInputW(input(), &record, 1, &got) || got == 0) return Key{};  // inputEnded
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     Key key;
-    if (!keyOfEvent(record.Event.KeyEvent, key)) continue;
+    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+    if (!keyOfConsoleEvent(event.wVirtualKeyCode, event.uChar.UnicodeChar, key)) continue;
     const WORD repeats = record.Event.KeyEvent.wRepeatCount;
     if (repeats > 1) {
       repeatedKey = key;
