@@ -78,6 +78,11 @@ install: build
 clean:
 	rm -rf $(BUILD) build-clang build-arm64 build-s390x build-windows build-windows-e2e build-asan build-asan-clang build-fuzz
 
+# A test under wine that fails is run once more: wine itself now and then
+# fails to start a program on a loaded machine (seen once, with no output,
+# in 0.01 s). A real failure fails twice.
+WINE_RETRY = --repeat until-pass:2
+
 # Windows: cross-built with mingw-w64, statically linked, with warnings as
 # errors. The unit tests and the fuzz corpus run as Windows programs under
 # wine, with a screen test in a tmux pane; the end-to-end tests (pipes,
@@ -87,12 +92,12 @@ test-windows:
 	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 	cmake --build build-windows -j $(JOBS)
-	cd build-windows && ctest --output-on-failure -j $(JOBS)
+	cd build-windows && ctest --output-on-failure -j $(JOBS) $(WINE_RETRY)
 	cmake -S . -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release \
 	  -DZEPHALON_TEST_PROGRAM=$(CURDIR)/build-windows/zephalon.exe \
 	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT
 	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests
-	cd build-windows-e2e && ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix ctest --output-on-failure -j $(JOBS)
+	cd build-windows-e2e && ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix ctest --output-on-failure -j $(JOBS) $(WINE_RETRY)
 
 # Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
 # terminal tests stay with the native build).
