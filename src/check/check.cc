@@ -291,7 +291,7 @@ int runCheck() {
       }
       const bool plainDateWord = fields >= 1 && words.length[0] <= kDateTextSize - 1;
       if (plainDateWord) {
-        const size_t dateLength = std::strlen(dateText);
+        const size_t dateLength = words.length[0];  // the whole word is the date
         if (!isValidDate(dateText, dateLength)) {
           nextPoint(message);
           say(message, "the date ");
