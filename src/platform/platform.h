@@ -1,7 +1,8 @@
 // The services the program needs from the system: the console, DOS-style
 // text files, the printer stream and the end of the process. Everything else
 // in the program is written against this header alone. Behind it, portable
-// code (text_file.cc, console.cc, with line_editor.cc and key_decoder.cc)
+// code (text_file.cc, console.cc, line_editor.cc, key_decoder.cc and
+// guarded_files.cc)
 // over a few system calls (system.h), implemented once for each system
 // (system_posix.cc, system_win32.cc).
 #pragma once
@@ -10,13 +11,18 @@
 #include <cstdint>
 
 // Sets the console up: notes whether standard input and output are
-// terminals, saves the terminal's mode and arranges for it to be restored on
-// every way out (normal end, exit status 1, SIGINT, SIGTERM, SIGHUP, SIGQUIT;
-// SIGTSTP restores it for the stop). The same ways out cut back files opened
-// with FileMode::appendAllOrNothing. A write beyond a file-size limit fails
-// as any other failed write does. Call once, before anything else here. A
-// command that reads no keys (ConsoleUse::outputOnly) leaves the terminal's
-// mode alone.
+// terminals (consoles); with a terminal for input, puts it for the whole run
+// into the program's mode (no echo, no line editing by the terminal, its
+// signal keys and output processing as they were) and arranges for its own
+// mode to come back on every way out: the normal end, exit status 1,
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and the faults (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT), after which the program dies of the same signal; on
+// Windows Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown.
+// SIGTSTP restores it for the stop, and the continue sets it again. The
+// same ways out cut back files opened with FileMode::appendAllOrNothing. A
+// write beyond a file-size limit fails as any other failed write does. Call
+// once, before anything else here. A command that reads no keys
+// (ConsoleUse::outputOnly) leaves the terminal's mode alone.
 enum class ConsoleUse { keyboard, outputOnly };
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
@@ -53,8 +59,8 @@ enum class LineStatus {
   endOfInput,  // input ended before a single byte of a line
 };
 
-// Reads one line typed up to Enter and stores it without its line end, zero-terminated, in `line`
-// of `capacity` bytes; `length` gets the number of characters stored (a
+// Reads one line typed up to Enter and stores it without its line end,
+// zero-terminated, in `line` of `capacity` bytes; `length` gets the number of characters stored (a
 // zero byte typed counts as one). The line end is LF, or CR LF; a last line
 // without LF still counts. The whole line is always consumed. On a terminal
 // the line is typed into the program's own line editor (line_editor.h),
