@@ -2,9 +2,8 @@
 // text files, the printer stream and the end of the process. Everything else
 // in the program is written against this header alone. Behind it, portable
 // code (text_file.cc, console.cc, line_editor.cc, key_decoder.cc and
-// guarded_files.cc)
-// over a few system calls (system.h), implemented once for each system
-// (system_posix.cc, system_win32.cc).
+// guarded_files.cc) over a few system calls (system.h), implemented once for
+// each system (system_posix.cc, system_win32.cc).
 #pragma once
 
 #include <cstddef>
