@@ -16,8 +16,8 @@ bool isValidDate(const char* dateLine, size_t length) {
   const unsigned char* date = reinterpret_cast<const unsigned char*>(dateLine);
   // "dd/dd/dd": a shorter line always fails.
   if (length < 8) return false;
-  const bool digits = isDigit(date[0]) & isDigit(date[1]) & isDigit(date[3]) & isDigit(date[4]) &
-                      isDigit(date[6]) & isDigit(date[7]);
+  const bool digits = isDigit(date[0]) && isDigit(date[1]) && isDigit(date[3]) && isDigit(date[4]) &&
+                      isDigit(date[6]) && isDigit(date[7]);
   if (!digits || date[2] != '/' || date[5] != '/') return false;
   // A blank after the eighth character would make the reader take the rest
   // as the tick text, a control byte (a zero byte too) would not survive
