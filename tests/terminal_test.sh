@@ -4,11 +4,6 @@
 # the program ends, whichever way it ends.
 set -u
 program=$(realpath "$1")
-work=$(mktemp -d)
-socket="zephalon-test-$$-0"
-sessions=0
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
 . "$(dirname "$0")/tmux_screen.sh"
 
 # Starts the program in a fresh 80x24 pane, as a job of a shell with job
@@ -30,19 +25,9 @@ echo \$status > status
 stty -g > stty.after
 sleep 600
 WRAP
-# Each session gets a server of its own: one that is still going away
-# cannot take the next session with it.
-start() {
-  tm kill-server 2>/dev/null
-  sessions=$((sessions + 1))
-  socket="${socket%-*}-$sessions"
-  rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN
-  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
-  wait_for 'Input Number of Selection'
-}
 
 # The menu, the cursor at column 33 of row 9, nothing below.
-start
+start_session
 expect_menu "first menu" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor), expected column 33 of row 9"
 [ -z "$(screen | sed -n '10,24p' | tr -d ' \n')" ] || fail "text below the menu"
@@ -84,11 +69,11 @@ expect_mode_restored "exit 52"
 # The same session typed key by key, sent all at once, and pasted gives
 # the very same screen, row for row, and the same cursor.
 session_keys=(5 1 '01/02/90' Enter 300 Enter 'x' Enter '01/03/90' Enter '-45' Enter)
-start
+start_session
 for key in "${session_keys[@]}"; do tm send-keys -t 0 -- "$key"; sleep 0.15; done
 settle
 one_by_one=$(screen; cursor)
-start
+start_session
 tm send-keys -t 0 -- "${session_keys[@]}"
 settle
 all_at_once=$(screen; cursor)
@@ -96,7 +81,7 @@ all_at_once=$(screen; cursor)
 $all_at_once
 --- typed one by one:
 $one_by_one"
-start
+start_session
 tm set-buffer -b keys "$(printf '5101/02/90\r300\rx\r01/03/90\r-45\r')"
 tm paste-buffer -b keys -t 0
 settle
@@ -114,7 +99,7 @@ expect_row 20 "Date (mm/dd/yy), (E)xit: " "the next prompt"
 
 # Editing keys inside a date: an arrow and a Backspace; a line that wraps,
 # edited at its start.
-start
+start_session
 tm send-keys -t 0 1
 wait_for 'Date (mm/dd/yy)'
 tm send-keys -t 0 '01/0' Left Left BSpace 9 Right Right '3/93' Enter
@@ -149,19 +134,19 @@ expect_mode_restored "after editing"
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
 
 # SIGTERM while a key is awaited.
-start
+start_session
 kill -TERM "$(pgrep -f -x "$program" | head -1)"
 wait_for_exit
 expect_status "SIGTERM" 143
 expect_mode_restored "SIGTERM"
 
 # Ctrl-C while a key is awaited, and at the date prompt.
-start
+start_session
 tm send-keys -t 0 C-c
 wait_for_exit
 expect_status "Ctrl-C at the menu" 130
 expect_mode_restored "Ctrl-C at the menu"
-start
+start_session
 tm send-keys -t 0 1
 wait_for 'Date (mm/dd/yy)'
 tm send-keys -t 0 C-c
@@ -184,7 +169,7 @@ stop_and_continue() {
   touch "$work/go"
   settle
 }
-start
+start_session
 stop_and_continue "at the menu"
 expect_menu "menu after Ctrl-Z and fg" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after Ctrl-Z and fg at the menu"
@@ -193,7 +178,7 @@ wait_for_exit
 expect_status "4 after Ctrl-Z and fg" 52
 expect_mode_restored "after Ctrl-Z at the menu"
 
-start
+start_session
 tm send-keys -t 0 1
 wait_for 'Date (mm/dd/yy)'
 tm send-keys -t 0 '01/0'
@@ -212,7 +197,7 @@ grep -q "01/02/90   7" "$work/TICK.PRN" || fail "the line typed across the stop 
 
 # A fault ends the program as it would, with the terminal given back.
 for signal in SEGV ABRT; do
-  start
+  start_session
   kill -"$signal" "$(pgrep -f -x "$program" | head -1)"
   wait_for_exit
   expect_status "SIG$signal" $((128 + $(kill -l $signal)))
@@ -221,7 +206,7 @@ done
 
 # The terminal hangs up in the middle of the dialogue: the program ends at
 # once and keeps the record it accepted.
-start
+start_session
 pid=$(pgrep -f -x "$program" | head -1)
 tm send-keys -t 0 1
 wait_for 'Date (mm/dd/yy)'

@@ -1,11 +1,28 @@
 # Reading a program's screen in a tmux pane, for the screen tests, which
-# source this file. They set `socket` (the tmux server's name) and `work`
-# (where the program leaves its status and `stty -g` before and after).
+# source this file. It makes `work`, the directory where the program runs
+# and leaves its status and `stty -g` before and after (through the test's
+# own `$work/wrap.sh`), and removes it at the end.
 
 failures=0
+work=$(mktemp -d)
+sessions=0
+socket="zephalon-screen-$$-0"
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
+
+# Starts `$work/wrap.sh` in a fresh 80x24 pane and waits for the menu. Each
+# session gets a tmux server of its own: one that is still going away
+# cannot take the next session with it.
+start_session() {
+  tm kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket="${socket%-*}-$sessions"
+  rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN
+  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
+  wait_for 'Input Number of Selection'
+}
 
 screen() { tm capture-pane -p -N -t 0 | sed 's/ *$//'; }
 row() { screen | sed -n "${1}p"; }

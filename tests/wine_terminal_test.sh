@@ -8,11 +8,6 @@
 set -u
 runner=$(realpath "$1")
 program=$(realpath "$2")
-work=$(mktemp -d)
-socket="zephalon-wine-test-$$-0"
-sessions=0
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
 . "$(dirname "$0")/tmux_screen.sh"
 
 cat > "$work/wrap.sh" <<WRAP
@@ -22,17 +17,7 @@ echo \$? > status
 stty -g > stty.after
 sleep 600
 WRAP
-# Each session gets a server of its own: one that is still going away
-# cannot take the next session with it.
-start() {
-  tm kill-server 2>/dev/null
-  sessions=$((sessions + 1))
-  socket="${socket%-*}-$sessions"
-  rm -f "$work"/stty.* "$work"/status "$work"/TICK.PRN
-  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
-  wait_for 'Input Number of Selection'
-}
-start
+start_session
 expect_menu "first menu" ""
 [ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor), expected column 33 of row 9"
 
@@ -58,7 +43,7 @@ expect_mode_restored "exit 52"
 
 # Ctrl-C in the dialogue ends the program as Windows ends it (status
 # C000013Ah, of which the shell sees the low byte) and keeps the record.
-start
+start_session
 tm send-keys -t 0 1
 wait_for 'Date (mm/dd/yy)'
 tm send-keys -t 0 '02/03/93' Enter
