@@ -48,18 +48,8 @@ constexpr const char* kTemporaryName = "CHART.TMP";
 
 // ------------------------------------------------------------- writing
 
-char text[4096];  // a piece of the drawing before it goes to the file
-size_t used = 0;
-
-void flush() {
-  writeText(chartFile, text, used);
-  used = 0;
-}
-void put(const char* piece, size_t length) {
-  if (length > sizeof text - used) flush();
-  std::memcpy(text + used, piece, length);
-  used += length;
-}
+// The drawing goes to the file's own buffer piece by piece.
+void put(const char* piece, size_t length) { writeText(chartFile, piece, length); }
 void put(const char* piece) { put(piece, std::strlen(piece)); }
 void putNumber(int64_t value) {
   char digits[24];
@@ -77,9 +67,10 @@ void putTenths(int64_t tenths) {
     put(digit, 2);
   }
 }
+// A date from the log (at most 11 bytes), escaped.
 void putLogText(const unsigned char* bytes, size_t length) {
-  if (6 * length + 8 > sizeof text - used) flush();
-  used = appendXmlText(text, used, sizeof text, bytes, length);
+  char escaped[6 * kDateColumns + 8];
+  put(escaped, appendXmlText(escaped, 0, sizeof escaped, bytes, length));
 }
 
 // ------------------------------------------------------------- scaling
@@ -261,10 +252,7 @@ size_t appendXmlText(char* out, size_t used, size_t room, const unsigned char* t
 
 int runChart() {
   // First the number of records, for the columns; then the evaluation.
-  if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) {
-    errorWrite("Error opening TICK.PRN file.\n");
-    endProcess(1);
-  }
+  if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
   int64_t records = 0;
   {
     char lineBuffer[kTickLineSize];
@@ -276,10 +264,7 @@ int runChart() {
   }
   const bool countFailed = hasFailed(tickLog);
   closeTextFile(tickLog);
-  if (countFailed || !openTextFile(tickLog, kTickLogName, FileMode::readRegular)) {
-    errorWrite("Error opening TICK.PRN file.\n");
-    endProcess(1);
-  }
+  if (countFailed || !openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
 
   const int64_t columnCount = records < kMaxColumns ? records : kMaxColumns;
   for (int64_t column = 0; column < columnCount; ++column) columns[column] = Column{};
@@ -333,10 +318,7 @@ int runChart() {
   }
   const bool readFailed = hasFailed(tickLog);
   closeTextFile(tickLog);
-  if (readFailed) {
-    errorWrite("Error opening TICK.PRN file.\n");
-    endProcess(1);
-  }
+  if (readFailed) failWithError("Error opening TICK.PRN file.\n");
   records = index;  // the log may have shrunk meanwhile
 
   // The upper panel's range: every tick and trend, and zero.
@@ -355,10 +337,7 @@ int runChart() {
   }
   if (high == low) high = low + 1;
 
-  if (!openTextFile(chartFile, kTemporaryName, FileMode::write)) {
-    errorWrite("Error writing CHART.SVG file.\n");
-    endProcess(1);
-  }
+  if (!openTextFile(chartFile, kTemporaryName, FileMode::write)) failWithError("Error writing CHART.SVG file.\n");
   put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   put("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
   putNumber(kWidth);
@@ -465,13 +444,11 @@ int runChart() {
     put("</text>\n");
   }
   put("</svg>\n");
-  flush();
 
   // The chart replaces an earlier one whole, or not at all.
   if (!closeTextFile(chartFile) || !replaceFile(kTemporaryName, kChartName)) {
     removeFile(kTemporaryName);
-    errorWrite("Error writing CHART.SVG file.\n");
-    endProcess(1);
+    failWithError("Error writing CHART.SVG file.\n");
   }
   return 0;
 }

@@ -199,14 +199,8 @@ void quote(Message& message, const char* text, size_t length) {
 }  // namespace
 
 int runCheck() {
-  if (!openTextFile(rawLog, kTickLogName, FileMode::readRegular)) {
-    errorWrite("Error opening TICK.PRN file.\n");
-    endProcess(1);
-  }
-  if (!openTextFile(readerLog, kTickLogName, FileMode::readRegular)) {
-    errorWrite("Error opening TICK.PRN file.\n");
-    endProcess(1);
-  }
+  if (!openTextFile(rawLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
+  if (!openTextFile(readerLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
   int64_t lineNumber = 0;
   int64_t records = 0;
   int64_t suspects = 0;
@@ -363,9 +357,6 @@ int runCheck() {
   const bool readFailed = hasFailed(rawLog) || hasFailed(readerLog);
   closeTextFile(rawLog);
   closeTextFile(readerLog);
-  if (readFailed) {
-    errorWrite("Error opening TICK.PRN file.\n");
-    endProcess(1);
-  }
+  if (readFailed) failWithError("Error opening TICK.PRN file.\n");
   return suspects > 0 ? 1 : 0;
 }

@@ -224,3 +224,10 @@ const char* printerName();
   consoleWrite(message);
   endProcess(1);
 }
+
+// The same for a command beside the menu, whose message goes to standard
+// error.
+[[noreturn]] inline void failWithError(const char* message) {
+  errorWrite(message);
+  endProcess(1);
+}
