@@ -67,6 +67,11 @@ TEST(EntryDialogue, RefusedDatesAndTicksWriteNothing) {
       {"01/02/90\n65536\n", kTickPrompt + kTickError},
       {"01/02/90\n40000\n", kTickPrompt + kTickError},
       {"01/02/90\n12345678\n", kTickPrompt + kTickError},  // 8 characters
+      // A mistyped tick is refused, never stored as the digits before the typo.
+      {"01/02/90\n3OO\n", kTickPrompt + kTickError},
+      {"01/02/90\n1,250\n", kTickPrompt + kTickError},
+      {"01/02/90\n1e3\n", kTickPrompt + kTickError},
+      {"01/02/90\n300abc\n", kTickPrompt + kTickError},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -96,9 +101,10 @@ TEST(EntryDialogue, LongLinesAreConsumedWhole) {
 
 TEST(EntryDialogue, TicksAreStoredAsTheirValue) {
   ScratchDir dir;
-  dialogue("99/99/99\n0300\n00/00/00\n300abc\n01/02/90xyz\n  -7\n01/02/90\n32767\n01/02/90\n-32768\n");
+  dialogue("99/99/99\n0300\n00/00/00\n 300 \n01/02/90xyz\n  -7\n01/02/90\n32767\n01/02/90\n-32768\n01/03/90\n+300\n");
   EXPECT_EQ(dir.read("TICK.PRN"),
-            "99/99/99   300\r\n00/00/00   300\r\n01/02/90xyz   -7\r\n01/02/90   32767\r\n01/02/90   -32768\r\n");
+            "99/99/99   300\r\n00/00/00   300\r\n01/02/90xyz   -7\r\n01/02/90   32767\r\n01/02/90   -32768\r\n"
+            "01/03/90   300\r\n");
 }
 
 TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
@@ -132,6 +138,7 @@ TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
       {"01/01/90   5", "01/02/90\n6\n01/03/90\n7\n", "01/01/90   5\r\n01/02/90   6\r\n01/03/90   7\r\n"},
       {"01/01/90   5\x1A", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},
       {"01/01/90   5", "", "01/01/90   5"},
+      {"01/01/90   5\r", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},  // only the LF it lacks
       // An end mark inside the file is the user's business and stays.
       {"a\x1A" "b\r\n", "01/02/90\n6\n", "a\x1A" "b\r\n01/02/90   6\r\n"},
   };

@@ -167,19 +167,6 @@ Words wordsOf(const char* text) {
   return words;
 }
 
-// A tick text that reads as the value it shows: an optional sign and
-// digits only, within -32768..32767, not 0.
-bool tickReadsAsWritten(const char* tickText, int16_t& value) {
-  if (!readTickInput(tickText, value)) return false;
-  const char* at = tickText;
-  if (*at == '+' || *at == '-') ++at;
-  if (*at == 0) return false;
-  for (; *at != 0; ++at) {
-    if (*at < '0' || *at > '9') return false;
-  }
-  return true;
-}
-
 // "TICK.PRN:LINE: message", as editors and compilers write it.
 void putMessageLine(int64_t line, const Message& message) {
   put(kTickLogName);
@@ -308,7 +295,7 @@ int runCheck() {
         lastDateLine = lineNumber;
       }
       int16_t value = 0;
-      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !tickReadsAsWritten(tickText, value)) {
+      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !readTickInput(tickText, value)) {
         nextPoint(message);
         say(message, "the tick ");
         quote(message, tickText, std::strlen(tickText));

@@ -144,6 +144,9 @@ size_t readBytes(TextFile& file, unsigned char* into, size_t size);
 void writeText(TextFile& file, const char* text, size_t length);
 void writeText(TextFile& file, const char* text);
 
+// Adds bytes to the file's buffer as they are: no "\n" becomes CR LF.
+void writeBytes(TextFile& file, const char* bytes, size_t length);
+
 // Returns room for `length` bytes of text that hold no "\n" (at most
 // kTextFileBufferSize) at the end of the file's buffer, to be filled before
 // the next call on the file: a way to write text without copying it.

@@ -207,6 +207,18 @@ void writeText(TextFile& file, const char* text, size_t length) {
 
 void writeText(TextFile& file, const char* text) { writeText(file, text, std::strlen(text)); }
 
+void writeBytes(TextFile& file, const char* bytes, size_t length) {
+  while (length > 0) {
+    if (file.end == kTextFileBufferSize && !writeBuffer(file)) file.failed = true;
+    const size_t room = kTextFileBufferSize - file.end;
+    const size_t take = length < room ? length : room;
+    std::memcpy(file.buffer + file.end, bytes, take);
+    file.end += take;
+    bytes += take;
+    length -= take;
+  }
+}
+
 char* reserveTextAfterFlush(TextFile& file, size_t length) {
   if (!writeBuffer(file)) file.failed = true;
   char* space = reinterpret_cast<char*>(file.buffer + file.end);

@@ -39,13 +39,22 @@ bool isCalendarDate(const char* dateLine) {
 }
 
 bool readTickInput(const char* tickLine, int16_t& tickValue) {
+  // A number or nothing: blanks, an optional sign, digits, blanks. A typed
+  // "3OO" or "1,250" is refused rather than stored as 3 or 1.
   const unsigned char* at = reinterpret_cast<const unsigned char*>(tickLine);
-  while (isBlankByte(*at)) ++at;
+  auto skipBlanks = [&] {
+    while (*at == ' ' || *at == '\t') ++at;
+  };
+  skipBlanks();
   bool negative = false;
   if (*at == '+' || *at == '-') negative = *at++ == '-';
   // A typed line holds at most 7 characters, so this cannot overflow.
   int32_t magnitude = 0;
+  const unsigned char* digits = at;
   while (isDigit(*at)) magnitude = magnitude * 10 + (*at++ - '0');
+  const bool anyDigit = at != digits;
+  skipBlanks();
+  if (!anyDigit || *at != '\0') return false;
   int32_t value = negative ? -magnitude : magnitude;
   if (value == 0 || value < INT16_MIN || value > INT16_MAX) return false;
   tickValue = static_cast<int16_t>(value);
@@ -82,8 +91,13 @@ void updateData() {
       if (lastByteOfFile(tickLog) == 0x1A && !dropTrailingBytes(tickLog, 0x1A)) {
         failWith("Error writing TICK.PRN file.\n");
       }
+      // A last line that ends in a lone CR lacks only its LF.
       int lastByte = lastByteOfFile(tickLog);
-      if (lastByte >= 0 && lastByte != '\n') writeText(tickLog, "\n");
+      if (lastByte == '\r') {
+        writeBytes(tickLog, "\n", 1);
+      } else if (lastByte >= 0 && lastByte != '\n') {
+        writeText(tickLog, "\n");
+      }
       logEndChecked = true;
     }
     writeTickRecord(tickLog, dateLine, tickValue);

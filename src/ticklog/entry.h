@@ -21,6 +21,7 @@ bool isValidDate(const char* dateLine, size_t length);
 // any digits, as it always has; the log's check names what this refuses.)
 bool isCalendarDate(const char* dateLine);
 
-// The tick test: the value of the typed text as tickValueOf reads it, when
-// that is not 0 and its digits lie within -32768..32767.
+// The tick test: a typed tick is a number or nothing. Blanks (spaces and
+// tabs), an optional sign, at least one digit, blanks; its value not 0 and
+// within -32768..32767. Anything else ("300abc", "1e3", "- 5") is refused.
 bool readTickInput(const char* tickLine, int16_t& tickValue);

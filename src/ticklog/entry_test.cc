@@ -24,15 +24,17 @@ TEST(ReadTickInput, TakesNonZeroValuesInSixteenBits) {
   struct Case {
     const char* text;
     int16_t value;
-  } accepted[] = {{"300", 300},       {"-300", -300},    {"+300", 300},       {"0300", 300},
-                  {"300abc", 300},    {"  12", 12},      {"\t-7", -7},        {"32767", 32767},
-                  {"-32768", -32768}, {"1x2", 1},        {"-0001", -1}};
+  } accepted[] = {{"300", 300},        {"-300", -300}, {"+300", 300},      {"0300", 300},
+                  {"  12", 12},         {"\t-7", -7},   {" 300 ", 300},     {"300\t", 300},
+                  {"32767", 32767},     {"-32768", -32768}, {"-0001", -1}};
   for (const Case& c : accepted) {
     int16_t value = 0;
     EXPECT_TRUE(readTickInput(c.text, value)) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
-  const char* refused[] = {"0", "-0", "00", "", "abc", "65536", "40000", "32768", "-32769", "9999999", "+", "- 5"};
+  const char* refused[] = {"0",     "-0",   "00",  "",     "abc", "65536", "40000", "32768", "-32769", "9999999",
+                           "+",     "- 5",  "3OO", "1,250", "-45O", "1e3",  "300abc", "1x2",  "12 3",   "\v300",
+                           "300\r", "+-5", " "};
   for (const char* text : refused) {
     int16_t value = 99;
     EXPECT_FALSE(readTickInput(text, value)) << text;
