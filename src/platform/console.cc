@@ -123,6 +123,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       }
       continue;
     }
+    if (key.kind == KeyKind::resized) continue;
     EditStatus status = editLine(editor, key, editorOutput);
     sendEditorOutput();
     if (status == EditStatus::editing) continue;
@@ -165,6 +166,7 @@ int consoleReadKey() {
     Key key = sys::readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued: putScreenBack(); continue;
+      case KeyKind::resized: continue;
       case KeyKind::inputEnded: return kEndOfInput;
       case KeyKind::character: {
         // The echo, at the cursor, as the key is read.

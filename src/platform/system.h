@@ -83,6 +83,7 @@ int64_t readInput(void* buffer, size_t size);
 
 // The next key typed at the input terminal, typed-ahead keys first.
 // KeyKind::continued when the program was stopped and continued meanwhile;
+// KeyKind::resized when the terminal's size may have changed;
 // KeyKind::inputEnded when the terminal is gone.
 Key readTerminalKey();
 
