@@ -289,3 +289,6 @@ size_t terminalColumns() {
 }
 
 }  // namespace sys
+
+// The arguments come as the bytes they were typed in.
+void programArguments(int&, char**&) {}

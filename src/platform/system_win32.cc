@@ -3,6 +3,7 @@
 // is writeAll.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -420,3 +421,34 @@ size_t terminalColumns() {
 
 }  // namespace sys
 
+namespace {
+
+// Room for the longest command line Windows passes on (32767 UTF-16 units):
+// a unit becomes at most 3 bytes of UTF-8 (a pair of them 4), and each
+// argument, which takes at least a unit and a blank, a zero.
+constexpr size_t kCommandLineUnits = 32768;
+char argumentBytes[4 * kCommandLineUnits];
+char* argumentTexts[kCommandLineUnits / 2 + 2];
+
+}  // namespace
+
+void programArguments(int& argc, char**& argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return;
+  bool fits = count > 0 && static_cast<size_t>(count) < sizeof argumentTexts / sizeof argumentTexts[0];
+  size_t used = 0;
+  for (int i = 0; fits && i < count; ++i) {
+    // An unpaired surrogate becomes U+FFFD.
+    const int room = static_cast<int>(sizeof argumentBytes - used);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argumentBytes + used, room, nullptr, nullptr);
+    fits = bytes > 0;
+    argumentTexts[i] = argumentBytes + used;
+    used += static_cast<size_t>(bytes > 0 ? bytes : 0);
+  }
+  LocalFree(wide);
+  if (!fits) return;  // cannot be, but the C runtime's arguments are there
+  argumentTexts[count] = nullptr;
+  argc = count;
+  argv = argumentTexts;
+}
