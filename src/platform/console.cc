@@ -109,6 +109,7 @@ EditorOutput editorOutput;
 void sendEditorOutput() {
   sys::writeEcho(editorOutput.bytes, editorOutput.length);
   noteOnScreen(editorOutput.bytes, editorOutput.length, false);
+  if (editorOutput.length > 0) sys::setCursorAtRowStart(false);
   editorOutput.length = 0;
 }
 
@@ -133,6 +134,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       return LineStatus::endOfInput;
     }
     rowLength = 0;  // the cursor is at the start of the next row
+    sys::setCursorAtRowStart(true);
     const size_t room = capacity > 0 ? capacity - 1 : 0;
     length = editor.length < room ? editor.length : room;
     std::memcpy(line, editor.text, length);
@@ -154,6 +156,7 @@ void clearScreen() {
 void consoleWrite(const char* data, size_t length) {
   sys::writeOutput(data, length);
   noteOnScreen(data, length, true);
+  if (length > 0) sys::setCursorAtRowStart(data[length - 1] == '\n');
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
@@ -173,6 +176,7 @@ int consoleReadKey() {
         const char* bytes = reinterpret_cast<const char*>(key.bytes);
         sys::writeEcho(bytes, key.length);
         noteOnScreen(bytes, key.length, true);
+        sys::setCursorAtRowStart(false);
         return key.code;
       }
       default: return key.code;  // nothing shows for a key without a character

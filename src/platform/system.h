@@ -101,4 +101,8 @@ void clearScreen();
 // Width of the terminal, in columns.
 size_t terminalColumns();
 
+// Whether the cursor stands at the start of a row, as the console last left
+// it; the ways out end the row when it does not (on a terminal only).
+void setCursorAtRowStart(bool atRowStart);
+
 }  // namespace sys

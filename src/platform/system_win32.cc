@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,9 @@ bool outputConsole = false;
 bool errorConsole = false;
 DWORD savedInputMode = 0;
 DWORD savedOutputMode = 0;
+// Set by the console's writers on the main thread, read by the ways out,
+// the console-control handler's thread among them.
+std::atomic<bool> cursorAtRowStart{true};
 
 // The console's code pages are never changed: every text passes through the
 // wide-character calls, and a program that is killed leaves nothing behind.
@@ -38,6 +42,8 @@ void restoreConsole() {
   if (inputConsole) SetConsoleMode(input(), savedInputMode);
   if (outputConsole) SetConsoleMode(output(), savedOutputMode);
 }
+
+void endRowOnConsole();
 
 bool truncateTo(HANDLE handle, LONGLONG length) {
   LARGE_INTEGER at;
@@ -70,6 +76,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       for (GuardedFile& guard : guardedFiles) {
         if (guard.used) truncateTo(win(guard.handle), guard.length);
       }
+      endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
     default: return FALSE;
@@ -194,6 +201,12 @@ void writeToConsole(HANDLE console, const char* data, size_t length) {
   }
 }
 
+// The ways out leave the cursor at the start of a row, so that what the
+// console shows next (the shell's prompt) starts on a row of its own.
+void endRowOnConsole() {
+  if (outputConsole && !cursorAtRowStart) writeToConsole(consoleOutput, "\n", 1);
+}
+
 }  // namespace
 
 void start(bool keyboard) {
@@ -221,6 +234,7 @@ bool inputIsTerminal() { return inputConsole; }
 bool outputIsTerminal() { return outputConsole; }
 
 void exitNow(int status) {
+  endRowOnConsole();
   restoreConsole();
   ExitProcess(static_cast<UINT>(status));
 }
@@ -410,6 +424,8 @@ void clearScreen() {
   SetConsoleCursorPosition(output(), home);
   atMarginAfterText = false;
 }
+
+void setCursorAtRowStart(bool atRowStart) { cursorAtRowStart = atRowStart; }
 
 size_t terminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
