@@ -35,13 +35,19 @@ start_driver() {
   tmux -L "zephalon-console-$$-$name" -f /dev/null new-session -d -x 80 -y 24 -c "$work/$name" "bash wrap.sh"
 }
 
-# Waits for the driver of session NAME and fails with its report unless it
-# passed.
-expect_driver_passed() {
-  for _ in $(seq 600); do
-    [ -s "$work/$1/status" ] && break
-    sleep 0.1
+# Waits, at most 240 seconds in all, for the drivers of the sessions named.
+wait_for_drivers() {
+  local session
+  for _ in $(seq 2400); do
+    for session in "$@"; do
+      [ -s "$work/$session/status" ] || { sleep 0.1; continue 2; }
+    done
+    return 0
   done
+}
+
+# Fails with the report of session NAME's driver unless it passed.
+expect_driver_passed() {
   local status; status=$(cat "$work/$1/status" 2>/dev/null)
   [ "$status" == "0" ] || fail "$1: driver status '${status:-none}': $(cat "$work/$1/driver.log" 2>/dev/null)"
 }
@@ -88,7 +94,9 @@ start_driver resize "run:$program_windows" "wait:$menu_prompt" key:1 "row:10=$da
 start_driver argument "run:$program_windows café" "row:1=zephalon: unknown command 'café'" \
   "row:2=Try 'zephalon --help'." exit:2 cursor:0,2
 
-for session in keys status-1 ctrl-c killed resize argument; do
+drivers=(keys status-1 ctrl-c killed resize argument)
+wait_for_drivers "${drivers[@]}"
+for session in "${drivers[@]}"; do
   expect_driver_passed "$session"
 done
 expect_log keys $'01/02/90   300\r\n'
