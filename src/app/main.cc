@@ -31,6 +31,7 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  programArguments(argc, argv);
   if (argc < 2) {
     startPlatform(ConsoleUse::keyboard);
     endProcess(runMainMenu());

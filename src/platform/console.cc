@@ -109,6 +109,7 @@ EditorOutput editorOutput;
 void sendEditorOutput() {
   sys::writeEcho(editorOutput.bytes, editorOutput.length);
   noteOnScreen(editorOutput.bytes, editorOutput.length, false);
+  if (editorOutput.length > 0) sys::setCursorAtRowStart(false);
   editorOutput.length = 0;
 }
 
@@ -123,6 +124,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       }
       continue;
     }
+    if (key.kind == KeyKind::resized) continue;
     EditStatus status = editLine(editor, key, editorOutput);
     sendEditorOutput();
     if (status == EditStatus::editing) continue;
@@ -132,6 +134,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       return LineStatus::endOfInput;
     }
     rowLength = 0;  // the cursor is at the start of the next row
+    sys::setCursorAtRowStart(true);
     const size_t room = capacity > 0 ? capacity - 1 : 0;
     length = editor.length < room ? editor.length : room;
     std::memcpy(line, editor.text, length);
@@ -153,6 +156,7 @@ void clearScreen() {
 void consoleWrite(const char* data, size_t length) {
   sys::writeOutput(data, length);
   noteOnScreen(data, length, true);
+  if (length > 0) sys::setCursorAtRowStart(data[length - 1] == '\n');
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
@@ -165,12 +169,14 @@ int consoleReadKey() {
     Key key = sys::readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued: putScreenBack(); continue;
+      case KeyKind::resized: continue;
       case KeyKind::inputEnded: return kEndOfInput;
       case KeyKind::character: {
         // The echo, at the cursor, as the key is read.
         const char* bytes = reinterpret_cast<const char*>(key.bytes);
         sys::writeEcho(bytes, key.length);
         noteOnScreen(bytes, key.length, true);
+        sys::setCursorAtRowStart(false);
         return key.code;
       }
       default: return key.code;  // nothing shows for a key without a character

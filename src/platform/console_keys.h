@@ -22,6 +22,7 @@ enum class KeyKind : unsigned char {
   endOfFile,   // Ctrl-D (Ctrl-Z on Windows): end of input on an empty line
   inputEnded,  // no key will come: the terminal is gone
   continued,   // the program was stopped and continued: put the screen back
+  resized,    // the terminal's size may have changed: read the width again and redraw
 };
 
 struct Key {

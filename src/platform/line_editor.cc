@@ -165,7 +165,8 @@ EditStatus editLine(LineEditor& editor, const Key& key, EditorOutput& out) {
     }
     case KeyKind::control:
     case KeyKind::special:
-    case KeyKind::continued: break;  // ignored: never inserted
+    case KeyKind::continued:
+    case KeyKind::resized: break;  // ignored: never inserted
   }
   return EditStatus::editing;
 }

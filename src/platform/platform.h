@@ -25,6 +25,14 @@
 enum class ConsoleUse { keyboard, outputOnly };
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
+// Puts the program's arguments in UTF-8, as every text of the program is.
+// On Windows they are read again from the command line as the system keeps
+// it, in UTF-16, since the C runtime's argv holds them in the ANSI code page,
+// which loses every character beyond it; the texts are static and live as
+// long as the process. Elsewhere the arguments stay as they came. Call once,
+// first thing in main.
+void programArguments(int& argc, char**& argv);
+
 // ---------------------------------------------------------------- console
 
 // Blanks the screen and puts the cursor in the top-left corner. Does nothing

@@ -83,6 +83,7 @@ int64_t readInput(void* buffer, size_t size);
 
 // The next key typed at the input terminal, typed-ahead keys first.
 // KeyKind::continued when the program was stopped and continued meanwhile;
+// KeyKind::resized when the terminal's size may have changed;
 // KeyKind::inputEnded when the terminal is gone.
 Key readTerminalKey();
 
@@ -99,5 +100,9 @@ void clearScreen();
 
 // Width of the terminal, in columns.
 size_t terminalColumns();
+
+// Whether the cursor stands at the start of a row, as the console last left
+// it; the ways out end the row when it does not (on a terminal only).
+void setCursorAtRowStart(bool atRowStart);
 
 }  // namespace sys

@@ -280,6 +280,9 @@ void clearScreen() {
   if (outputTerminal) writeOutput("\x1b[H\x1b[2J", 7);
 }
 
+// The ways out of a POSIX terminal leave the row as it is.
+void setCursorAtRowStart(bool) {}
+
 size_t terminalColumns() {
   struct winsize size;
   for (int handle : {STDOUT_FILENO, STDIN_FILENO}) {
@@ -289,3 +292,6 @@ size_t terminalColumns() {
 }
 
 }  // namespace sys
+
+// The arguments come as the bytes they were typed in.
+void programArguments(int&, char**&) {}

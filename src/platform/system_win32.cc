@@ -3,7 +3,9 @@
 // is writeAll.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,24 +25,25 @@ Handle ours(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 // The standard handles as they are now (the C runtime's dup2 sets them).
 HANDLE input() { return GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+HANDLE errorOutput() { return GetStdHandle(STD_ERROR_HANDLE); }
 HANDLE consoleOutput = INVALID_HANDLE_VALUE;  // the console, for echoes
 bool inputConsole = false;
 bool outputConsole = false;
+bool errorConsole = false;
 DWORD savedInputMode = 0;
 DWORD savedOutputMode = 0;
-UINT savedInputCodePage = 0;
-UINT savedOutputCodePage = 0;
+// Set by the console's writers on the main thread, read by the ways out,
+// the console-control handler's thread among them.
+std::atomic<bool> cursorAtRowStart{true};
 
+// The console's code pages are never changed: every text passes through the
+// wide-character calls, and a program that is killed leaves nothing behind.
 void restoreConsole() {
-  if (inputConsole) {
-    SetConsoleMode(input(), savedInputMode);
-    SetConsoleCP(savedInputCodePage);
-  }
-  if (outputConsole) {
-    SetConsoleMode(output(), savedOutputMode);
-    SetConsoleOutputCP(savedOutputCodePage);
-  }
+  if (inputConsole) SetConsoleMode(input(), savedInputMode);
+  if (outputConsole) SetConsoleMode(output(), savedOutputMode);
 }
+
+void endRowOnConsole();
 
 bool truncateTo(HANDLE handle, LONGLONG length) {
   LARGE_INTEGER at;
@@ -73,6 +76,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       for (GuardedFile& guard : guardedFiles) {
         if (guard.used) truncateTo(win(guard.handle), guard.length);
       }
+      endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
     default: return FALSE;
@@ -93,12 +97,12 @@ WORD repeatsLeft = 0;
 // follows, as a terminal does.
 bool atMarginAfterText = false;
 
-COORD cursorOf(CONSOLE_SCREEN_BUFFER_INFO& info) {
-  GetConsoleScreenBufferInfo(consoleOutput, &info);
+COORD cursorOf(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO& info) {
+  GetConsoleScreenBufferInfo(console, &info);
   return info.dwCursorPosition;
 }
 
-void writeText(const char* data, size_t length) {
+void writeText(HANDLE console, const char* data, size_t length) {
   WCHAR wide[1024];
   while (length > 0) {
     // Whole UTF-8 characters only in each piece.
@@ -106,11 +110,11 @@ void writeText(const char* data, size_t length) {
     while (take < length && take > 0 && (static_cast<unsigned char>(data[take]) & 0xC0) == 0x80) --take;
     int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide, 1024);
     CONSOLE_SCREEN_BUFFER_INFO info;
-    const COORD before = cursorOf(info);
+    const COORD before = cursorOf(console, info);
     const SHORT width = info.dwSize.X;
     DWORD written;
-    WriteConsoleW(consoleOutput, wide, static_cast<DWORD>(count), &written, nullptr);
-    const COORD after = cursorOf(info);
+    WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr);
+    const COORD after = cursorOf(console, info);
     // Legacy consoles move to the next row at once: the line end that
     // follows must not move once more.
     atMarginAfterText = count > 0 && after.X == 0 && (before.X + count) % width == 0;
@@ -119,9 +123,9 @@ void writeText(const char* data, size_t length) {
   }
 }
 
-void moveCursor(int rows, int columns, bool toStart) {
+void moveCursor(HANDLE console, int rows, int columns, bool toStart) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  COORD at = cursorOf(info);
+  COORD at = cursorOf(console, info);
   int row = at.Y + rows;
   int column = toStart ? 0 : at.X + columns;
   if (row < 0) row = 0;
@@ -129,12 +133,12 @@ void moveCursor(int rows, int columns, bool toStart) {
   if (column >= info.dwSize.X) column = info.dwSize.X - 1;
   at.X = static_cast<SHORT>(column);
   at.Y = static_cast<SHORT>(row);
-  SetConsoleCursorPosition(consoleOutput, at);
+  SetConsoleCursorPosition(console, at);
 }
 
-void eraseToEnd() {
+void eraseToEnd(HANDLE console) {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  const COORD at = cursorOf(info);
+  const COORD at = cursorOf(console, info);
   // Blanks written over the rows in view, short of the last column (which
   // would move the cursor on), show on every console, wine's too; the fill
   // then blanks every cell to the end of the buffer.
@@ -142,35 +146,37 @@ void eraseToEnd() {
                                  L"                                                                ";
   for (SHORT row = at.Y; row <= info.srWindow.Bottom && row < info.dwSize.Y; ++row) {
     COORD from = {row == at.Y ? at.X : SHORT{0}, row};
-    SetConsoleCursorPosition(consoleOutput, from);
+    SetConsoleCursorPosition(console, from);
     for (SHORT left = static_cast<SHORT>(info.dwSize.X - 1 - from.X); left > 0;) {
       DWORD written = 0;
       const DWORD piece = left < 128 ? static_cast<DWORD>(left) : 128;
-      WriteConsoleW(consoleOutput, kBlanks, piece, &written, nullptr);
+      WriteConsoleW(console, kBlanks, piece, &written, nullptr);
       left = static_cast<SHORT>(left - static_cast<SHORT>(piece));
     }
   }
   DWORD count = static_cast<DWORD>((info.dwSize.X - at.X) + info.dwSize.X * (info.dwSize.Y - at.Y - 1));
   DWORD done;
-  FillConsoleOutputCharacterW(consoleOutput, L' ', count, at, &done);
-  FillConsoleOutputAttribute(consoleOutput, info.wAttributes, count, at, &done);
-  SetConsoleCursorPosition(consoleOutput, at);
+  FillConsoleOutputCharacterW(console, L' ', count, at, &done);
+  FillConsoleOutputAttribute(console, info.wAttributes, count, at, &done);
+  SetConsoleCursorPosition(console, at);
 }
 
-void writeToConsole(const char* data, size_t length) {
+// Writes UTF-8 text to a console (standard output's or standard error's),
+// carrying out its line ends and the line editor's sequences.
+void writeToConsole(HANDLE console, const char* data, size_t length) {
   size_t at = 0;
   while (at < length) {
     const char byte = data[at];
     if (byte == '\n') {
       if (!atMarginAfterText) {
         DWORD written;
-        WriteConsoleW(consoleOutput, L"\n", 1, &written, nullptr);
-        moveCursor(0, 0, true);
+        WriteConsoleW(console, L"\n", 1, &written, nullptr);
+        moveCursor(console, 0, 0, true);
       }
       atMarginAfterText = false;
       ++at;
     } else if (byte == '\r') {
-      moveCursor(0, 0, true);
+      moveCursor(console, 0, 0, true);
       atMarginAfterText = false;
       ++at;
     } else if (byte == 0x1B && at + 1 < length && data[at + 1] == '[') {
@@ -178,21 +184,27 @@ void writeToConsole(const char* data, size_t length) {
       int count = 0;
       while (end < length && data[end] >= '0' && data[end] <= '9') count = count * 10 + (data[end++] - '0');
       const char final = end < length ? data[end] : 0;
-      if (final == 'A') moveCursor(-count, 0, false);
-      if (final == 'B') moveCursor(count, 0, false);
-      if (final == 'C') moveCursor(0, count, false);
-      if (final == 'J') eraseToEnd();
-      if (final == 'H') moveCursor(-32767, 0, true);
+      if (final == 'A') moveCursor(console, -count, 0, false);
+      if (final == 'B') moveCursor(console, count, 0, false);
+      if (final == 'C') moveCursor(console, 0, count, false);
+      if (final == 'J') eraseToEnd(console);
+      if (final == 'H') moveCursor(console, -32767, 0, true);
       atMarginAfterText = false;
       at = end + 1;
     } else {
       size_t end = at;
       while (end < length && data[end] != '\n' && data[end] != '\r' && data[end] != 0x1B) ++end;
       if (end == at) ++end;  // a lone Esc: shown as it is
-      writeText(data + at, end - at);
+      writeText(console, data + at, end - at);
       at = end;
     }
   }
+}
+
+// The ways out leave the cursor at the start of a row, so that what the
+// console shows next (the shell's prompt) starts on a row of its own.
+void endRowOnConsole() {
+  if (outputConsole && !cursorAtRowStart) writeToConsole(consoleOutput, "\n", 1);
 }
 
 }  // namespace
@@ -200,17 +212,16 @@ void writeToConsole(const char* data, size_t length) {
 void start(bool keyboard) {
   inputConsole = keyboard && GetConsoleMode(input(), &savedInputMode) != 0;
   outputConsole = GetConsoleMode(output(), &savedOutputMode) != 0;
+  DWORD errorMode = 0;
+  errorConsole = GetConsoleMode(errorOutput(), &errorMode) != 0;
   if (inputConsole) {
-    savedInputCodePage = GetConsoleCP();
-    // Keys as events, shown only when the program reads them; Ctrl-C stays
-    // a signal.
-    DWORD mode = savedInputMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
-    SetConsoleMode(input(), mode | ENABLE_PROCESSED_INPUT);
-    SetConsoleCP(CP_UTF8);
+    // Keys as key events, never as a terminal's escape text (whatever mode
+    // the parent left), shown only when the program reads them; a change of
+    // the screen buffer's size as an event too; Ctrl-C stays a signal.
+    const DWORD off = ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+    SetConsoleMode(input(), (savedInputMode & ~off) | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
   }
   if (outputConsole) {
-    savedOutputCodePage = GetConsoleOutputCP();
-    SetConsoleOutputCP(CP_UTF8);
     consoleOutput = output();
   } else if (inputConsole) {
     consoleOutput = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -223,6 +234,7 @@ bool inputIsTerminal() { return inputConsole; }
 bool outputIsTerminal() { return outputConsole; }
 
 void exitNow(int status) {
+  endRowOnConsole();
   restoreConsole();
   ExitProcess(static_cast<UINT>(status));
 }
@@ -361,8 +373,12 @@ Key readTerminalKey() {
     INPUT_RECORD record;
     DWORD got = 0;
     if (!ReadConsoleInputW(input(), &record, 1, &got) || got == 0) return Key{};  // inputEnded
-    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     Key key;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      key.kind = KeyKind::resized;
+      return key;
+    }
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     if (!keyOfConsoleEvent(event.wVirtualKeyCode, event.uChar.UnicodeChar, key)) continue;
     const WORD repeats = record.Event.KeyEvent.wRepeatCount;
@@ -374,20 +390,26 @@ Key readTerminalKey() {
   }
 }
 
+// To a console through the wide-character calls, whatever its code page;
+// to a pipe or a file as the UTF-8 bytes they are.
 void writeOutput(const char* data, size_t length) {
   if (outputConsole) {
-    writeToConsole(data, length);
+    writeToConsole(consoleOutput, data, length);
     return;
   }
   writeAll(ours(output()), data, length);
 }
 
 void writeError(const char* data, size_t length) {
-  writeAll(ours(GetStdHandle(STD_ERROR_HANDLE)), data, length);
+  if (errorConsole) {
+    writeToConsole(errorOutput(), data, length);
+    return;
+  }
+  writeAll(ours(errorOutput()), data, length);
 }
 
 void writeEcho(const char* data, size_t length) {
-  if (consoleOutput != INVALID_HANDLE_VALUE) writeToConsole(data, length);
+  if (consoleOutput != INVALID_HANDLE_VALUE) writeToConsole(consoleOutput, data, length);
 }
 
 void clearScreen() {
@@ -403,6 +425,8 @@ void clearScreen() {
   atMarginAfterText = false;
 }
 
+void setCursorAtRowStart(bool atRowStart) { cursorAtRowStart = atRowStart; }
+
 size_t terminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (consoleOutput != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(consoleOutput, &info) && info.dwSize.X > 0) {
@@ -412,3 +436,35 @@ size_t terminalColumns() {
 }
 
 }  // namespace sys
+
+namespace {
+
+// Room for the longest command line Windows passes on (32767 UTF-16 units):
+// a unit becomes at most 3 bytes of UTF-8 (a pair of them 4), and each
+// argument, which takes at least a unit and a blank, a zero.
+constexpr size_t kCommandLineUnits = 32768;
+char argumentBytes[4 * kCommandLineUnits];
+char* argumentTexts[kCommandLineUnits / 2 + 2];
+
+}  // namespace
+
+void programArguments(int& argc, char**& argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return;
+  bool fits = count > 0 && static_cast<size_t>(count) < sizeof argumentTexts / sizeof argumentTexts[0];
+  size_t used = 0;
+  for (int i = 0; fits && i < count; ++i) {
+    // An unpaired surrogate becomes U+FFFD.
+    const int room = static_cast<int>(sizeof argumentBytes - used);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argumentBytes + used, room, nullptr, nullptr);
+    fits = bytes > 0;
+    argumentTexts[i] = argumentBytes + used;
+    used += static_cast<size_t>(bytes > 0 ? bytes : 0);
+  }
+  LocalFree(wide);
+  if (!fits) return;  // cannot be, but the C runtime's arguments are there
+  argumentTexts[count] = nullptr;
+  argc = count;
+  argv = argumentTexts;
+}
