@@ -2,6 +2,8 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# CTest, then each test it skipped, with the tool it lacked.
+CTEST = $(CURDIR)/tests/run_ctest.sh
 
 .PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install bench clean
 
@@ -23,7 +25,7 @@ run: configure
 	if [ $$status -ne 52 ]; then echo "zephalon ended with status $$status" >&2; exit $$status; fi
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) $(BUILD) -j $(JOBS)
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
 # same I/O computing nothing), and the trend step checked for all 2^32 inputs.
@@ -36,7 +38,7 @@ bench: build
 test-clang:
 	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
-	cd build-clang && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-clang -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
 # by g++ and by clang; any report fails it.
@@ -44,10 +46,10 @@ SANITIZE = address,undefined
 test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-asan -j $(JOBS)
 	CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan-clang -j $(JOBS)
-	cd build-asan-clang && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-asan-clang -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the committed corpus
 # (fuzz/corpus/TARGET). New inputs collect in build-fuzz/corpus/TARGET, and
@@ -70,7 +72,7 @@ test-arm64:
 	cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 	cmake --build build-arm64 -j $(JOBS)
-	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-arm64 -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD)
@@ -92,12 +94,12 @@ test-windows:
 	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 	cmake --build build-windows -j $(JOBS)
-	cd build-windows && ctest --output-on-failure -j $(JOBS) $(WINE_RETRY)
+	$(CTEST) build-windows -j $(JOBS) $(WINE_RETRY)
 	cmake -S . -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release \
 	  -DZEPHALON_TEST_PROGRAM=$(CURDIR)/build-windows/zephalon.exe \
 	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT
 	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests
-	cd build-windows-e2e && ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix ctest --output-on-failure -j $(JOBS) $(WINE_RETRY)
+	ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix $(CTEST) build-windows-e2e -j $(JOBS) $(WINE_RETRY)
 
 # Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
 # terminal tests stay with the native build).
@@ -105,4 +107,4 @@ test-s390x:
 	cmake -S . -B build-s390x -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake
 	cmake --build build-s390x -j $(JOBS)
-	cd build-s390x && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-s390x -j $(JOBS)

@@ -8,6 +8,8 @@
 set -u
 runner=$(realpath "$1")
 program=$(realpath "$2")
+. "$(dirname "$0")/needs.sh"
+needs tmux stty wine
 . "$(dirname "$0")/tmux_screen.sh"
 
 cat > "$work/wrap.sh" <<WRAP
