@@ -2,17 +2,25 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Where `make install` puts the program, and `make uninstall` takes it from:
+# DESTDIR$(PREFIX), as GNU makefiles have it.
+PREFIX ?= /usr/local
+DESTDIR ?=
 # CTest, then each test it skipped, with the tool it lacked.
 CTEST = $(CURDIR)/tests/run_ctest.sh
 
-.PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install bench clean
+.PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install uninstall bench clean
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
+# CMAKE_FLAGS reach a build folder that exists already too.
 configure: $(BUILD)/CMakeCache.txt
+ifneq ($(strip $(CMAKE_FLAGS)),)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+endif
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -74,8 +82,21 @@ test-arm64:
 	cmake --build build-arm64 -j $(JOBS)
 	$(CTEST) build-arm64 -j $(JOBS)
 
+# The program stripped, its man page, README and LICENSE, into
+# DESTDIR$(PREFIX); `make uninstall` with the same two removes exactly those
+# files (an install into a scratch folder lists them) and the program's own
+# doc folder.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+uninstall: build
+	rm -rf $(BUILD)/uninstall
+	DESTDIR="$(abspath $(BUILD))/uninstall" cmake --install $(BUILD) --prefix / > /dev/null
+	cd $(BUILD)/uninstall && find . ! -type d | sed 's|^\./||' | sort | while read -r file; do \
+	  echo "-- Removing: $(DESTDIR)$(PREFIX)/$$file"; rm -f "$(DESTDIR)$(PREFIX)/$$file"; done
+	cd $(BUILD)/uninstall && find . -depth -type d -name zephalon | sed 's|^\./||' | while read -r folder; do \
+	  rmdir "$(DESTDIR)$(PREFIX)/$$folder" 2> /dev/null || true; done
+	rm -rf $(BUILD)/uninstall
 
 clean:
 	rm -rf $(BUILD) build-clang build-arm64 build-s390x build-windows build-windows-e2e build-asan build-asan-clang build-fuzz
