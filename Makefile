@@ -6,10 +6,20 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # DESTDIR$(PREFIX), as GNU makefiles have it.
 PREFIX ?= /usr/local
 DESTDIR ?=
+
 # CTest, then each test it skipped, with the tool it lacked.
 CTEST = $(CURDIR)/tests/run_ctest.sh
+# $(call leg,NAME,TOOLS,TARGET...): runs the steps of TARGET where this
+# machine has TOOLS; without one the leg NAME says, loudly, that it is
+# skipped (status 0, or 1 under ZEPHALON_REQUIRE_TOOLS=1, as .ci/run runs).
+leg = @$(CURDIR)/tests/with_tools.sh "$(1)" "$(2)" $(MAKE) --no-print-directory $(3)
+# $(call cross-configure,FOLDER,TOOLCHAIN): a Release build with warnings as
+# errors for another system, with cmake/TOOLCHAIN.cmake.
+cross-configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/$(2).cmake
 
-.PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install uninstall bench clean
+.PHONY: all configure build run test test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
+  fuzz install uninstall bench clean clang-suite sanitize-clang-suite cross-suite windows-suite
 
 all: build
 
@@ -44,6 +54,8 @@ bench: build
 
 # The whole suite built by clang with warnings as errors.
 test-clang:
+	$(call leg,test-clang,clang++,clang-suite)
+clang-suite:
 	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
 	$(CTEST) build-clang -j $(JOBS)
@@ -55,6 +67,8 @@ test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan -j $(JOBS)
 	$(CTEST) build-asan -j $(JOBS)
+	$(call leg,test-sanitize (clang),clang++,sanitize-clang-suite)
+sanitize-clang-suite:
 	CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan-clang -j $(JOBS)
 	$(CTEST) build-asan-clang -j $(JOBS)
@@ -77,10 +91,21 @@ fuzz:
 # The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
 # (the terminal tests stay with the native build).
 test-arm64:
-	cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-	cmake --build build-arm64 -j $(JOBS)
-	$(CTEST) build-arm64 -j $(JOBS)
+	$(call leg,test-arm64,aarch64-linux-gnu-g++ qemu-aarch64,cross-suite ARCH=arm64 TOOLCHAIN=aarch64-linux-gnu)
+
+# The same for 32-bit ARM (armhf, as on a Raspberry Pi) under qemu-arm.
+test-armhf:
+	$(call leg,test-armhf,arm-linux-gnueabihf-g++ qemu-arm,cross-suite ARCH=armhf TOOLCHAIN=arm-linux-gnueabihf)
+
+# Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
+# terminal tests stay with the native build).
+test-s390x:
+	$(call leg,test-s390x,s390x-linux-gnu-g++ qemu-s390x,cross-suite ARCH=s390x TOOLCHAIN=s390x-linux-gnu)
+
+cross-suite:
+	$(call cross-configure,build-$(ARCH),$(TOOLCHAIN))
+	cmake --build build-$(ARCH) -j $(JOBS)
+	$(CTEST) build-$(ARCH) -j $(JOBS)
 
 # The program stripped, its man page, README and LICENSE, into
 # DESTDIR$(PREFIX); `make uninstall` with the same two removes exactly those
@@ -99,7 +124,8 @@ uninstall: build
 	rm -rf $(BUILD)/uninstall
 
 clean:
-	rm -rf $(BUILD) build-clang build-arm64 build-s390x build-windows build-windows-e2e build-asan build-asan-clang build-fuzz
+	rm -rf $(BUILD) build-clang build-arm64 build-armhf build-s390x build-windows build-windows-e2e build-asan \
+	  build-asan-clang build-fuzz
 
 # A test under wine that fails is run once more: wine itself now and then
 # fails to start a program on a loaded machine (seen once, with no output,
@@ -112,8 +138,9 @@ WINE_RETRY = --repeat until-pass:2
 # golden sessions, full disks) start zephalon.exe under wine from a native
 # build of the tests.
 test-windows:
-	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+	$(call leg,test-windows,x86_64-w64-mingw32-g++-posix wine,windows-suite)
+windows-suite:
+	$(call cross-configure,build-windows,x86_64-w64-mingw32)
 	cmake --build build-windows -j $(JOBS)
 	$(CTEST) build-windows -j $(JOBS) $(WINE_RETRY)
 	cmake -S . -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release \
@@ -121,11 +148,3 @@ test-windows:
 	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT
 	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests
 	ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix $(CTEST) build-windows-e2e -j $(JOBS) $(WINE_RETRY)
-
-# Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
-# terminal tests stay with the native build).
-test-s390x:
-	cmake -S . -B build-s390x -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake
-	cmake --build build-s390x -j $(JOBS)
-	$(CTEST) build-s390x -j $(JOBS)
