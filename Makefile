@@ -6,6 +6,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # DESTDIR$(PREFIX), as GNU makefiles have it.
 PREFIX ?= /usr/local
 DESTDIR ?=
+# Where `make package` leaves the packages and their SHA256SUMS.
+PACKAGES ?= packages
 
 # CTest, then each test it skipped, with the tool it lacked.
 CTEST = $(CURDIR)/tests/run_ctest.sh
@@ -19,7 +21,8 @@ cross-configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERRO
   -DCMAKE_TOOLCHAIN_FILE=cmake/$(2).cmake
 
 .PHONY: all configure build run test test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
-  fuzz install uninstall bench clean clang-suite sanitize-clang-suite cross-suite windows-suite
+  test-package fuzz install uninstall package bench clean clang-suite sanitize-clang-suite cross-suite \
+  windows-suite package-from
 
 all: build
 
@@ -123,9 +126,41 @@ uninstall: build
 	  rmdir "$(DESTDIR)$(PREFIX)/$$folder" 2> /dev/null || true; done
 	rm -rf $(BUILD)/uninstall
 
+# The packages, each from the build folder its leg tests, into $(PACKAGES):
+# the Debian packages of the native build and of the arm64 and armhf cross
+# builds, the Windows zip, and SHA256SUMS of them.
+package:
+	mkdir -p $(PACKAGES)
+	rm -f $(PACKAGES)/zephalon_*.deb $(PACKAGES)/zephalon-*.zip $(PACKAGES)/SHA256SUMS
+	$(call leg,package (native .deb),dpkg-shlibdeps file gzip,package-from FOLDER=$(BUILD))
+	$(call leg,package (arm64 .deb),aarch64-linux-gnu-g++ dpkg-shlibdeps file gzip,\
+	  package-from FOLDER=build-arm64 TOOLCHAIN=aarch64-linux-gnu)
+	$(call leg,package (armhf .deb),arm-linux-gnueabihf-g++ dpkg-shlibdeps file gzip,\
+	  package-from FOLDER=build-armhf TOOLCHAIN=arm-linux-gnueabihf)
+	$(call leg,package (Windows zip),x86_64-w64-mingw32-g++-posix groff,\
+	  package-from FOLDER=build-windows TOOLCHAIN=x86_64-w64-mingw32)
+	cd $(PACKAGES) && sha256sum zephalon[-_]* > SHA256SUMS
+	@ls -l $(PACKAGES)
+
+package-from:
+	$(if $(TOOLCHAIN),$(call cross-configure,$(FOLDER),$(TOOLCHAIN)),$(MAKE) --no-print-directory configure)
+	cmake --build $(FOLDER) -j $(JOBS)
+	rm -rf $(FOLDER)/cpack
+	cd $(FOLDER) && cpack
+	find $(FOLDER)/cpack -maxdepth 1 -type f -name 'zephalon*' -exec cp {} $(PACKAGES)/ \;
+
+# The packages as their users meet them: lintian, their contents, the golden
+# sessions of each one's program (the foreign ones under qemu and wine), the
+# Debian packages installed and purged in a scratch root; and `make install`
+# and `make uninstall` into a scratch DESTDIR.
+test-package: package
+	ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix tests/package_test.sh $(PACKAGES) tests/data/golden
+	tests/install_test.sh $(MAKE) $(BUILD)
+
 clean:
 	rm -rf $(BUILD) build-clang build-arm64 build-armhf build-s390x build-windows build-windows-e2e build-asan \
 	  build-asan-clang build-fuzz
+	rm -f $(PACKAGES)/zephalon_*.deb $(PACKAGES)/zephalon-*.zip $(PACKAGES)/SHA256SUMS
 
 # A test under wine that fails is run once more: wine itself now and then
 # fails to start a program on a loaded machine (seen once, with no output,
