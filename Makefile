@@ -159,7 +159,7 @@ test-package: package
 
 clean:
 	rm -rf $(BUILD) build-clang build-arm64 build-armhf build-s390x build-windows build-windows-e2e build-asan \
-	  build-asan-clang build-fuzz
+	  build-asan-clang build-fuzz build-harden-on build-harden-off
 	rm -f $(PACKAGES)/zephalon_*.deb $(PACKAGES)/zephalon-*.zip $(PACKAGES)/SHA256SUMS
 
 # A test under wine that fails is run once more: wine itself now and then

@@ -43,23 +43,26 @@ set(ZEPHALON_MAINTAINER "The zephalon authors <zephalon@example.org>"
 set(ZEPHALON_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 
 if(WIN32)
-  # The manual as plain text, for Notepad.
-  find_program(GROFF_PROGRAM groff REQUIRED)
-  add_custom_command(OUTPUT ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEPHALON_PACKAGE_DIR}
-    COMMAND ${GROFF_PROGRAM} -man -Tascii -P-cbou ${CMAKE_BINARY_DIR}/zephalon.1 > ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
-    DEPENDS ${CMAKE_BINARY_DIR}/zephalon.1 VERBATIM)
-  zephalon_crlf_file(${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)
   zephalon_crlf_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${ZEPHALON_PACKAGE_DIR}/README.txt)
   zephalon_crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
-  add_custom_target(zephalon_documents ALL DEPENDS
-    ${ZEPHALON_PACKAGE_DIR}/zephalon.txt ${ZEPHALON_PACKAGE_DIR}/README.txt ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
+  set(documents ${ZEPHALON_PACKAGE_DIR}/README.txt ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
+  # The manual as plain text, for Notepad, where groff is (`make package`
+  # makes the zip only there).
+  find_program(GROFF_PROGRAM groff)
+  if(GROFF_PROGRAM)
+    add_custom_command(OUTPUT ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEPHALON_PACKAGE_DIR}
+      COMMAND ${GROFF_PROGRAM} -man -Tascii -P-cbou ${CMAKE_BINARY_DIR}/zephalon.1 > ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
+      DEPENDS ${CMAKE_BINARY_DIR}/zephalon.1 VERBATIM)
+    zephalon_crlf_file(${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)
+    list(APPEND documents ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)
+  endif()
+  add_custom_target(zephalon_documents ALL DEPENDS ${documents})
 
   # All in the zip's one folder: the program keeps its files in the folder
   # it is started in.
   install(TARGETS zephalon RUNTIME DESTINATION .)
-  install(FILES ${ZEPHALON_PACKAGE_DIR}/README.txt ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt
-    ${ZEPHALON_PACKAGE_DIR}/zephalon.txt DESTINATION .)
+  install(FILES ${documents} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME zephalon-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
@@ -125,10 +128,13 @@ else()
   if(CMAKE_CROSSCOMPILING)
     # A cross build's package is for the processor it builds for, and its
     # libraries are the cross toolchain's.
-    set(debian_architectures aarch64 arm64 arm armhf s390x s390x)
-    list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} at)
-    math(EXPR at "${at} + 1")
-    list(GET debian_architectures ${at} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL arm)
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+    else()
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
   endif()
 endif()
@@ -138,7 +144,6 @@ set(CPACK_PACKAGE_VENDOR "the zephalon authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "follow one daily market reading, the tick")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/description.txt)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
