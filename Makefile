@@ -2,15 +2,38 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Where `make install` puts the program, and `make uninstall` takes it from:
+# DESTDIR$(PREFIX), as GNU makefiles have it.
+PREFIX ?= /usr/local
+DESTDIR ?=
+# Where `make package` leaves the packages and their SHA256SUMS.
+PACKAGES ?= packages
 
-.PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install bench clean
+# CTest, then each test it skipped, with the tool it lacked.
+CTEST = $(CURDIR)/tests/run_ctest.sh
+# $(call leg,NAME,TOOLS,TARGET...): runs the steps of TARGET where this
+# machine has TOOLS; without one the leg NAME says, loudly, that it is
+# skipped (status 0, or 1 under ZEPHALON_REQUIRE_TOOLS=1, as .ci/run runs).
+leg = @$(CURDIR)/tests/with_tools.sh "$(1)" "$(2)" $(MAKE) --no-print-directory $(3)
+# $(call cross-configure,FOLDER,TOOLCHAIN): a Release build with warnings as
+# errors for another system, with cmake/TOOLCHAIN.cmake.
+cross-configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/$(2).cmake
+
+.PHONY: all configure build run test test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
+  test-package fuzz install uninstall package bench clean clang-suite sanitize-clang-suite cross-suite \
+  windows-suite package-from
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
+# CMAKE_FLAGS reach a build folder that exists already too.
 configure: $(BUILD)/CMakeCache.txt
+ifneq ($(strip $(CMAKE_FLAGS)),)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+endif
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,7 +46,7 @@ run: configure
 	if [ $$status -ne 52 ]; then echo "zephalon ended with status $$status" >&2; exit $$status; fi
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) $(BUILD) -j $(JOBS)
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
 # same I/O computing nothing), and the trend step checked for all 2^32 inputs.
@@ -34,9 +57,11 @@ bench: build
 
 # The whole suite built by clang with warnings as errors.
 test-clang:
+	$(call leg,test-clang,clang++,clang-suite)
+clang-suite:
 	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
-	cd build-clang && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-clang -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
 # by g++ and by clang; any report fails it.
@@ -44,10 +69,12 @@ SANITIZE = address,undefined
 test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-asan -j $(JOBS)
+	$(call leg,test-sanitize (clang),clang++,sanitize-clang-suite)
+sanitize-clang-suite:
 	CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan-clang -j $(JOBS)
-	cd build-asan-clang && ctest --output-on-failure -j $(JOBS)
+	$(CTEST) build-asan-clang -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the committed corpus
 # (fuzz/corpus/TARGET). New inputs collect in build-fuzz/corpus/TARGET, and
@@ -67,16 +94,73 @@ fuzz:
 # The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
 # (the terminal tests stay with the native build).
 test-arm64:
-	cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
-	cmake --build build-arm64 -j $(JOBS)
-	cd build-arm64 && ctest --output-on-failure -j $(JOBS)
+	$(call leg,test-arm64,aarch64-linux-gnu-g++ qemu-aarch64,cross-suite ARCH=arm64 TOOLCHAIN=aarch64-linux-gnu)
 
+# The same for 32-bit ARM (armhf, as on a Raspberry Pi) under qemu-arm.
+test-armhf:
+	$(call leg,test-armhf,arm-linux-gnueabihf-g++ qemu-arm,cross-suite ARCH=armhf TOOLCHAIN=arm-linux-gnueabihf)
+
+# Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
+# terminal tests stay with the native build).
+test-s390x:
+	$(call leg,test-s390x,s390x-linux-gnu-g++ qemu-s390x,cross-suite ARCH=s390x TOOLCHAIN=s390x-linux-gnu)
+
+cross-suite:
+	$(call cross-configure,build-$(ARCH),$(TOOLCHAIN))
+	cmake --build build-$(ARCH) -j $(JOBS)
+	$(CTEST) build-$(ARCH) -j $(JOBS)
+
+# The program stripped, its man page, README and LICENSE, into
+# DESTDIR$(PREFIX); `make uninstall` with the same two removes exactly those
+# files (an install into a scratch folder lists them) and the program's own
+# doc folder.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+uninstall: build
+	rm -rf $(BUILD)/uninstall
+	DESTDIR="$(abspath $(BUILD))/uninstall" cmake --install $(BUILD) --prefix / > /dev/null
+	cd $(BUILD)/uninstall && find . ! -type d | sed 's|^\./||' | sort | while read -r file; do \
+	  echo "-- Removing: $(DESTDIR)$(PREFIX)/$$file"; rm -f "$(DESTDIR)$(PREFIX)/$$file"; done
+	cd $(BUILD)/uninstall && find . -depth -type d -name zephalon | sed 's|^\./||' | while read -r folder; do \
+	  rmdir "$(DESTDIR)$(PREFIX)/$$folder" 2> /dev/null || true; done
+	rm -rf $(BUILD)/uninstall
+
+# The packages, each from the build folder its leg tests, into $(PACKAGES):
+# the Debian packages of the native build and of the arm64 and armhf cross
+# builds, the Windows zip, and SHA256SUMS of them.
+package:
+	mkdir -p $(PACKAGES)
+	rm -f $(PACKAGES)/zephalon_*.deb $(PACKAGES)/zephalon-*.zip $(PACKAGES)/SHA256SUMS
+	$(call leg,package (native .deb),dpkg-shlibdeps file gzip,package-from FOLDER=$(BUILD))
+	$(call leg,package (arm64 .deb),aarch64-linux-gnu-g++ dpkg-shlibdeps file gzip,\
+	  package-from FOLDER=build-arm64 TOOLCHAIN=aarch64-linux-gnu)
+	$(call leg,package (armhf .deb),arm-linux-gnueabihf-g++ dpkg-shlibdeps file gzip,\
+	  package-from FOLDER=build-armhf TOOLCHAIN=arm-linux-gnueabihf)
+	$(call leg,package (Windows zip),x86_64-w64-mingw32-g++-posix groff,\
+	  package-from FOLDER=build-windows TOOLCHAIN=x86_64-w64-mingw32)
+	cd $(PACKAGES) && sha256sum zephalon[-_]* > SHA256SUMS
+	@ls -l $(PACKAGES)
+
+package-from:
+	$(if $(TOOLCHAIN),$(call cross-configure,$(FOLDER),$(TOOLCHAIN)),$(MAKE) --no-print-directory configure)
+	cmake --build $(FOLDER) -j $(JOBS)
+	rm -rf $(FOLDER)/cpack
+	cd $(FOLDER) && cpack
+	find $(FOLDER)/cpack -maxdepth 1 -type f -name 'zephalon*' -exec cp {} $(PACKAGES)/ \;
+
+# The packages as their users meet them: lintian, their contents, the golden
+# sessions of each one's program (the foreign ones under qemu and wine), the
+# Debian packages installed and purged in a scratch root; and `make install`
+# and `make uninstall` into a scratch DESTDIR.
+test-package: package
+	ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix tests/package_test.sh $(PACKAGES) tests/data/golden
+	tests/install_test.sh $(MAKE) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-clang build-arm64 build-s390x build-windows build-windows-e2e build-asan build-asan-clang build-fuzz
+	rm -rf $(BUILD) build-clang build-arm64 build-armhf build-s390x build-windows build-windows-e2e build-asan \
+	  build-asan-clang build-fuzz build-harden-on build-harden-off
+	rm -f $(PACKAGES)/zephalon_*.deb $(PACKAGES)/zephalon-*.zip $(PACKAGES)/SHA256SUMS
 
 # A test under wine that fails is run once more: wine itself now and then
 # fails to start a program on a loaded machine (seen once, with no output,
@@ -89,20 +173,13 @@ WINE_RETRY = --repeat until-pass:2
 # golden sessions, full disks) start zephalon.exe under wine from a native
 # build of the tests.
 test-windows:
-	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
+	$(call leg,test-windows,x86_64-w64-mingw32-g++-posix wine,windows-suite)
+windows-suite:
+	$(call cross-configure,build-windows,x86_64-w64-mingw32)
 	cmake --build build-windows -j $(JOBS)
-	cd build-windows && ctest --output-on-failure -j $(JOBS) $(WINE_RETRY)
+	$(CTEST) build-windows -j $(JOBS) $(WINE_RETRY)
 	cmake -S . -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release \
 	  -DZEPHALON_TEST_PROGRAM=$(CURDIR)/build-windows/zephalon.exe \
 	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT
 	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests
-	cd build-windows-e2e && ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix ctest --output-on-failure -j $(JOBS) $(WINE_RETRY)
-
-# Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
-# terminal tests stay with the native build).
-test-s390x:
-	cmake -S . -B build-s390x -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/s390x-linux-gnu.cmake
-	cmake --build build-s390x -j $(JOBS)
-	cd build-s390x && ctest --output-on-failure -j $(JOBS)
+	ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix $(CTEST) build-windows-e2e -j $(JOBS) $(WINE_RETRY)

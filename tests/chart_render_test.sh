@@ -5,6 +5,8 @@
 #
 #   chart_render_test.sh PROGRAM CORPUS_DIR CHARTS_DIR
 set -u
+. "$(dirname "$0")/needs.sh"
+needs xmllint rsvg-convert python3
 program=$(realpath "$1")
 corpus=$(realpath "$2")
 charts=$(realpath "$3")

@@ -8,6 +8,8 @@
 # status 1 and the name of its file, EINTR must change nothing, and the log
 # must still evaluate.
 set -u
+. "$(dirname "$0")/needs.sh"
+needs strace prlimit
 program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

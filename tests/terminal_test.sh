@@ -4,6 +4,8 @@
 # the program ends, whichever way it ends.
 set -u
 program=$(realpath "$1")
+. "$(dirname "$0")/needs.sh"
+needs tmux pgrep stty
 . "$(dirname "$0")/tmux_screen.sh"
 
 # Starts the program in a fresh 80x24 pane, as a job of a shell with job

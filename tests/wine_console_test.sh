@@ -11,6 +11,8 @@ set -u
 runner=$(realpath "$1")
 program=$(realpath "$2")
 driver=$(realpath "$3")
+. "$(dirname "$0")/needs.sh"
+needs tmux wine
 . "$(dirname "$0")/tmux_screen.sh"
 servers=()
 trap 'for server in "${servers[@]}"; do tmux -L "$server" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT

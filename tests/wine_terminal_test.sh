@@ -12,6 +12,8 @@ set -u
 runner=$(realpath "$1")
 program=$(realpath "$2")
 driver=$(realpath "$3")
+. "$(dirname "$0")/needs.sh"
+needs tmux stty wine
 . "$(dirname "$0")/tmux_screen.sh"
 
 # After the session, the program once more with an unknown command beyond
