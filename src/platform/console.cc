@@ -1,7 +1,8 @@
 // The console: the screen, key reads and line reads, over the system calls
 // of system.h. Through a pipe or a file a key is a byte and a line runs to
 // LF; at a terminal keys come decoded, a key read echoes its key, and a
-// line read is the program's own line editor.
+// line read is the program's own line editor, or the terminal's own line
+// editing where the terminal takes no cursor movements.
 #include <cstring>
 
 #include "platform/line_editor.h"
@@ -18,10 +19,12 @@ unsigned char inputBuffer[4096];
 size_t inputStart = 0;
 size_t inputEnd = 0;
 
-// The next input byte, or -1 at the end of input.
+// The next input byte, or -1 at the end of input. A terminal's line is read
+// a byte at a time, so that nothing typed after it is taken from the
+// terminal before the key read that follows.
 int nextInputByte() {
   if (inputStart == inputEnd) {
-    int64_t got = sys::readInput(inputBuffer, sizeof inputBuffer);
+    int64_t got = sys::readInput(inputBuffer, sys::inputIsTerminal() ? 1 : sizeof inputBuffer);
     if (got <= 0) return -1;
     inputStart = 0;
     inputEnd = static_cast<size_t>(got);
@@ -71,6 +74,12 @@ bool screenLost = false;  // more than screenText holds
 char rowText[256];
 size_t rowLength = 0;
 
+// Tells the ways out whether the cursor stands at the start of a row (for
+// them to end the row when it does not).
+void noteRowStart(bool atRowStart) {
+  if (sys::outputIsTerminal()) sys::setCursorAtRowStart(atRowStart);
+}
+
 void noteOnScreen(const char* data, size_t length, bool inRow) {
   if (!sys::outputIsTerminal()) return;
   const size_t room = sizeof screenText - screenLength;
@@ -88,17 +97,20 @@ void noteOnScreen(const char* data, size_t length, bool inRow) {
   }
 }
 
-// The column the cursor stands in after the row's text.
-size_t rowColumn() {
-  size_t column = 0;
-  for (size_t i = 0; i < rowLength; ++i) column += (static_cast<unsigned char>(rowText[i]) & 0xC0) == 0x80 ? 0 : 1;
-  return column;
-}
-
 void putScreenBack() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
   if (!screenLost) sys::writeOutput(screenText, screenLength);
+  noteRowStart(screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n');
+}
+
+// Clears the screen for Ctrl-L in a line read: what it shows from then on
+// begins with the row of the line's prompt.
+void clearForLine() {
+  sys::clearScreen();
+  screenLength = 0;
+  screenLost = false;
+  noteOnScreen(rowText, rowLength, false);
 }
 
 // ----------------------------------------------------------- line editor
@@ -110,18 +122,26 @@ void sendEditorOutput() {
   sys::writeEcho(editorOutput.bytes, editorOutput.length);
   noteOnScreen(editorOutput.bytes, editorOutput.length, false);
   editorOutput.length = 0;
+  noteRowStart(cursorAtRowStart(editor));
 }
 
 LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
-  startLine(editor, rowColumn(), sys::terminalColumns());
+  startLine(editor, rowText, rowLength, sys::terminalColumns(), sys::terminalRows(), editorOutput);
+  sendEditorOutput();
   for (;;) {
     Key key = sys::readTerminalKey();
-    if (key.kind == KeyKind::continued) {
-      if (sys::outputIsTerminal()) {
-        redrawLine(editor, rowText, rowLength, editorOutput);
-        sendEditorOutput();
-      }
-      continue;
+    switch (key.kind) {
+      case KeyKind::continued:
+        if (sys::outputIsTerminal()) redrawLine(editor, editorOutput);
+        break;
+      case KeyKind::redraw:
+        if (sys::outputIsTerminal()) {
+          clearForLine();
+          repaintLine(editor, editorOutput);
+        }
+        break;
+      case KeyKind::resized: resizeLine(editor, sys::terminalColumns(), sys::terminalRows(), editorOutput); break;
+      default: break;
     }
     EditStatus status = editLine(editor, key, editorOutput);
     sendEditorOutput();
@@ -132,6 +152,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       return LineStatus::endOfInput;
     }
     rowLength = 0;  // the cursor is at the start of the next row
+    noteRowStart(true);
     const size_t room = capacity > 0 ? capacity - 1 : 0;
     length = editor.length < room ? editor.length : room;
     std::memcpy(line, editor.text, length);
@@ -148,11 +169,13 @@ void clearScreen() {
   screenLength = 0;
   screenLost = false;
   rowLength = 0;
+  noteRowStart(true);
 }
 
 void consoleWrite(const char* data, size_t length) {
   sys::writeOutput(data, length);
   noteOnScreen(data, length, true);
+  if (length > 0) noteRowStart(data[length - 1] == '\n');
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
@@ -165,12 +188,14 @@ int consoleReadKey() {
     Key key = sys::readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued: putScreenBack(); continue;
+      case KeyKind::resized: continue;  // the screen is the terminal's to rewrap
       case KeyKind::inputEnded: return kEndOfInput;
       case KeyKind::character: {
         // The echo, at the cursor, as the key is read.
         const char* bytes = reinterpret_cast<const char*>(key.bytes);
         sys::writeEcho(bytes, key.length);
         noteOnScreen(bytes, key.length, true);
+        noteRowStart(false);
         return key.code;
       }
       default: return key.code;  // nothing shows for a key without a character
@@ -180,5 +205,13 @@ int consoleReadKey() {
 
 LineStatus consoleReadLine(char* line, size_t capacity, size_t& length) {
   if (!sys::inputIsTerminal()) return readPlainLine(line, capacity, length);
+  if (!sys::terminalMovesCursor()) {
+    // The terminal's own line editing and echo: Enter leaves the cursor at
+    // the start of the next row.
+    LineStatus status = readPlainLine(line, capacity, length);
+    rowLength = 0;
+    noteRowStart(status != LineStatus::endOfInput);
+    return status;
+  }
   return editTerminalLine(line, capacity, length);
 }

@@ -49,6 +49,10 @@ void releaseFile(Handle handle);
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
 
+// Whether the cursor stands at the start of a row, as the console last left
+// it; the ways out end the row when it does not (on a terminal only).
+void setCursorAtRowStart(bool atRowStart);
+
 // ------------------------------------------------------------------ files
 
 // Opens `name` in the current directory in `mode`; kNoHandle when it cannot
@@ -83,8 +87,17 @@ int64_t readInput(void* buffer, size_t size);
 
 // The next key typed at the input terminal, typed-ahead keys first.
 // KeyKind::continued when the program was stopped and continued meanwhile;
+// KeyKind::resized when the terminal's size may have changed;
 // KeyKind::inputEnded when the terminal is gone.
 Key readTerminalKey();
+
+// Whether the terminal carries out cursor movements and erasures. One that
+// does not (on POSIX: TERM unset, empty, dumb, emacs or cons25) is sent no
+// escape sequence at all: a screen clear becomes a line end, a line is read
+// with the terminal's own editing and echo (readInput, in the terminal's
+// own mode), and readTerminalKey takes the program's mode for the one key
+// it reads.
+bool terminalMovesCursor();
 
 // Writes to standard output, all of it, at once.
 void writeOutput(const char* data, size_t length);
@@ -97,7 +110,8 @@ void writeEcho(const char* data, size_t length);
 // Blanks the screen and puts the cursor in the top-left corner.
 void clearScreen();
 
-// Width of the terminal, in columns.
+// Size of the terminal, in columns and in rows.
 size_t terminalColumns();
+size_t terminalRows();
 
 }  // namespace sys
