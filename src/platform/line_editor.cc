@@ -73,7 +73,7 @@ Piece pieceOf(const char* text, size_t available) {
   return piece;
 }
 
-size_t promptLength(const LineEditor& editor) { return editor.promptLength; }
+size_t textStart(const LineEditor& editor) { return editor.promptLength; }
 size_t endOf(const LineEditor& editor) { return editor.promptLength + editor.length; }
 
 // The piece at `at`, counted over the prompt and the line as one: the
@@ -141,7 +141,7 @@ ScreenPlace placeOf(const LineEditor& editor, size_t at) {
 // after it (a character and its combining marks). Offsets are in the text.
 size_t nextUnit(const LineEditor& editor, size_t at) {
   if (at >= editor.length) return editor.length;
-  const size_t base = promptLength(editor);
+  const size_t base = textStart(editor);
   at += pieceAt(editor, base + at).bytes;
   while (at < editor.length && pieceAt(editor, base + at).width == 0) at += pieceAt(editor, base + at).bytes;
   return at;
@@ -213,7 +213,7 @@ void repaintBand(LineEditor& editor, EditorOutput& out);
 
 // Puts the terminal's cursor where the editor's is.
 void showCursor(LineEditor& editor, EditorOutput& out) {
-  const ScreenPlace place = placeOf(editor, promptLength(editor) + editor.cursor);
+  const ScreenPlace place = placeOf(editor, textStart(editor) + editor.cursor);
   if (place.row < editor.hidden) {
     repaintBand(editor, out);
     return;
@@ -230,7 +230,7 @@ void repaintBand(LineEditor& editor, EditorOutput& out) {
   put(out, "\r");
   put(out, kEraseToEnd);
   const size_t total = placeOf(editor, endOf(editor)).row + 1;
-  const size_t cursorRow = placeOf(editor, promptLength(editor) + editor.cursor).row;
+  const size_t cursorRow = placeOf(editor, textStart(editor) + editor.cursor).row;
   const size_t band = editor.rows > 1 ? editor.rows - 1 : 1;
   size_t top = 0;
   size_t last = total - 1;
@@ -277,13 +277,13 @@ void repaintBand(LineEditor& editor, EditorOutput& out) {
     put(out, " \r");
     editor.shown = {editor.shown.row + 1, 0};
   }
-  moveTo(editor, placeOf(editor, promptLength(editor) + editor.cursor), out);
+  moveTo(editor, placeOf(editor, textStart(editor) + editor.cursor), out);
 }
 
 // Writes the line again from `from` (a unit start in the text) to its end,
 // erasing what stood after it, and puts the cursor back.
 void refreshFrom(LineEditor& editor, size_t from, EditorOutput& out) {
-  const size_t at = promptLength(editor) + from;
+  const size_t at = textStart(editor) + from;
   const ScreenPlace place = placeOf(editor, at);
   if (place.row < editor.hidden) {
     repaintBand(editor, out);
@@ -366,7 +366,7 @@ void show(LineEditor& editor, const Edit& edit, EditorOutput& out) {
     case Change::nothing: break;
     case Change::cursorMoved: showCursor(editor, out); break;
     case Change::appended:
-      writePieces(editor, promptLength(editor) + edit.from, endOf(editor), out);
+      writePieces(editor, textStart(editor) + edit.from, endOf(editor), out);
       showCursor(editor, out);
       break;
     case Change::fromHere: refreshFrom(editor, edit.from, out); break;
@@ -464,7 +464,7 @@ void resizeLine(LineEditor& editor, size_t columns, size_t rows, EditorOutput& o
   // character, which the new width puts here. Up to the prompt's row from
   // there (a terminal stops the cursor at the top of the screen when the
   // prompt's row has scrolled away), and everything drawn again.
-  const ScreenPlace place = placeOf(editor, promptLength(editor) + editor.cursor);
+  const ScreenPlace place = placeOf(editor, textStart(editor) + editor.cursor);
   if (place.row > 0) putSequence(out, place.row, 'A');
   put(out, "\r");
   paintFromRowStart(editor, out);
