@@ -89,6 +89,12 @@ RunResult runProgramOnTerminal(const std::string& keys, const char* term) {
     if (got <= 0) break;  // the program has ended: its side is closed
     result.out.append(chunk, static_cast<size_t>(got));
     if (!typed && result.out.find("Selection(1-4): ") != std::string::npos) {
+      // The keys go in once the program reads them in its own mode, which
+      // echoes nothing: typed before, the terminal itself would echo them.
+      struct termios mode;
+      for (int waited = 0; waited < 2000 && tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & ECHO) != 0; ++waited) {
+        usleep(5000);
+      }
       typed = true;
       if (::write(terminal, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) break;
     }
