@@ -74,12 +74,6 @@ bool screenLost = false;  // more than screenText holds
 char rowText[256];
 size_t rowLength = 0;
 
-// Tells the ways out whether the cursor stands at the start of a row (for
-// them to end the row when it does not).
-void noteRowStart(bool atRowStart) {
-  if (sys::outputIsTerminal()) sys::setCursorAtRowStart(atRowStart);
-}
-
 void noteOnScreen(const char* data, size_t length, bool inRow) {
   if (!sys::outputIsTerminal()) return;
   const size_t room = sizeof screenText - screenLength;
@@ -101,7 +95,7 @@ void putScreenBack() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
   if (!screenLost) sys::writeOutput(screenText, screenLength);
-  noteRowStart(screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n');
+  sys::setCursorAtRowStart(screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n');
 }
 
 // Clears the screen for Ctrl-L in a line read: what it shows from then on
@@ -121,8 +115,8 @@ EditorOutput editorOutput;
 void sendEditorOutput() {
   sys::writeEcho(editorOutput.bytes, editorOutput.length);
   noteOnScreen(editorOutput.bytes, editorOutput.length, false);
+  sys::setCursorAtRowStart(cursorAtRowStart(editor));
   editorOutput.length = 0;
-  noteRowStart(cursorAtRowStart(editor));
 }
 
 LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
@@ -152,7 +146,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       return LineStatus::endOfInput;
     }
     rowLength = 0;  // the cursor is at the start of the next row
-    noteRowStart(true);
+    sys::setCursorAtRowStart(true);
     const size_t room = capacity > 0 ? capacity - 1 : 0;
     length = editor.length < room ? editor.length : room;
     std::memcpy(line, editor.text, length);
@@ -169,13 +163,13 @@ void clearScreen() {
   screenLength = 0;
   screenLost = false;
   rowLength = 0;
-  noteRowStart(true);
+  sys::setCursorAtRowStart(true);
 }
 
 void consoleWrite(const char* data, size_t length) {
   sys::writeOutput(data, length);
   noteOnScreen(data, length, true);
-  if (length > 0) noteRowStart(data[length - 1] == '\n');
+  if (length > 0) sys::setCursorAtRowStart(data[length - 1] == '\n');
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
@@ -188,14 +182,14 @@ int consoleReadKey() {
     Key key = sys::readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued: putScreenBack(); continue;
-      case KeyKind::resized: continue;  // the screen is the terminal's to rewrap
+      case KeyKind::resized: continue;
       case KeyKind::inputEnded: return kEndOfInput;
       case KeyKind::character: {
         // The echo, at the cursor, as the key is read.
         const char* bytes = reinterpret_cast<const char*>(key.bytes);
         sys::writeEcho(bytes, key.length);
         noteOnScreen(bytes, key.length, true);
-        noteRowStart(false);
+        sys::setCursorAtRowStart(false);
         return key.code;
       }
       default: return key.code;  // nothing shows for a key without a character
@@ -210,7 +204,7 @@ LineStatus consoleReadLine(char* line, size_t capacity, size_t& length) {
     // the start of the next row.
     LineStatus status = readPlainLine(line, capacity, length);
     rowLength = 0;
-    noteRowStart(status != LineStatus::endOfInput);
+    sys::setCursorAtRowStart(status != LineStatus::endOfInput);
     return status;
   }
   return editTerminalLine(line, capacity, length);

@@ -20,9 +20,9 @@ enum class KeyKind : unsigned char {
   enter,       // CR, LF, or CR LF
   eraseLine,   // Ctrl-U
   eraseWord,   // Ctrl-W
+  redraw,      // Ctrl-L: clear the screen and show the line again
   endOfFile,   // Ctrl-D (Ctrl-Z on Windows): end of input on an empty line
   inputEnded,  // no key will come: the terminal is gone
-  redraw,      // Ctrl-L: clear the screen and show the line again
   continued,   // the program was stopped and continued: put the screen back
   resized,    // the terminal's size may have changed: read the width again and redraw
 };

@@ -49,10 +49,6 @@ void releaseFile(Handle handle);
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
 
-// Whether the cursor stands at the start of a row, as the console last left
-// it; the ways out end the row when it does not (on a terminal only).
-void setCursorAtRowStart(bool atRowStart);
-
 // ------------------------------------------------------------------ files
 
 // Opens `name` in the current directory in `mode`; kNoHandle when it cannot
@@ -110,8 +106,14 @@ void writeEcho(const char* data, size_t length);
 // Blanks the screen and puts the cursor in the top-left corner.
 void clearScreen();
 
-// Size of the terminal, in columns and in rows.
-size_t terminalColumns();
+// Height of the terminal, in rows.
 size_t terminalRows();
+
+// Width of the terminal, in columns.
+size_t terminalColumns();
+
+// Whether the cursor stands at the start of a row, as the console last left
+// it; the ways out end the row when it does not (on a terminal only).
+void setCursorAtRowStart(bool atRowStart);
 
 }  // namespace sys

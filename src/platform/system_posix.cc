@@ -245,8 +245,6 @@ void exitNow(int status) {
   _exit(status);
 }
 
-void setCursorAtRowStart(bool atRowStart) { cursorAtRowStart = atRowStart ? 1 : 0; }
-
 Handle openFile(const char* name, FileMode mode, int64_t& length) {
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -433,6 +431,8 @@ void clearScreen() {
     writeOutput("\n", 1);
   }
 }
+
+void setCursorAtRowStart(bool atRowStart) { cursorAtRowStart = atRowStart ? 1 : 0; }
 
 size_t terminalColumns() {
   struct winsize size;

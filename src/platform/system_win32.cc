@@ -403,6 +403,9 @@ void clearScreen() {
   atMarginAfterText = false;
 }
 
+// Not acted on by the ways out on Windows yet.
+void setCursorAtRowStart(bool) {}
+
 size_t terminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (consoleOutput != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(consoleOutput, &info) && info.dwSize.X > 0) {
@@ -423,10 +426,5 @@ size_t terminalRows() {
 // The console is driven through its own API, which always moves the cursor.
 bool terminalMovesCursor() { return true; }
 
-// Kept for the ways out, which do not act on it yet on Windows.
-namespace {
-bool cursorAtRowStart = true;
-}  // namespace
-void setCursorAtRowStart(bool atRowStart) { cursorAtRowStart = atRowStart; }
 
 }  // namespace sys
