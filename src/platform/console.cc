@@ -137,7 +137,8 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
       case KeyKind::resized: resizeLine(editor, sys::terminalColumns(), sys::terminalRows(), editorOutput); break;
       default: break;
     }
-    EditStatus status = editLine(editor, key, editorOutput);
+    // Every key goes to the editor, which has nothing to do for those above.
+    const EditStatus status = editLine(editor, key, editorOutput);
     sendEditorOutput();
     if (status == EditStatus::editing) continue;
     if (status == EditStatus::endOfInput) {

@@ -426,5 +426,4 @@ size_t terminalRows() {
 // The console is driven through its own API, which always moves the cursor.
 bool terminalMovesCursor() { return true; }
 
-
 }  // namespace sys
