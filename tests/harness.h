@@ -42,6 +42,13 @@ struct RunResult {
 // minute is ended by SIGALRM (status 142).
 RunResult runProgram(const std::string& input, const std::vector<std::string>& args = {});
 
+// Runs the program in the current directory on a terminal of its own (a
+// pseudo-terminal of 80 by 24, with its usual settings), with TERM set to
+// `term` (unset for nullptr). Once the first menu is on the screen and the
+// program reads its key, `keys` are typed all at once; `out` gets everything the terminal was sent,
+// echoes included. POSIX only.
+RunResult runProgramOnTerminal(const std::string& keys, const char* term);
+
 // Reads a file of the tests' data directory.
 std::string testData(const std::string& name);
 

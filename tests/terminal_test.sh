@@ -10,11 +10,17 @@ needs tmux pgrep stty
 
 # Starts the program in a fresh 80x24 pane, as a job of a shell with job
 # control like a user's: it notes the terminal mode before and after the
-# program, the mode while the program is stopped, and its exit status.
+# program, the mode while the program is stopped, and its exit status, and
+# then shows a shell's prompt. With a file `term`, the program gets that TERM
+# and starts once the file `start` is there.
 cat > "$work/wrap.sh" <<WRAP
 set -m
 trap true INT QUIT
 stty -g > stty.before
+if [ -e term ]; then
+  export TERM=\$(cat term)
+  while [ ! -e start ]; do sleep 0.05; done
+fi
 '$program'
 status=\$?
 if [ \$status -eq 148 ]; then
@@ -25,8 +31,18 @@ if [ \$status -eq 148 ]; then
 fi
 echo \$status > status
 stty -g > stty.after
+printf '$ '
 sleep 600
 WRAP
+
+# The whole screen: rows 1, 2, ... as given, every row after them empty.
+expect_screen() {
+  local what=$1 r=1
+  shift
+  for want in "$@"; do expect_row $r "$want" "$what"; r=$((r + 1)); done
+  [ -z "$(screen | sed -n "$r,\$p" | tr -d ' \n')" ] || fail "text below row $((r - 1)) ($what)"
+}
+menu_rows=("" "V1.0              ZEPHALON" "" "1) Update Data" "2) Show Evaluation" "3) Print Output" "4) Exit" "")
 
 # The menu, the cursor at column 33 of row 9, nothing below.
 start_session
@@ -67,6 +83,9 @@ wait_for_exit
 expect_status "typed ahead, then 4" 52
 expect_row 9 "Input Number of Selection(1-4): 4" "echo of 4 stays"
 expect_mode_restored "exit 52"
+settle
+expect_row 10 '$' "the shell's prompt on a row of its own after 4"
+[ "$(cursor)" == "2,9" ] || fail "cursor at $(cursor) after the shell's prompt, expected 2,9"
 
 # The same session typed key by key, sent all at once, and pasted gives
 # the very same screen, row for row, and the same cursor.
@@ -75,6 +94,7 @@ start_session
 for key in "${session_keys[@]}"; do tm send-keys -t 0 -- "$key"; sleep 0.15; done
 settle
 one_by_one=$(screen; cursor)
+one_by_one_log=$(od -An -c "$work/TICK.PRN")
 start_session
 tm send-keys -t 0 -- "${session_keys[@]}"
 settle
@@ -83,15 +103,21 @@ all_at_once=$(screen; cursor)
 $all_at_once
 --- typed one by one:
 $one_by_one"
-start_session
-tm set-buffer -b keys "$(printf '5101/02/90\r300\rx\r01/03/90\r-45\r')"
-tm paste-buffer -b keys -t 0
-settle
-pasted=$(screen; cursor)
-[ "$pasted" == "$one_by_one" ] || fail "pasted, the screen differs:
+# Pasted with any line end (CR as Enter sends, LF, CR LF): the same screen
+# and the same log.
+for enter in '\r' '\n' '\r\n'; do
+  start_session
+  keys=$(printf "5101/02/90${enter}300${enter}x${enter}01/03/90${enter}-45${enter}"; echo .)
+  tm set-buffer -b keys "${keys%.}"
+  tm paste-buffer -r -b keys -t 0  # as they are: LF not made CR
+  settle
+  pasted=$(screen; cursor)
+  [ "$pasted" == "$one_by_one" ] || fail "pasted with $enter, the screen differs:
 $pasted
 --- typed one by one:
 $one_by_one"
+  [ "$(od -An -c "$work/TICK.PRN")" == "$one_by_one_log" ] || fail "pasted with $enter, TICK.PRN holds $(cat -A "$work/TICK.PRN")"
+done
 expect_row 9 "Input Number of Selection(1-4): 1" "the 1 typed ahead is echoed"
 expect_row 10 "Date (mm/dd/yy), (E)xit: 01/02/90" "the date typed ahead stands at its prompt"
 expect_row 11 "Tick (ie; 300 or -300): 300" "the tick typed ahead stands at its prompt"
@@ -134,6 +160,129 @@ expect_status "after editing" 52
 expect_mode_restored "after editing"
 [ "$(od -An -c "$work/TICK.PRN" | tr -s ' ')" == "$(printf '09/03/93   12\r\n' | od -An -c | tr -s ' ')" ] ||
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
+
+# What is typed is what is kept: a Tab pasted into a date goes into the
+# line (shown as a blank) and the date is refused, as through a pipe.
+start_session
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+keys=$(printf '01/08/93\t250\r300\r'; echo .)
+tm set-buffer -b keys "${keys%.}"
+tm paste-buffer -r -b keys -t 0
+settle
+expect_screen "a Tab pasted into a date" "${menu_rows[@]}" "Input Number of Selection(1-4): 1" \
+  "Date (mm/dd/yy), (E)xit: 01/08/93 250" "" "Error in Date input." "" "Date (mm/dd/yy), (E)xit: 300" "" \
+  "Error in Date input." "" "Date (mm/dd/yy), (E)xit: "
+# Characters of two columns: the cursor stands right after Left.
+keys=$(printf '\346\227\245\346\234\254\350\252\236'; echo .)
+tm send-keys -t 0 -l "${keys%.}"
+tm send-keys -t 0 Left
+settle
+expect_row 18 "Date (mm/dd/yy), (E)xit: ${keys%.}" "wide characters"
+[ "$(cursor)" == "29,17" ] || fail "cursor at $(cursor) after wide characters and Left, expected 29,17"
+# Ctrl-L clears the screen and shows the prompt and the line at its top.
+tm send-keys -t 0 C-l
+settle
+expect_screen "Ctrl-L in a line" "Date (mm/dd/yy), (E)xit: ${keys%.}"
+[ "$(cursor)" == "29,0" ] || fail "cursor at $(cursor) after Ctrl-L, expected 29,0"
+tm send-keys -t 0 C-u E Enter
+wait_for_menu
+# At the menu Ctrl-L is one more key that brings the menu back.
+tm send-keys -t 0 C-l
+settle
+expect_screen "Ctrl-L at the menu" "${menu_rows[@]}" "Input Number of Selection(1-4):"
+[ "$(cursor)" == "32,8" ] || fail "cursor at $(cursor) after Ctrl-L at the menu"
+[ "$(od -An -c "$work/TICK.PRN")" == "" ] || fail "TICK.PRN holds $(cat -A "$work/TICK.PRN") after refused dates"
+
+# The window narrowed in the middle of a line: the line is drawn again at
+# once at the new width, and every key after keeps the screen exact. tmux
+# rewraps the rows and keeps the cursor's row, so the first row (empty)
+# scrolls away.
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 '01/2'
+settle
+tm resize-window -t 0 -x 30 -y 24
+settle
+tm send-keys -t 0 '0/93'
+settle
+expect_screen "resized to 30 columns, then typed" "${menu_rows[@]:1}" "Input Number of Selection(1-4)" ": 1" \
+  "Date (mm/dd/yy), (E)xit: 01/20" "/93"
+[ "$(cursor)" == "3,10" ] || fail "cursor at $(cursor) at 30 columns, expected 3,10"
+tm send-keys -t 0 BSpace BSpace BSpace BSpace BSpace
+settle
+expect_screen "resized to 30 columns, then five Backspaces" "${menu_rows[@]:1}" "Input Number of Selection(1-4)" \
+  ": 1" "Date (mm/dd/yy), (E)xit: 01/"
+[ "$(cursor)" == "28,9" ] || fail "cursor at $(cursor) after five Backspaces, expected 28,9"
+tm send-keys -t 0 C-u E Enter
+wait_for 'Input Number of Selection'
+tm resize-window -t 0 -x 80 -y 24
+settle
+
+# Narrowed from 80 to 60 on a line of 130 characters, then Ctrl-U.
+tm send-keys -t 0 1
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 "$(printf 'x%.0s' $(seq 130))"
+settle
+tm resize-window -t 0 -x 60 -y 24
+settle
+expect_row 10 "Date (mm/dd/yy), (E)xit: $(printf 'x%.0s' $(seq 35))" "130 characters at 60 columns, first row"
+expect_row 11 "$(printf 'x%.0s' $(seq 60))" "130 characters at 60 columns, second row"
+expect_row 12 "$(printf 'x%.0s' $(seq 35))" "130 characters at 60 columns, last row"
+[ "$(cursor)" == "35,11" ] || fail "cursor at $(cursor) on 130 characters at 60 columns, expected 35,11"
+tm send-keys -t 0 C-u
+settle
+expect_screen "narrowed to 60 columns, then Ctrl-U" "${menu_rows[@]}" "Input Number of Selection(1-4): 1" \
+  "Date (mm/dd/yy), (E)xit: "
+[ "$(cursor)" == "25,9" ] || fail "cursor at $(cursor) after Ctrl-U, expected 25,9"
+tm send-keys -t 0 E Enter
+wait_for_menu
+tm send-keys -t 0 4
+wait_for_exit
+expect_status "after the resizes" 52
+expect_mode_restored "after the resizes"
+
+# A terminal without cursor control (TERM=dumb, as in an editor's shell
+# buffer): not one escape sequence in all the program writes, the
+# terminal's own line editing, the same log as through a pipe; `1` and
+# Enter sent together start the dialogue with no empty date after them.
+start_dumb_session() {
+  tm kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket="${socket%-*}-$sessions"
+  rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN "$work"/start "$work"/written
+  echo dumb > "$work/term"
+  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
+  tm pipe-pane -t 0 -o "cat > '$work/written'"
+  touch "$work/start"
+  wait_for 'Input Number of Selection'
+}
+start_dumb_session
+tm send-keys -t 0 x
+settle
+keys=$(printf '1\n'; echo .)
+tm set-buffer -b keys "${keys%.}"
+tm paste-buffer -r -b keys -t 0
+wait_for 'Date (mm/dd/yy)'
+tm send-keys -t 0 '01/02/90' Enter
+wait_for 'Tick (ie'
+tm send-keys -t 0 300 Enter
+settle
+tm send-keys -t 0 E Enter
+settle
+tm send-keys -t 0 4
+wait_for_exit
+settle
+rm -f "$work/term"
+expect_status "TERM=dumb" 52
+expect_mode_restored "TERM=dumb"
+grep -q "$(printf '\033')" "$work/written" && fail "an escape sequence written with TERM=dumb: $(cat -A "$work/written" | head -5)"
+grep -q 'Error in' "$work/written" && fail "an error with TERM=dumb: $(screen)"
+mkdir "$work/pipe"
+(cd "$work/pipe" && printf 'x101/02/90\n300\nE\n4' | "$program" > /dev/null)
+cmp -s "$work/TICK.PRN" "$work/pipe/TICK.PRN" ||
+  fail "TERM=dumb: TICK.PRN holds $(cat -A "$work/TICK.PRN"), through a pipe $(cat -A "$work/pipe/TICK.PRN")"
+[ "$(screen | grep -c 'Date (mm/dd/yy)')" == 2 ] || fail "TERM=dumb: not two date prompts: $(screen)"
 
 # SIGTERM while a key is awaited.
 start_session

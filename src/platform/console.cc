@@ -1,7 +1,8 @@
 // The console: the screen, key reads and line reads, over the system calls
 // of system.h. Through a pipe or a file a key is a byte and a line runs to
 // LF; at a terminal keys come decoded, a key read echoes its key, and a
-// line read is the program's own line editor.
+// line read is the program's own line editor, or the terminal's own line
+// editing where the terminal takes no cursor movements.
 #include <cstring>
 
 #include "platform/line_editor.h"
@@ -18,10 +19,12 @@ unsigned char inputBuffer[4096];
 size_t inputStart = 0;
 size_t inputEnd = 0;
 
-// The next input byte, or -1 at the end of input.
+// The next input byte, or -1 at the end of input. A terminal's line is read
+// a byte at a time, so that nothing typed after it is taken from the
+// terminal before the key read that follows.
 int nextInputByte() {
   if (inputStart == inputEnd) {
-    int64_t got = sys::readInput(inputBuffer, sizeof inputBuffer);
+    int64_t got = sys::readInput(inputBuffer, sys::inputIsTerminal() ? 1 : sizeof inputBuffer);
     if (got <= 0) return -1;
     inputStart = 0;
     inputEnd = static_cast<size_t>(got);
@@ -88,17 +91,20 @@ void noteOnScreen(const char* data, size_t length, bool inRow) {
   }
 }
 
-// The column the cursor stands in after the row's text.
-size_t rowColumn() {
-  size_t column = 0;
-  for (size_t i = 0; i < rowLength; ++i) column += (static_cast<unsigned char>(rowText[i]) & 0xC0) == 0x80 ? 0 : 1;
-  return column;
-}
-
 void putScreenBack() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
   if (!screenLost) sys::writeOutput(screenText, screenLength);
+  sys::setCursorAtRowStart(screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n');
+}
+
+// Clears the screen for Ctrl-L in a line read: what it shows from then on
+// begins with the row of the line's prompt.
+void clearForLine() {
+  sys::clearScreen();
+  screenLength = 0;
+  screenLost = false;
+  noteOnScreen(rowText, rowLength, false);
 }
 
 // ----------------------------------------------------------- line editor
@@ -109,23 +115,30 @@ EditorOutput editorOutput;
 void sendEditorOutput() {
   sys::writeEcho(editorOutput.bytes, editorOutput.length);
   noteOnScreen(editorOutput.bytes, editorOutput.length, false);
-  if (editorOutput.length > 0) sys::setCursorAtRowStart(false);
+  sys::setCursorAtRowStart(cursorAtRowStart(editor));
   editorOutput.length = 0;
 }
 
 LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
-  startLine(editor, rowColumn(), sys::terminalColumns());
+  startLine(editor, rowText, rowLength, sys::terminalColumns(), sys::terminalRows(), editorOutput);
+  sendEditorOutput();
   for (;;) {
     Key key = sys::readTerminalKey();
-    if (key.kind == KeyKind::continued) {
-      if (sys::outputIsTerminal()) {
-        redrawLine(editor, rowText, rowLength, editorOutput);
-        sendEditorOutput();
-      }
-      continue;
+    switch (key.kind) {
+      case KeyKind::continued:
+        if (sys::outputIsTerminal()) redrawLine(editor, editorOutput);
+        break;
+      case KeyKind::redraw:
+        if (sys::outputIsTerminal()) {
+          clearForLine();
+          repaintLine(editor, editorOutput);
+        }
+        break;
+      case KeyKind::resized: resizeLine(editor, sys::terminalColumns(), sys::terminalRows(), editorOutput); break;
+      default: break;
     }
-    if (key.kind == KeyKind::resized) continue;
-    EditStatus status = editLine(editor, key, editorOutput);
+    // Every key goes to the editor, which has nothing to do for those above.
+    const EditStatus status = editLine(editor, key, editorOutput);
     sendEditorOutput();
     if (status == EditStatus::editing) continue;
     if (status == EditStatus::endOfInput) {
@@ -151,6 +164,7 @@ void clearScreen() {
   screenLength = 0;
   screenLost = false;
   rowLength = 0;
+  sys::setCursorAtRowStart(true);
 }
 
 void consoleWrite(const char* data, size_t length) {
@@ -186,5 +200,13 @@ int consoleReadKey() {
 
 LineStatus consoleReadLine(char* line, size_t capacity, size_t& length) {
   if (!sys::inputIsTerminal()) return readPlainLine(line, capacity, length);
+  if (!sys::terminalMovesCursor()) {
+    // The terminal's own line editing and echo: Enter leaves the cursor at
+    // the start of the next row.
+    LineStatus status = readPlainLine(line, capacity, length);
+    rowLength = 0;
+    sys::setCursorAtRowStart(status != LineStatus::endOfInput);
+    return status;
+  }
   return editTerminalLine(line, capacity, length);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -41,14 +43,6 @@ Key keyOfCsi(const unsigned char* parameters, unsigned count, unsigned char fina
   }
 }
 
-// Bytes a UTF-8 character of this lead byte has, or 0 when it leads none.
-unsigned utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 void dropPending(KeyDecoder& decoder, unsigned used) {
   decoder.count = static_cast<unsigned char>(decoder.count - used);
   std::memmove(decoder.pending, decoder.pending + used, decoder.count);
@@ -72,17 +66,20 @@ Key keyOfByte(unsigned char byte, unsigned char endOfFile) {
     case 0x17: key.kind = KeyKind::eraseWord; break;  // Ctrl-W
     case 0x01: key.kind = KeyKind::home; break;       // Ctrl-A
     case 0x05: key.kind = KeyKind::end; break;        // Ctrl-E
+    case 0x0C: key.kind = KeyKind::redraw; break;     // Ctrl-L
     case kEsc: key.kind = KeyKind::special; break;
     default:
-      if (byte < 0x20) {
-        key.kind = KeyKind::control;
-      } else {
-        key.kind = KeyKind::character;
-        key.length = 1;
-        key.bytes[0] = byte;
-      }
+      key.kind = byte < 0x20 ? KeyKind::control : KeyKind::character;
+      key.length = 1;
+      key.bytes[0] = byte;
   }
   return key;
+}
+
+bool continuesEnter(bool& afterCarriageReturn, unsigned char byte) {
+  const bool lineFeedOfEnter = afterCarriageReturn && byte == '\n';
+  afterCarriageReturn = byte == '\r';
+  return lineFeedOfEnter;
 }
 
 
@@ -146,6 +143,7 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
 }
 
 bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
+  if (decoder.count > 0 && continuesEnter(decoder.afterCarriageReturn, decoder.pending[0])) dropPending(decoder, 1);
   const unsigned char* bytes = decoder.pending;
   const unsigned count = decoder.count;
   if (count == 0) return false;
@@ -202,10 +200,10 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
     return true;
   }
 
-  const unsigned length = utf8Length(first);
+  const unsigned length = static_cast<unsigned>(utf8Length(first));
   if (length > 1) {
     unsigned have = 1;
-    while (have < count && have < length && (bytes[have] & 0xC0) == 0x80) ++have;
+    while (have < count && have < length && utf8Fits(first, have, bytes[have])) ++have;
     if (have == length) {
       key = Key{};
       key.kind = KeyKind::character;

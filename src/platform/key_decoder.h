@@ -1,7 +1,8 @@
 // Turns a terminal's bytes into keys: escape sequences (cursor and function
 // keys, Alt and a key) into one key each, UTF-8 sequences into one
-// character, and the editing bytes into their keys. Pure code, fed one byte
-// at a time, so that a key split across two reads decodes alike.
+// character, the editing bytes into their keys, and CR, LF and CR LF into
+// one Enter each. Pure code, fed one byte at a time, so that a key split
+// across two reads decodes alike.
 #pragma once
 
 #include "platform/console_keys.h"
@@ -12,10 +13,19 @@ constexpr int kKeySequenceWaitMs = 50;
 
 // The key of a byte typed by itself (or of a character below 80h of a key
 // event): a printable character, an editing key (Backspace as 7Fh or 08h,
-// Enter as CR or LF, Ctrl-U, Ctrl-W, Ctrl-A and Ctrl-E as Home and End, Esc
-// as a key without a character), `endOfFile` (Ctrl-D or Ctrl-Z) as the end
-// of input, or another control byte.
+// Enter as CR or LF, Ctrl-U, Ctrl-W, Ctrl-A and Ctrl-E as Home and End,
+// Ctrl-L as redraw, Esc as a key without a character), `endOfFile` (Ctrl-D
+// or Ctrl-Z) as the end of input, or another control byte, which is a key
+// of kind `control` holding its byte.
 Key keyOfByte(unsigned char byte, unsigned char endOfFile);
+
+// The rule of Enter: CR, LF and CR LF are each one Enter, so an LF right
+// after a CR belongs to that CR, however the two bytes arrive (in one read
+// or in two, in a key read and the line read after it). Called with every
+// key's first byte (or character) in turn, `afterCarriageReturn` carrying
+// the rule from one to the next; true when `byte` is such an LF, which is
+// then no key at all.
+bool continuesEnter(bool& afterCarriageReturn, unsigned char byte);
 
 // The key of a key-down event of a console that delivers key events (the
 // Windows console): its virtual-key code and its UTF-16 character, 0 for
@@ -27,6 +37,7 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key);
 struct KeyDecoder {
   unsigned char pending[16] = {};
   unsigned char count = 0;
+  bool afterCarriageReturn = false;  // the last key was a CR (continuesEnter)
 };
 
 // Adds a byte read from the terminal.

@@ -2,9 +2,13 @@
 
 #include <cstring>
 
+#include "text/char_width.h"
 #include "text/decimal.h"
+#include "text/utf8.h"
 
 namespace {
+
+// ---------------------------------------------------------------- output
 
 void put(EditorOutput& out, const char* bytes, size_t length) {
   if (length > sizeof out.bytes - out.length) length = sizeof out.bytes - out.length;
@@ -14,7 +18,7 @@ void put(EditorOutput& out, const char* bytes, size_t length) {
 
 void put(EditorOutput& out, const char* text) { put(out, text, std::strlen(text)); }
 
-// ESC [ count final: a cursor movement or an erase.
+// ESC [ count final: a cursor movement.
 void putSequence(EditorOutput& out, size_t count, char final) {
   char sequence[32] = "\x1b[";
   size_t length = 2 + formatDecimal(static_cast<int64_t>(count), sequence + 2);
@@ -22,161 +26,446 @@ void putSequence(EditorOutput& out, size_t count, char final) {
   put(out, sequence, length);
 }
 
-bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+constexpr char kEraseToEnd[] = "\x1b[J";
 
-// Screen columns of the text's first `bytes` bytes: one per character.
-size_t columnsOf(const LineEditor& editor, size_t bytes) {
-  size_t columns = 0;
-  for (size_t i = 0; i < bytes; ++i) columns += isContinuation(editor.text[i]) ? 0 : 1;
-  return columns;
-}
+// ---------------------------------------------------------------- pieces
 
-size_t positionOf(const LineEditor& editor, size_t bytes) { return editor.start + columnsOf(editor, bytes); }
+// One character of the prompt or the line as the screen shows it.
+struct Piece {
+  size_t bytes = 1;   // of the text it stands for
+  size_t width = 1;   // columns: 0 for a character that joins the one before
+  bool whole = true;  // kept on one row (a character); a mark of two
+                      // columns is two characters, which a wrap may part
+  char shown[8] = {};
+  size_t shownLength = 0;
+};
 
-// Moves the cursor on the screen to `target` (in columns from the start of
-// the prompt's row).
-void moveTo(LineEditor& editor, size_t target, EditorOutput& out) {
-  const size_t fromRow = editor.shownAt / editor.columns;
-  const size_t toRow = target / editor.columns;
-  if (toRow < fromRow) putSequence(out, fromRow - toRow, 'A');
-  if (toRow > fromRow) putSequence(out, toRow - fromRow, 'B');
-  if (target % editor.columns != editor.shownAt % editor.columns) {
-    put(out, "\r");
-    if (target % editor.columns != 0) putSequence(out, target % editor.columns, 'C');
+Piece pieceOf(const char* text, size_t available) {
+  Piece piece;
+  const unsigned char byte = static_cast<unsigned char>(text[0]);
+  if (byte < 0x20 || byte == 0x7F) {
+    if (byte == '\t') {
+      piece.shown[0] = ' ';
+      piece.shownLength = 1;
+    } else {
+      piece.width = 2;
+      piece.whole = false;
+      piece.shown[0] = '^';
+      piece.shown[1] = static_cast<char>(byte ^ 0x40);
+      piece.shownLength = 2;
+    }
+    return piece;
   }
-  editor.shownAt = target;
+  char32_t codePoint = 0;
+  const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text), available, codePoint);
+  if (length == 0 || (codePoint >= 0x80 && codePoint < 0xA0)) {
+    // Nothing a terminal shows as a character, or a C1 control, which some
+    // terminals would act on.
+    piece.bytes = length == 0 ? 1 : length;
+    piece.shown[0] = '?';
+    piece.shownLength = 1;
+    return piece;
+  }
+  piece.bytes = length;
+  piece.width = static_cast<size_t>(characterColumns(codePoint));
+  std::memcpy(piece.shown, text, length);
+  piece.shownLength = length;
+  return piece;
 }
 
-// After text that ends at the right margin the terminal leaves the cursor
-// on the last column; a line end takes it to the next row, where the next
-// character goes.
-void wrapIfAtMargin(LineEditor& editor, EditorOutput& out) {
-  if (editor.shownAt > editor.start && editor.shownAt % editor.columns == 0) put(out, "\n");
+size_t textStart(const LineEditor& editor) { return editor.promptLength; }
+size_t endOf(const LineEditor& editor) { return editor.promptLength + editor.length; }
+
+// The piece at `at`, counted over the prompt and the line as one: the
+// prompt's last piece never reaches into the line, and a character of no
+// width that begins the line shows on a blank of its own rather than join
+// the prompt.
+Piece pieceAt(const LineEditor& editor, size_t at) {
+  if (at < editor.promptLength) return pieceOf(editor.prompt + at, editor.promptLength - at);
+  const size_t inText = at - editor.promptLength;
+  Piece piece = pieceOf(editor.text + inText, editor.length - inText);
+  if (inText == 0 && piece.width == 0) {
+    std::memmove(piece.shown + 1, piece.shown, piece.shownLength);
+    piece.shown[0] = ' ';
+    piece.shownLength += 1;
+    piece.width = 1;
+  }
+  return piece;
 }
 
-// Writes the text again from its start, erasing what stood after it, and
-// puts the cursor back.
-void refresh(LineEditor& editor, EditorOutput& out) {
-  moveTo(editor, editor.start, out);
-  put(out, "\x1b[J");
-  put(out, editor.text, editor.length);
-  editor.shownAt = positionOf(editor, editor.length);
-  wrapIfAtMargin(editor, out);
-  moveTo(editor, positionOf(editor, editor.cursor), out);
+// ---------------------------------------------------------------- layout
+
+// The pieces in order, placed as the terminal places them: a piece that
+// does not fit in what is left of its row starts the next one. `column`
+// reaches `columns` when a row is full.
+struct Walk {
+  size_t at = 0;
+  size_t row = 0;
+  size_t column = 0;
+};
+
+// Places the next piece: `row` gets the row it starts on.
+Piece step(const LineEditor& editor, Walk& walk, size_t& row) {
+  Piece piece = pieceAt(editor, walk.at);
+  const bool fits = piece.width == 0 || walk.column == 0 ||
+                    walk.column + (piece.whole ? piece.width : 1) <= editor.columns;
+  if (!fits) {
+    ++walk.row;
+    walk.column = 0;
+  }
+  row = walk.row;
+  walk.column += piece.width;
+  if (walk.column > editor.columns) {
+    // A mark parted by the wrap: its second half begins the next row.
+    ++walk.row;
+    walk.column -= editor.columns;
+  }
+  walk.at += piece.bytes;
+  return piece;
 }
 
-size_t previousCharacter(const LineEditor& editor, size_t at) {
-  if (at == 0) return 0;
-  --at;
-  while (at > 0 && isContinuation(editor.text[at])) --at;
-  return at;
+// Where the cursor stands when it is before the piece at `at`: right after
+// the pieces before it, or at the start of the next row when they fill
+// theirs.
+ScreenPlace placeOf(const LineEditor& editor, size_t at) {
+  Walk walk;
+  size_t row = 0;
+  while (walk.at < at) step(editor, walk, row);
+  if (walk.column >= editor.columns) return {walk.row + 1, 0};
+  return {walk.row, walk.column};
 }
 
-size_t nextCharacter(const LineEditor& editor, size_t at) {
+// ----------------------------------------------------------------- units
+
+// A unit is what the cursor moves over: a piece and the pieces of no width
+// after it (a character and its combining marks). Offsets are in the text.
+size_t nextUnit(const LineEditor& editor, size_t at) {
   if (at >= editor.length) return editor.length;
-  ++at;
-  while (at < editor.length && isContinuation(editor.text[at])) ++at;
+  const size_t base = textStart(editor);
+  at += pieceAt(editor, base + at).bytes;
+  while (at < editor.length && pieceAt(editor, base + at).width == 0) at += pieceAt(editor, base + at).bytes;
   return at;
 }
 
-void erase(LineEditor& editor, size_t from, size_t to, EditorOutput& out) {
-  if (from == to) return;
-  std::memmove(editor.text + from, editor.text + to, editor.length - to);
-  editor.length -= to - from;
-  editor.cursor = from;
-  refresh(editor, out);
+// The start of the unit that holds the byte at `at` (`at` itself at the
+// end of the text).
+size_t unitStart(const LineEditor& editor, size_t at) {
+  size_t start = 0;
+  for (;;) {
+    const size_t next = nextUnit(editor, start);
+    if (next > at || next == start) return start;
+    start = next;
+  }
 }
 
-void insert(LineEditor& editor, const Key& key, EditorOutput& out) {
-  if (editor.length + key.length > kEditorCapacity) return;  // full: not taken
-  const bool atEnd = editor.cursor == editor.length;
-  std::memmove(editor.text + editor.cursor + key.length, editor.text + editor.cursor, editor.length - editor.cursor);
-  std::memcpy(editor.text + editor.cursor, key.bytes, key.length);
-  editor.length += key.length;
-  editor.cursor += key.length;
-  if (!atEnd) {
-    refresh(editor, out);
+size_t previousUnit(const LineEditor& editor, size_t at) { return at == 0 ? 0 : unitStart(editor, at - 1); }
+
+// The first unit boundary at or after `at`.
+size_t boundaryFrom(const LineEditor& editor, size_t at) {
+  const size_t start = unitStart(editor, at);
+  return start == at ? at : nextUnit(editor, start);
+}
+
+// ---------------------------------------------------------------- screen
+
+// Notes that the terminal's cursor reached `shown`: past the screen's last
+// row, the terminal scrolls.
+void noteReached(LineEditor& editor) {
+  if (editor.shown.row > editor.lowest) editor.lowest = editor.shown.row;
+  if (editor.lowest >= editor.rows && editor.lowest - editor.rows + 1 > editor.hidden) {
+    editor.hidden = editor.lowest - editor.rows + 1;
+  }
+}
+
+// Moves the terminal's cursor to `place`, a row on the screen.
+void moveTo(LineEditor& editor, ScreenPlace place, EditorOutput& out) {
+  if (place.row < editor.shown.row) putSequence(out, editor.shown.row - place.row, 'A');
+  if (place.row > editor.shown.row) putSequence(out, place.row - editor.shown.row, 'B');
+  if (place.column != editor.shown.column) {
+    put(out, "\r");
+    if (place.column > 0) putSequence(out, place.column, 'C');
+  }
+  editor.shown = place;
+}
+
+// Writes the pieces from `from` to `to` (over the prompt and the line as
+// one) where the cursor stands. When they end at the right margin, a blank
+// and a carriage return take the cursor to the next row by the terminal's
+// own wrap, where the next piece would go: the row break stays the
+// terminal's, and the cursor is never left at the margin, where terminals
+// differ.
+void writePieces(LineEditor& editor, size_t from, size_t to, EditorOutput& out) {
+  Walk walk{from, editor.shown.row, editor.shown.column};
+  size_t row = 0;
+  while (walk.at < to) {
+    const Piece piece = step(editor, walk, row);
+    put(out, piece.shown, piece.shownLength);
+  }
+  editor.shown = {walk.row, walk.column};
+  if (editor.shown.column >= editor.columns) {
+    put(out, " \r");
+    editor.shown = {editor.shown.row + 1, 0};
+  }
+  noteReached(editor);
+}
+
+void repaintBand(LineEditor& editor, EditorOutput& out);
+
+// Puts the terminal's cursor where the editor's is.
+void showCursor(LineEditor& editor, EditorOutput& out) {
+  const ScreenPlace place = placeOf(editor, textStart(editor) + editor.cursor);
+  if (place.row < editor.hidden) {
+    repaintBand(editor, out);
     return;
   }
-  // The usual case: the echo of the character alone.
-  put(out, reinterpret_cast<const char*>(key.bytes), key.length);
-  editor.shownAt += 1;
-  wrapIfAtMargin(editor, out);
+  moveTo(editor, place, out);
+}
+
+// Draws the rows around the cursor from the top of the screen, for a line
+// taller than the screen: as many rows as fit, short of the last, so that
+// nothing written scrolls the screen.
+void repaintBand(LineEditor& editor, EditorOutput& out) {
+  const size_t screenRow = editor.shown.row - editor.hidden;
+  if (screenRow > 0) putSequence(out, screenRow, 'A');
+  put(out, "\r");
+  put(out, kEraseToEnd);
+  const size_t total = placeOf(editor, endOf(editor)).row + 1;
+  const size_t cursorRow = placeOf(editor, textStart(editor) + editor.cursor).row;
+  const size_t band = editor.rows > 1 ? editor.rows - 1 : 1;
+  size_t top = 0;
+  size_t last = total - 1;
+  if (total > editor.rows) {
+    top = editor.hidden;
+    if (cursorRow < top) top = cursorRow;
+    if (cursorRow >= top + band) top = cursorRow - band + 1;
+    if (top > total - band) top = total - band;
+    last = top + band - 1;
+  }
+  // The pieces that start on the rows from `top` to `last`, after the second
+  // half of a mark parted at the row before.
+  Walk walk;
+  size_t row = 0;
+  size_t from = endOf(editor);
+  size_t to = endOf(editor);
+  char partedHalf = 0;  // the second half of a mark parted before the first row
+  char partedLast = 0;  // the first half of one parted after the last row
+  while (walk.at < endOf(editor)) {
+    const size_t at = walk.at;
+    const Piece piece = step(editor, walk, row);
+    if (row + 1 == top && walk.row == top && !piece.whole) partedHalf = piece.shown[1];
+    if (row >= top && from == endOf(editor)) from = at;
+    if (row == last && walk.row > last && !piece.whole) {
+      partedLast = piece.shown[0];
+      to = at;
+      break;
+    }
+    if (row > last) {
+      to = at;
+      break;
+    }
+  }
+  editor.hidden = top;
+  editor.shown = {top, 0};
+  editor.lowest = top + editor.rows - 1;  // the screen's last row
+  if (partedHalf != 0) {
+    put(out, &partedHalf, 1);
+    editor.shown.column = 1;
+  }
+  writePieces(editor, from, to, out);
+  if (partedLast != 0) {
+    put(out, &partedLast, 1);
+    put(out, " \r");
+    editor.shown = {editor.shown.row + 1, 0};
+  }
+  moveTo(editor, placeOf(editor, textStart(editor) + editor.cursor), out);
+}
+
+// Writes the line again from `from` (a unit start in the text) to its end,
+// erasing what stood after it, and puts the cursor back.
+void refreshFrom(LineEditor& editor, size_t from, EditorOutput& out) {
+  const size_t at = textStart(editor) + from;
+  const ScreenPlace place = placeOf(editor, at);
+  if (place.row < editor.hidden) {
+    repaintBand(editor, out);
+    return;
+  }
+  moveTo(editor, place, out);
+  put(out, kEraseToEnd);
+  writePieces(editor, at, endOf(editor), out);
+  showCursor(editor, out);
+}
+
+// Draws the prompt and the line from the first column of the terminal
+// cursor's row.
+void paintFromRowStart(LineEditor& editor, EditorOutput& out) {
+  editor.shown = {0, 0};
+  editor.lowest = 0;
+  editor.hidden = 0;
+  put(out, kEraseToEnd);
+  writePieces(editor, 0, endOf(editor), out);
+  showCursor(editor, out);
+}
+
+// ----------------------------------------------------------------- edits
+
+// What an edit changed, for the screen.
+enum class Change { nothing, cursorMoved, appended, fromHere };
+
+struct Edit {
+  Change change = Change::nothing;
+  size_t from = 0;  // appended: where the new unit begins; fromHere: the first unit to show again
+};
+
+// Where to show the line again from after a change at `at`: the unit
+// before it, when what stands on both sides now joins (a combining mark
+// typed after its character, or the two halves of a UTF-8 character).
+size_t settled(const LineEditor& editor, size_t at) {
+  if (at == 0) return 0;
+  const size_t before = previousUnit(editor, at);
+  return nextUnit(editor, before) == at ? at : before;
+}
+
+Edit insert(LineEditor& editor, const Key& key) {
+  if (editor.length + key.length > kEditorCapacity) return {};  // full: not taken
+  const size_t at = editor.cursor;
+  const bool atEnd = at == editor.length;
+  std::memmove(editor.text + at + key.length, editor.text + at, editor.length - at);
+  std::memcpy(editor.text + at, key.bytes, key.length);
+  editor.length += key.length;
+  editor.cursor = boundaryFrom(editor, at + key.length);
+  const size_t from = settled(editor, at);
+  // The usual case: a character added at the end, by itself.
+  if (atEnd && from == at && nextUnit(editor, at) == editor.length) return {Change::appended, at};
+  return {Change::fromHere, from};
+}
+
+Edit erase(LineEditor& editor, size_t from, size_t to) {
+  if (from == to) return {};
+  std::memmove(editor.text + from, editor.text + to, editor.length - to);
+  editor.length -= to - from;
+  editor.cursor = boundaryFrom(editor, from);
+  return {Change::fromHere, settled(editor, from)};
+}
+
+Edit moveCursor(LineEditor& editor, size_t to) {
+  editor.cursor = to;
+  return {Change::cursorMoved, 0};
 }
 
 bool isBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
+void show(LineEditor& editor, const Edit& edit, EditorOutput& out) {
+  if (edit.change == Change::nothing) return;
+  if (editor.hidden > 0 || placeOf(editor, endOf(editor)).row >= editor.rows) {
+    // A line taller than the screen: the rows around the cursor are drawn
+    // afresh.
+    repaintBand(editor, out);
+    return;
+  }
+  switch (edit.change) {
+    case Change::nothing: break;
+    case Change::cursorMoved: showCursor(editor, out); break;
+    case Change::appended:
+      writePieces(editor, textStart(editor) + edit.from, endOf(editor), out);
+      showCursor(editor, out);
+      break;
+    case Change::fromHere: refreshFrom(editor, edit.from, out); break;
+  }
+}
+
 }  // namespace
 
-void startLine(LineEditor& editor, size_t start, size_t columns) {
+void startLine(LineEditor& editor, const char* prompt, size_t promptLength, size_t columns, size_t rows,
+               EditorOutput& out) {
   editor.length = 0;
   editor.cursor = 0;
+  editor.prompt = prompt;
+  editor.promptLength = promptLength;
   editor.columns = columns > 0 ? columns : 80;
-  editor.start = start;
-  editor.shownAt = start;
+  editor.rows = rows > 0 ? rows : 24;
+  editor.hidden = 0;
+  // The prompt is on the screen: the cursor stands after it, or at the
+  // right margin when it fills its row, and is taken to the next row then.
+  Walk walk;
+  size_t row = 0;
+  while (walk.at < promptLength) step(editor, walk, row);
+  editor.shown = {walk.row, walk.column};
+  editor.lowest = walk.row;
+  if (walk.column >= editor.columns) {
+    put(out, " \r");
+    editor.shown = {walk.row + 1, 0};
+  }
+  noteReached(editor);
 }
 
 EditStatus editLine(LineEditor& editor, const Key& key, EditorOutput& out) {
+  Edit edit;
   switch (key.kind) {
-    case KeyKind::character: insert(editor, key, out); break;
-    case KeyKind::backspace: erase(editor, previousCharacter(editor, editor.cursor), editor.cursor, out); break;
-    case KeyKind::deleteKey: erase(editor, editor.cursor, nextCharacter(editor, editor.cursor), out); break;
+    case KeyKind::character:
+    case KeyKind::control: edit = insert(editor, key); break;
+    case KeyKind::backspace: edit = erase(editor, previousUnit(editor, editor.cursor), editor.cursor); break;
+    case KeyKind::deleteKey: edit = erase(editor, editor.cursor, nextUnit(editor, editor.cursor)); break;
     case KeyKind::endOfFile:
       if (editor.length == 0) return EditStatus::endOfInput;
-      erase(editor, editor.cursor, nextCharacter(editor, editor.cursor), out);
+      edit = erase(editor, editor.cursor, nextUnit(editor, editor.cursor));
       break;
-    case KeyKind::left:
-      editor.cursor = previousCharacter(editor, editor.cursor);
-      moveTo(editor, positionOf(editor, editor.cursor), out);
-      break;
-    case KeyKind::right:
-      editor.cursor = nextCharacter(editor, editor.cursor);
-      moveTo(editor, positionOf(editor, editor.cursor), out);
-      break;
-    case KeyKind::home:
-      editor.cursor = 0;
-      moveTo(editor, positionOf(editor, 0), out);
-      break;
-    case KeyKind::end:
-      editor.cursor = editor.length;
-      moveTo(editor, positionOf(editor, editor.length), out);
-      break;
-    case KeyKind::eraseLine: erase(editor, 0, editor.length, out); break;
+    case KeyKind::left: edit = moveCursor(editor, previousUnit(editor, editor.cursor)); break;
+    case KeyKind::right: edit = moveCursor(editor, nextUnit(editor, editor.cursor)); break;
+    case KeyKind::home: edit = moveCursor(editor, 0); break;
+    case KeyKind::end: edit = moveCursor(editor, editor.length); break;
+    case KeyKind::eraseLine: edit = erase(editor, 0, editor.length); break;
     case KeyKind::eraseWord: {
       size_t from = editor.cursor;
       while (from > 0 && isBlank(editor.text[from - 1])) --from;
       while (from > 0 && !isBlank(editor.text[from - 1])) --from;
-      erase(editor, from, editor.cursor, out);
+      edit = erase(editor, unitStart(editor, from), editor.cursor);
       break;
     }
     case KeyKind::enter: {
       // Where the terminal's own line mode leaves the cursor: at the start
       // of the row after the line.
-      const size_t end = positionOf(editor, editor.length);
-      moveTo(editor, end, out);
-      if (!(end > editor.start && end % editor.columns == 0)) put(out, "\n");
+      show(editor, moveCursor(editor, editor.length), out);
+      // (A line that fills its last row has the cursor on the next already.)
+      if (editor.shown.column != 0 || editor.shown.row == 0) {
+        put(out, "\n");
+        editor.shown = {editor.shown.row + 1, 0};
+      }
       return EditStatus::done;
     }
-    case KeyKind::inputEnded: {
+    case KeyKind::inputEnded:
       if (editor.length == 0) return EditStatus::endOfInput;
       // What was typed before the terminal went counts, as a last line
       // without its line end does.
       return EditStatus::done;
-    }
-    case KeyKind::control:
     case KeyKind::special:
+    case KeyKind::redraw:
     case KeyKind::continued:
-    case KeyKind::resized: break;  // ignored: never inserted
+    case KeyKind::resized: break;  // the console's, or nothing at all
   }
+  show(editor, edit, out);
   return EditStatus::editing;
 }
 
-void redrawLine(LineEditor& editor, const char* prompt, size_t promptLength, EditorOutput& out) {
+bool cursorAtRowStart(const LineEditor& editor) {
+  return editor.cursor == editor.length && editor.shown.column == 0;
+}
+
+void redrawLine(LineEditor& editor, EditorOutput& out) {
   put(out, "\r\n");
-  put(out, prompt, promptLength);
-  editor.shownAt = editor.start;
-  put(out, editor.text, editor.length);
-  editor.shownAt = positionOf(editor, editor.length);
-  wrapIfAtMargin(editor, out);
-  moveTo(editor, positionOf(editor, editor.cursor), out);
+  paintFromRowStart(editor, out);
+}
+
+void repaintLine(LineEditor& editor, EditorOutput& out) { paintFromRowStart(editor, out); }
+
+void resizeLine(LineEditor& editor, size_t columns, size_t rows, EditorOutput& out) {
+  editor.columns = columns > 0 ? columns : editor.columns;
+  editor.rows = rows > 0 ? rows : editor.rows;
+  // The terminal has rewrapped the rows: its cursor stands on the same
+  // character, which the new width puts here. Up to the prompt's row from
+  // there (a terminal stops the cursor at the top of the screen when the
+  // prompt's row has scrolled away), and everything drawn again.
+  const ScreenPlace place = placeOf(editor, textStart(editor) + editor.cursor);
+  if (place.row > 0) putSequence(out, place.row, 'A');
+  put(out, "\r");
+  paintFromRowStart(editor, out);
 }

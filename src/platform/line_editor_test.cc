@@ -5,114 +5,416 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "text/char_width.h"
+#include "text/utf8.h"
 
 namespace {
 
-// A small terminal: a grid of cells, a cursor, the line feed as CR LF (as
-// the terminal's output processing makes it), the right margin's pending
-// wrap, and the few sequences the editor sends (cursor up, down, right;
-// erase to the end of the screen). A UTF-8 character takes one cell.
-struct Screen {
+// ------------------------------------------------------------ a terminal
+
+// A terminal as the editor meets it: a grid of cells with the rows scrolled
+// off its top kept above it, a cursor, the line feed as CR LF (as the
+// terminal's output processing makes it), the right margin's pending wrap,
+// characters of two columns (wrapped whole to the next row when they do not
+// fit) and of none (joined to the cell before), and the sequences the editor
+// sends: cursor up, down and right, stopped at the screen's edges, and
+// erase to the end of the screen. A new width rewraps the rows as tmux does
+// (the cursor stays on its character and on its screen row), or only cuts
+// or pads them.
+struct Terminal {
+  struct Cell {
+    std::string text = " ";
+    bool secondHalf = false;  // the right half of a character of two columns
+  };
+  struct Row {
+    std::vector<Cell> cells;
+    size_t used = 0;       // cells written since the row was last erased
+    bool wrapped = false;  // the row goes on in the next, by the terminal's wrap
+  };
   size_t columns;
-  std::vector<std::string> cells;  // row-major
-  size_t row = 0;
+  size_t height;
+  std::vector<Row> rows;  // those scrolled away, then the screen's
+  size_t top = 0;         // the screen's first row
+  size_t row = 0;         // the cursor, in `rows`
   size_t column = 0;
   bool pendingWrap = false;
 
-  Screen(size_t width, size_t rows) : columns(width), cells(width * rows, " ") {}
+  Terminal(size_t width, size_t screenRows) : columns(width), height(screenRows) {
+    for (size_t i = 0; i < height; ++i) rows.push_back(blankRow());
+  }
 
-  void put(const std::string& bytes) {
+  Row blankRow() const {
+    Row blank;
+    blank.cells.resize(columns);
+    return blank;
+  }
+
+  void lineFeed() {
+    if (row == top + height - 1) {
+      rows.push_back(blankRow());
+      ++top;
+    }
+    ++row;
+  }
+
+  void wrap() {
+    rows[row].wrapped = true;
+    column = 0;
+    pendingWrap = false;
+    lineFeed();
+  }
+
+  void putCharacter(const std::string& bytes, int width) {
+    if (width == 0) {
+      // Joins the cell before the cursor.
+      size_t at = pendingWrap ? column : column - (column > 0 ? 1 : 0);
+      while (at > 0 && rows[row].cells[at].secondHalf) --at;
+      rows[row].cells[at].text += bytes;
+      return;
+    }
+    if (pendingWrap) wrap();
+    if (width == 2 && column + 2 > columns) wrap();
+    Row& line = rows[row];
+    line.cells[column].text = bytes;
+    line.cells[column].secondHalf = false;
+    if (width == 2) line.cells[column + 1] = {"", true};
+    line.used = std::max(line.used, column + static_cast<size_t>(width));
+    column += static_cast<size_t>(width);
+    if (column >= columns) {
+      column = columns - 1;
+      pendingWrap = true;
+    }
+  }
+
+  void eraseToEnd() {
+    Row& line = rows[row];
+    for (size_t c = column; c < columns; ++c) line.cells[c] = Cell{};
+    line.used = std::min(line.used, column);
+    for (size_t r = row + 1; r < rows.size(); ++r) rows[r] = blankRow();
+  }
+
+  void clear() {
+    for (size_t r = top; r < rows.size(); ++r) rows[r] = blankRow();
+    row = top;
+    column = 0;
+    pendingWrap = false;
+  }
+
+  void write(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
-      unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      const unsigned char byte = static_cast<unsigned char>(bytes[i]);
       if (byte == '\r') {
         column = 0;
         pendingWrap = false;
         ++i;
       } else if (byte == '\n') {
         column = 0;
-        ++row;
         pendingWrap = false;
+        lineFeed();
         ++i;
       } else if (byte == 0x1B) {
-        size_t at = i + 2;  // ESC [ digits final
+        ASSERT_EQ(bytes[i + 1], '[') << "an escape sequence other than CSI";
+        size_t at = i + 2;
         size_t count = 0;
-        while (bytes[at] >= '0' && bytes[at] <= '9') count = count * 10 + static_cast<size_t>(bytes[at++] - '0');
-        char final = bytes[at];
-        if (final == 'A') row -= count;
-        if (final == 'B') row += count;
-        if (final == 'C') column += count;
-        if (final == 'J') {
-          for (size_t cell = row * columns + column; cell < cells.size(); ++cell) cells[cell] = " ";
+        bool given = false;
+        while (bytes[at] >= '0' && bytes[at] <= '9') {
+          count = count * 10 + static_cast<size_t>(bytes[at++] - '0');
+          given = true;
         }
+        if (!given) count = 1;
+        const char final = bytes[at];
         pendingWrap = false;
+        if (final == 'A') row = row >= top + count ? row - count : top;
+        else if (final == 'B') row = std::min(row + count, top + height - 1);
+        else if (final == 'C') column = std::min(column + count, columns - 1);
+        else if (final == 'J' && !given) eraseToEnd();
+        else ADD_FAILURE() << "a sequence the editor does not send: " << bytes.substr(i, at + 1 - i);
         i = at + 1;
       } else {
-        size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        if (pendingWrap) {
-          column = 0;
-          ++row;
-          pendingWrap = false;
-        }
-        cells[row * columns + column] = bytes.substr(i, length);
-        if (column + 1 == columns) {
-          pendingWrap = true;
-        } else {
-          ++column;
-        }
+        ASSERT_GE(byte, 0x20) << "a control byte sent to the screen";
+        char32_t codePoint = 0;
+        const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data() + i), bytes.size() - i,
+                                         codePoint);
+        ASSERT_GT(length, 0u) << "a byte that is no character sent to the screen";
+        putCharacter(bytes.substr(i, length), characterColumns(codePoint));
         i += length;
       }
     }
   }
 
+  // The terminal's width changes to `width`; the rows are rewrapped as one
+  // logical line each where the terminal wrapped them, or only cut.
+  void resize(size_t width, size_t screenRows, bool rewrap) {
+    const size_t screenRow = row - top;
+    if (!rewrap) {
+      for (Row& line : rows) {
+        line.cells.resize(width);
+        line.used = std::min(line.used, width);
+      }
+      columns = width;
+      column = std::min(column, width - 1);
+    } else {
+      // The logical lines, and where the cursor is in its own.
+      std::vector<std::vector<Cell>> lines;
+      size_t cursorLine = 0;
+      size_t cursorOffset = 0;
+      std::vector<Cell> current;
+      for (size_t r = 0; r < rows.size(); ++r) {
+        if (r == row) {
+          cursorLine = lines.size();
+          cursorOffset = current.size() + column + (pendingWrap ? 1 : 0);
+        }
+        current.insert(current.end(), rows[r].cells.begin(), rows[r].cells.begin() + rows[r].used);
+        if (!rows[r].wrapped) {
+          lines.push_back(current);
+          current.clear();
+        }
+      }
+      if (!current.empty()) lines.push_back(current);
+      columns = width;
+      rows.clear();
+      size_t newRow = 0;
+      size_t newColumn = 0;
+      for (size_t l = 0; l < lines.size(); ++l) {
+        rows.push_back(blankRow());
+        size_t c = 0;
+        for (size_t at = 0; at <= lines[l].size(); ++at) {
+          if (l == cursorLine && at == cursorOffset) {
+            newRow = rows.size() - 1;
+            newColumn = c;
+            if (c >= columns) {
+              rows.back().wrapped = true;
+              rows.push_back(blankRow());
+              newRow = rows.size() - 1;
+              newColumn = 0;
+            }
+          }
+          if (at == lines[l].size()) break;
+          const Cell& cell = lines[l][at];
+          const size_t width2 = at + 1 < lines[l].size() && lines[l][at + 1].secondHalf ? 2 : 1;
+          if (cell.secondHalf) continue;
+          if (c + width2 > columns) {
+            rows.back().wrapped = true;
+            rows.push_back(blankRow());
+            c = 0;
+          }
+          rows.back().cells[c] = cell;
+          if (width2 == 2) rows.back().cells[c + 1] = lines[l][at + 1];
+          c += width2;
+          rows.back().used = c;
+        }
+      }
+      row = newRow;
+      column = newColumn;
+    }
+    pendingWrap = false;
+    height = screenRows;
+    // The cursor keeps its screen row where it can.
+    top = row >= screenRow ? row - screenRow : 0;
+    if (row >= top + height) top = row - height + 1;
+    while (rows.size() < top + height) rows.push_back(blankRow());
+  }
+
+  // A row of the screen, or (`rowText`) of all the rows, those scrolled
+  // away included.
+  std::string screenRow(size_t r) const { return rowText(top + r); }
   std::string rowText(size_t r) const {
     std::string text;
-    for (size_t c = 0; c < columns; ++c) text += cells[r * columns + c];
+    for (const Cell& cell : rows[r].cells) text += cell.text;
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
+  size_t cursorRow() const { return row - top; }
+  size_t cursorColumn() const { return pendingWrap ? column + 1 : column; }
 };
+
+std::string trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
+
+// The line as the editor's contract shows it: a Tab as a blank, another
+// control byte in caret notation, a byte of no character or a C1 control
+// as "?", a combining mark that begins the line on a blank.
+std::string shownAs(const std::string& text) {
+  std::string shown;
+  char32_t first = 0;
+  if (decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), first) > 0 &&
+      characterColumns(first) == 0) {
+    shown += ' ';
+  }
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\t') {
+      shown += ' ';
+      ++i;
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+      ++i;
+      continue;
+    }
+    char32_t codePoint = 0;
+    const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i,
+                                     codePoint);
+    if (length == 0 || (codePoint >= 0x80 && codePoint < 0xA0)) {
+      shown += '?';
+      i += length == 0 ? 1 : length;
+      continue;
+    }
+    shown += text.substr(i, length);
+    i += length;
+  }
+  return shown;
+}
+
+// ------------------------------------------------------------- typing
 
 // Between two pieces: the next piece follows at once, or only after the
 // wait for the rest of a sequence has run out.
 const std::string kPause = "<pause>";
 
-struct Outcome {
+// An editor at work on a terminal: keys typed go through the decoder into
+// the editor, and its echo onto the terminal.
+struct Session {
+  std::string prompt;
+  Terminal terminal;
+  LineEditor editor;
+  KeyDecoder decoder;
   EditStatus status = EditStatus::editing;
-  std::string line;
   std::string echo;
+
+  // `above` is written before the prompt, which starts a row.
+  Session(const std::string& promptText, size_t columns, size_t rows, const std::string& above = "")
+      : prompt(promptText), terminal(columns, rows) {
+    terminal.write(above);
+    terminal.write(prompt);
+    EditorOutput out;
+    startLine(editor, prompt.data(), prompt.size(), columns, rows, out);
+    send(out);
+  }
+
+  void send(const EditorOutput& out) {
+    const std::string bytes(out.bytes, out.length);
+    echo += bytes;
+    terminal.write(bytes);
+  }
+
+  void apply(const Key& key) {
+    EditorOutput out;
+    status = editLine(editor, key, out);
+    send(out);
+  }
+
+  // Types `bytes`; returns false once the line has ended.
+  bool type(const std::string& bytes) {
+    for (unsigned char byte : bytes) {
+      feedKeyByte(decoder, byte);
+      Key key;
+      while (status == EditStatus::editing && takeKey(decoder, key, false)) apply(key);
+      if (status != EditStatus::editing) return false;
+    }
+    return true;
+  }
+
+  void pause() {
+    Key key;
+    if (takeKey(decoder, key, true)) apply(key);
+  }
+
+  void resize(size_t columns, size_t rows, bool rewrap) {
+    terminal.resize(columns, rows, rewrap);
+    EditorOutput out;
+    resizeLine(editor, columns, rows, out);
+    send(out);
+  }
+
+  std::string line() const { return std::string(editor.text, editor.length); }
 };
 
-// Types the pieces at an editor whose line starts at `start` of a screen
-// `columns` wide, until the line ends.
-Outcome type(const std::vector<std::string>& pieces, size_t start = 3, size_t columns = 20) {
-  static LineEditor editor;
-  KeyDecoder decoder;
-  startLine(editor, start, columns);
-  Outcome outcome;
-  auto apply = [&](const Key& key) {
-    EditorOutput out;
-    outcome.status = editLine(editor, key, out);
-    outcome.echo.append(out.bytes, out.length);
-    return outcome.status != EditStatus::editing;
-  };
-  for (const std::string& piece : pieces) {
-    Key key;
-    if (piece == kPause) {
-      if (takeKey(decoder, key, true) && apply(key)) break;
-      continue;
-    }
-    bool ended = false;
-    for (unsigned char byte : piece) {
-      feedKeyByte(decoder, byte);
-      while (!ended && takeKey(decoder, key, false)) ended = apply(key);
-    }
-    if (ended) break;
+// What a terminal shows for the prompt and `shown`, written at the start of
+// a fresh row of a screen tall enough: its rows, and the cursor after
+// `shownBeforeCursor` (at the start of the next row when that fills its).
+struct Picture {
+  std::vector<std::string> rows;
+  size_t rowsNeeded = 0;  // to the line's end, on the next row when it fills its
+  size_t cursorRow = 0;
+  size_t cursorColumn = 0;
+};
+
+Picture pictureOf(size_t columns, const std::string& prompt, const std::string& shown,
+                  const std::string& shownBeforeCursor) {
+  Picture picture;
+  const size_t tallEnough = (prompt.size() + shown.size()) * 2 / columns + 3;
+  Terminal whole(columns, tallEnough);
+  whole.write(prompt + shown);
+  for (size_t r = 0; r <= whole.row; ++r) picture.rows.push_back(whole.screenRow(r));
+  picture.rowsNeeded = whole.row + (whole.pendingWrap ? 2 : 1);
+  Terminal upToCursor(columns, tallEnough);
+  upToCursor.write(prompt + shownBeforeCursor);
+  picture.cursorRow = upToCursor.row + (upToCursor.pendingWrap ? 1 : 0);
+  picture.cursorColumn = upToCursor.pendingWrap ? 0 : upToCursor.column;
+  while (picture.rows.size() <= picture.cursorRow) picture.rows.push_back("");
+  while (picture.rows.size() > 1 && picture.rows.back().empty() && picture.rows.size() > picture.cursorRow + 1) {
+    picture.rows.pop_back();
   }
-  outcome.line.assign(editor.text, editor.length);
-  return outcome;
+  return picture;
+}
+
+// The screen is true to the line: from the row where the prompt was last
+// drawn, the rows show the prompt and the line as the terminal itself would
+// lay them out, with nothing below them, and the cursor stands before the
+// editor's cursor. A line taller than the screen shows a run of those rows
+// holding the cursor. `above`, when given, is what the rows above a line
+// that fits must show, on the screen or scrolled off it: nothing of it
+// lost, no old copy of the line left. `context` names the step for the
+// messages.
+void expectScreenTrue(const Session& session, const std::string& context,
+                      const std::vector<std::string>* above = nullptr) {
+  const Terminal& terminal = session.terminal;
+  const std::string text = session.line();
+  const Picture picture = pictureOf(terminal.columns, session.prompt, shownAs(text),
+                                    shownAs(text.substr(0, session.editor.cursor)));
+  // Where the picture's first row stands on the screen: the prompt's row,
+  // or, for a line taller than the screen, a row above it.
+  long first = -1;
+  const std::string promptStart = picture.rows[0];
+  for (size_t r = 0; r < terminal.height; ++r) {
+    if (!promptStart.empty() && terminal.screenRow(r) == promptStart) first = static_cast<long>(r);
+  }
+  const bool tall = picture.rowsNeeded > terminal.height;
+  if (tall || first < 0) first = static_cast<long>(terminal.cursorRow()) - static_cast<long>(picture.cursorRow);
+  if (above != nullptr && !tall) {
+    const long promptRow = static_cast<long>(terminal.top) + first;
+    ASSERT_GE(promptRow, static_cast<long>(above->size())) << context << ": the rows above the prompt";
+    for (size_t r = 0; r < above->size(); ++r) {
+      EXPECT_EQ(terminal.rowText(static_cast<size_t>(promptRow) - above->size() + r), (*above)[r])
+          << context << ": above the prompt";
+    }
+  }
+  ASSERT_EQ(static_cast<long>(terminal.cursorRow()) - first, static_cast<long>(picture.cursorRow))
+      << context << ": cursor row";
+  EXPECT_EQ(terminal.cursorColumn(), picture.cursorColumn) << context << ": cursor column";
+  for (size_t r = 0; r < terminal.height; ++r) {
+    const long inPicture = static_cast<long>(r) - first;
+    const std::string want = inPicture >= 0 && inPicture < static_cast<long>(picture.rows.size())
+                                 ? picture.rows[static_cast<size_t>(inPicture)]
+                                 : "";
+    if (inPicture < 0) continue;  // above the prompt: not the editor's
+    // The rows of a tall line leave the screen's last row empty.
+    if (tall && r + 1 == terminal.height && terminal.screenRow(r).empty()) continue;
+    EXPECT_EQ(terminal.screenRow(r), want) << context << ": screen row " << r;
+  }
+}
+
+Key keyOfKind(KeyKind kind) {
+  Key key;
+  key.kind = kind;
+  return key;
 }
 
 }  // namespace
@@ -127,7 +429,8 @@ TEST(LineEditor, TypedBytesGiveTheLineAndTheEcho) {
   } cases[] = {
       {"plain text", {"01/02/90\r"}, "01/02/90", "01/02/90\n"},
       {"LF as Enter", {"300\n"}, "300", "300\n"},
-      {"Backspace over ASCII", {"ab\x7f" "c\r"}, "ac", "ab" "\r\x1b[3C\x1b[J" "a" "c\n"},
+      {"CR LF as one Enter", {"300\r\n"}, "300", "300\n"},
+      {"Backspace over ASCII", {"ab\x7f" "c\r"}, "ac", "ab" "\r\x1b[4C\x1b[J" "c\n"},
       {"Backspace as 08h", {"ab\b\r"}, "a", kNoEcho},
       {"Backspace over a two-byte character", {"a\xC3\xA9\x7f\r"}, "a", kNoEcho},
       {"a UTF-8 character is one", {"\xE2\x82\xAC\r"}, "\xE2\x82\xAC", "\xE2\x82\xAC\n"},
@@ -146,35 +449,69 @@ TEST(LineEditor, TypedBytesGiveTheLineAndTheEcho) {
       {"a lone Esc", {"a\x1b", kPause, "b\r"}, "ab", "ab\n"},
       {"Alt and a key", {"a\x1b" "xb\r"}, "ab", "ab\n"},
       {"a sequence split across two reads", {"ab\x1b[", "D", "x\r"}, "axb", kNoEcho},
-      {"other control bytes are ignored", {"a\x02\x07\x1f" "b\r"}, "ab", "ab\n"},
+      {"control bytes go into the line, shown as marks", {"a\x02\x07\x1f" "b\r"}, "a\x02\x07\x1f" "b",
+       "a^B^G^_b\n"},
+      {"a Tab goes in, shown as a blank", {"01/08/93\t250\r"}, "01/08/93\t250", "01/08/93 250\n"},
+      {"a byte of no character goes in, shown as ?", {"a\xFF" "b\r"}, "a\xFF" "b", "a?b\n"},
+      {"Ctrl-L changes nothing in the line", {"ab\x0c" "c\r"}, "abc", "abc\n"},
       {"Ctrl-D inside the line deletes", {"abc\x1b[D\x04\r"}, "ab", kNoEcho},
       {"Backspace at the start does nothing", {"\x7f" "a\r"}, "a", "a\n"},
   };
   for (const Case& c : cases) {
-    Outcome outcome = type(c.typed);
-    EXPECT_EQ(outcome.status, EditStatus::done) << c.name;
-    EXPECT_EQ(outcome.line, c.line) << c.name;
+    Session session("P> ", 20, 6);
+    for (const std::string& piece : c.typed) {
+      if (piece == kPause) {
+        session.pause();
+      } else if (!session.type(piece)) {
+        break;
+      }
+    }
+    EXPECT_EQ(session.status, EditStatus::done) << c.name;
+    EXPECT_EQ(session.line(), c.line) << c.name;
     if (c.echo != kNoEcho) {
-      EXPECT_EQ(outcome.echo, c.echo) << c.name;
+      EXPECT_EQ(session.echo, c.echo) << c.name;
     }
     // Whatever the echo, it leaves the line on the screen and the cursor at
     // the start of the next row.
-    Screen screen(20, 6);
-    screen.put("P> ");
-    screen.put(outcome.echo);
-    std::string shown = "P> " + c.line;
-    EXPECT_EQ(screen.rowText(0), shown.substr(0, shown.find_last_not_of(' ') + 1)) << c.name;
-    EXPECT_EQ(screen.row, 1u) << c.name;
-    EXPECT_EQ(screen.column, 0u) << c.name;
+    EXPECT_EQ(session.terminal.screenRow(0), trimmed("P> " + shownAs(c.line))) << c.name;
+    EXPECT_EQ(session.terminal.cursorRow(), 1u) << c.name;
+    EXPECT_EQ(session.terminal.cursorColumn(), 0u) << c.name;
   }
 }
 
+// Every byte below 20h and 7Fh that is neither an editing key, Enter, Esc,
+// nor a key the terminal itself takes (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S,
+// Ctrl-Q) goes into the line as a pipe would hand it on, wherever it is
+// typed in a date, and shows as its mark.
+TEST(LineEditor, EveryOtherControlByteIsKeptAsThroughAPipe) {
+  const std::string editing = "\x08\x01\x05\x15\x17\x0c\x04\x0a\x0d\x1b\x7f";
+  const std::string terminals = "\x03\x1a\x1c\x13\x11";
+  int checked = 0;
+  for (int value = 0; value <= 0x7F; ++value) {
+    if (value >= 0x20 && value < 0x7F) continue;
+    const char byte = static_cast<char>(value);
+    if (editing.find(byte) != std::string::npos || terminals.find(byte) != std::string::npos) continue;
+    for (const std::string& date : {"01/0" + std::string(1, byte) + "2/90", "01/02/90" + std::string(1, byte),
+                                    std::string(1, byte) + "01/02/90"}) {
+      Session session("Date (mm/dd/yy), (E)xit: ", 80, 24);
+      session.type(date + "\r");
+      // Through a pipe the line is every byte before its line end.
+      EXPECT_EQ(session.line(), date) << "byte " << value;
+      EXPECT_EQ(session.terminal.screenRow(0), trimmed("Date (mm/dd/yy), (E)xit: " + shownAs(date))) << "byte " << value;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 17);  // the 33 bytes 00h-1Fh and 7Fh, less 16 keys of their own
+}
+
 TEST(LineEditor, CtrlDOnAnEmptyLineIsTheEndOfInput) {
-  Outcome outcome = type({"\x04"});
-  EXPECT_EQ(outcome.status, EditStatus::endOfInput);
-  EXPECT_EQ(outcome.echo, "");
-  outcome = type({"a\x7f\x04"});  // emptied again
-  EXPECT_EQ(outcome.status, EditStatus::endOfInput);
+  Session session("P> ", 20, 6);
+  session.type("\x04");
+  EXPECT_EQ(session.status, EditStatus::endOfInput);
+  EXPECT_EQ(session.echo, "");
+  Session emptied("P> ", 20, 6);
+  emptied.type("a\x7f\x04");
+  EXPECT_EQ(emptied.status, EditStatus::endOfInput);
 }
 
 // A line longer than its row wraps, and every edit keeps the screen true:
@@ -196,57 +533,231 @@ TEST(LineEditor, AWrappedLineStaysTrueOnTheScreen) {
       {"Home, then End", longText + "\x1b[H\x1b[F", longText, 1, 13},
   };
   for (const Case& c : cases) {
-    static LineEditor editor;
-    KeyDecoder decoder;
-    startLine(editor, 3, 20);
-    Screen screen(20, 6);
-    screen.put("P> ");
-    for (unsigned char byte : c.keys) {
-      feedKeyByte(decoder, byte);
-      Key key;
-      while (takeKey(decoder, key, false)) {
-        EditorOutput out;
-        editLine(editor, key, out);
-        screen.put(std::string(out.bytes, out.length));
-      }
-    }
-    EXPECT_EQ(std::string(editor.text, editor.length), c.line) << c.name;
-    std::string shown = "P> " + c.line;
-    EXPECT_EQ(screen.rowText(0), shown.substr(0, 20)) << c.name;
-    EXPECT_EQ(screen.rowText(1), shown.size() > 20 ? shown.substr(20) : "") << c.name;
-    EXPECT_EQ(screen.rowText(2), "") << c.name;
-    EXPECT_EQ(screen.row, c.row) << c.name;
-    EXPECT_EQ(screen.column, c.column) << c.name;
+    Session session("P> ", 20, 6);
+    session.type(c.keys);
+    EXPECT_EQ(session.line(), c.line) << c.name;
+    const std::string shown = "P> " + c.line;
+    EXPECT_EQ(session.terminal.screenRow(0), shown.substr(0, 20)) << c.name;
+    EXPECT_EQ(session.terminal.screenRow(1), shown.size() > 20 ? shown.substr(20) : "") << c.name;
+    EXPECT_EQ(session.terminal.screenRow(2), "") << c.name;
+    EXPECT_EQ(session.terminal.cursorRow(), c.row) << c.name;
+    EXPECT_EQ(session.terminal.cursorColumn(), c.column) << c.name;
     // Enter leaves the cursor at the start of the row after the line.
-    Key enter;
-    enter.kind = KeyKind::enter;
-    EditorOutput out;
-    EXPECT_EQ(editLine(editor, enter, out), EditStatus::done);
-    screen.put(std::string(out.bytes, out.length));
-    EXPECT_EQ(screen.row, shown.size() > 20 ? 2u : 1u) << c.name;
-    EXPECT_EQ(screen.column, 0u) << c.name;
+    session.apply(keyOfKind(KeyKind::enter));
+    EXPECT_EQ(session.status, EditStatus::done);
+    EXPECT_EQ(session.terminal.cursorRow(), shown.size() > 20 ? 2u : 1u) << c.name;
+    EXPECT_EQ(session.terminal.cursorColumn(), 0u) << c.name;
   }
 }
 
-TEST(LineEditor, RedrawShowsThePromptAndTheLineOnAFreshRow) {
-  static LineEditor editor;
-  KeyDecoder decoder;
-  startLine(editor, 3, 20);
-  Screen screen(20, 6);
-  screen.put("P> ");
-  for (unsigned char byte : std::string("abc\x1b[D")) feedKeyByte(decoder, byte);
-  Key key;
-  while (takeKey(decoder, key, false)) {
-    EditorOutput out;
-    editLine(editor, key, out);
-    screen.put(std::string(out.bytes, out.length));
+// Characters of two columns and of none: the cursor stands right after
+// Left, Right, Home, End and a wrap, columns counted as the terminal counts
+// them.
+TEST(LineEditor, WideAndCombiningCharactersKeepTheCursorRight) {
+  const std::string nihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three characters of two columns
+  const std::string acute = "\xCC\x81";                                  // combining acute accent
+  const std::string left = "\x1b[D";
+  const std::string right = "\x1b[C";
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string line;
+    size_t row, column;
+  } cases[] = {
+      {"wide characters typed", nihongo, nihongo, 0, 9},
+      {"then Left", nihongo + left, nihongo, 0, 7},
+      {"then Left twice", nihongo + left + left, nihongo, 0, 5},
+      {"then Home", nihongo + "\x1b[H", nihongo, 0, 3},
+      {"Home, then Right", nihongo + "\x1b[H" + right, nihongo, 0, 5},
+      {"inserted before a wide one", nihongo + left + "x", nihongo.substr(0, 6) + "x" + nihongo.substr(6), 0, 8},
+      {"a mark stays with its character", "e" + acute + "x" + left + left, "e" + acute + "x", 0, 3},
+      {"Backspace erases the character and its mark", "ae" + acute + "\x7f", "a", 0, 4},
+      {"Delete too", "e" + acute + "x\x1b[H\x1b[3~", "x", 0, 3},
+      {"a wide one that does not fit goes to the next row", std::string(16, 'a') + nihongo.substr(0, 3),
+       std::string(16, 'a') + nihongo.substr(0, 3), 1, 2},
+      {"and Left before it stays at the row's end", std::string(16, 'a') + nihongo.substr(0, 3) + left,
+       std::string(16, 'a') + nihongo.substr(0, 3), 0, 19},
+      {"wide ones across the wrap, then End", std::string(14, 'a') + nihongo + nihongo + "\x1b[H\x1b[F",
+       std::string(14, 'a') + nihongo + nihongo, 1, 10},
+      {"a control mark takes two columns", "\x0b" "a" + left, "\x0b" "a", 0, 5},
+  };
+  for (const Case& c : cases) {
+    Session session("P> ", 20, 6);
+    session.type(c.keys);
+    EXPECT_EQ(session.line(), c.line) << c.name;
+    EXPECT_EQ(session.terminal.cursorRow(), c.row) << c.name;
+    EXPECT_EQ(session.terminal.cursorColumn(), c.column) << c.name;
+    expectScreenTrue(session, c.name);
   }
+}
+
+// The line's bytes, the cursor and the screen, for a failure's message.
+std::string describe(const Session& session) {
+  std::string text = "line";
+  for (unsigned char byte : session.line()) {
+    const char digits[] = "0123456789abcdef";
+    text += ' ';
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  text += ", cursor at byte " + std::to_string(session.editor.cursor) + ", screen:\n";
+  for (size_t r = 0; r < session.terminal.height; ++r) text += "[" + session.terminal.screenRow(r) + "]\n";
+  return text;
+}
+
+// Any keys, at any size, the size changing now and then: after every key
+// the screen is true to the line. The keys come from a fixed stream of
+// pseudo-random choices over characters of every width, control bytes and
+// the editing keys.
+TEST(LineEditor, EveryKeyLeavesTheScreenTrue) {
+  const std::vector<std::string> keys = {
+      "a", "b", " ", "\xC3\xA9", "\xCC\x81", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\t", "\x0b", "\xFF", "\x1b[D",
+      "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x7f", "\x1b[3~", "\x17", "1", "2", "3", "4", "5", "6",
+  };
+  struct Screen {
+    size_t columns, rows;
+  } screens[] = {{80, 24}, {20, 6}, {11, 4}, {7, 3}, {3, 2}};
+  for (const Screen& screen : screens) {
+    for (const char* prompt : {"P> ", "Date (mm/dd/yy), (E)xit: "}) {
+      Session session(prompt, screen.columns, screen.rows, "--\n");
+      const std::vector<std::string> above = {"--"};
+      bool everTall = false;
+      uint32_t state = 12345;
+      for (int step = 0; step < 1000; ++step) {
+        state = state * 1103515245u + 12345u;
+        const uint32_t choice = state >> 16;
+        std::string what;
+        if (step % 97 == 96) {
+          session.type("\x15");  // Ctrl-U now and then
+          what = "Ctrl-U";
+        } else if (step % 61 == 60) {
+          const Screen& other = screens[choice % std::size(screens)];
+          session.resize(other.columns, other.rows, true);
+          what = "resize to " + std::to_string(other.columns) + "x" + std::to_string(other.rows);
+        } else {
+          const std::string& key = keys[choice % keys.size()];
+          session.type(key);
+          what = "key " + shownAs(key);
+        }
+        const size_t rowsNeeded = (std::string(prompt).size() + 2 * session.editor.length) / session.terminal.columns + 2;
+        everTall = everTall || rowsNeeded + above.size() >= session.terminal.height;
+        expectScreenTrue(session,
+                         std::to_string(screen.columns) + "x" + std::to_string(screen.rows) + " '" + prompt +
+                             "' step " + std::to_string(step) + ", " + what,
+                         everTall ? nullptr : &above);
+        if (HasFailure()) {
+          ADD_FAILURE() << describe(session);
+          return;
+        }
+      }
+    }
+  }
+}
+
+// A line taller than the screen: the rows shown and the cursor stay right
+// whatever the key, the prompt's rows scrolled away while the cursor is
+// far below them.
+TEST(LineEditor, ALineTallerThanTheScreenShowsTheRowsAroundTheCursor) {
+  Session session("P> ", 10, 4);
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (char key : text) {
+    session.type(std::string(1, key));
+    expectScreenTrue(session, std::string("typing ") + key);
+  }
+  EXPECT_EQ(session.terminal.screenRow(2), "VWXYZ");
+  int step = 0;
+  for (const char* keys : {"\x1b[H", "\x1b[C\x1b[C", "\x7f", "Q", "\x1b[F", "\x1b[D\x1b[D\x1b[D\x1b[D", "\x15"}) {
+    session.type(keys);
+    expectScreenTrue(session, "editing step " + std::to_string(++step));
+  }
+  EXPECT_EQ(session.terminal.screenRow(0), "P>");
+  EXPECT_EQ(session.terminal.cursorRow(), 0u);
+  EXPECT_EQ(session.terminal.cursorColumn(), 3u);
+}
+
+// The window's width changes in the middle of a line: at the new width the
+// line is drawn again where it stands, and the keys after it keep the screen
+// true; on a terminal that rewraps its rows (tmux) and on one that only
+// cuts them.
+TEST(LineEditor, AResizeRedrawsTheLineAtTheNewWidth) {
+  const std::string prompt = "Date (mm/dd/yy), (E)xit: ";
+  struct Case {
+    const char* name;
+    size_t from, to;
+    std::string before, after;
+  } cases[] = {
+      {"80 to 30, then Backspace five times", 80, 30, "01/2", "0/93\x7f\x7f\x7f\x7f\x7f"},
+      {"80 to 60 on a 130-character line, then Ctrl-U", 80, 60, std::string(130, 'x'), "\x15"},
+      {"30 to 80 on a wrapped line", 30, 80, std::string(40, 'y') + "\x1b[H", "z\x1b[F" "w"},
+      {"wide characters, 20 to 11", 20, 11, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\x1b[Dx"},
+  };
+  for (bool rewrap : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (rewrap ? ", rewrapped" : ", cut");
+      Session session(prompt, c.from, 24, "a row above\n");
+      // Where the terminal rewraps, nothing above the prompt changes.
+      const std::vector<std::string> above = {"a row above"};
+      const std::vector<std::string>* kept = rewrap ? &above : nullptr;
+      session.type(c.before);
+      expectScreenTrue(session, name + ": before", &above);
+      session.resize(c.to, 24, rewrap);
+      expectScreenTrue(session, name + ": at the new width", kept);
+      for (size_t i = 0; i < c.after.size();) {
+        size_t length = c.after[i] == '\x1b' ? 3 : 1;
+        session.type(c.after.substr(i, length));
+        i += length;
+        expectScreenTrue(session, name + ": key " + std::to_string(i), kept);
+      }
+    }
+  }
+  // Where the terminal rewraps, the prompt stays where it was.
+  Session session(prompt, 80, 24);
+  session.type("01/2");
+  session.resize(30, 24, true);
+  session.type("0/93\x7f\x7f\x7f\x7f\x7f");
+  EXPECT_EQ(session.terminal.screenRow(0), "Date (mm/dd/yy), (E)xit: 01/");
+  EXPECT_EQ(session.terminal.screenRow(1), "");
+  EXPECT_EQ(session.terminal.cursorRow(), 0u);
+  EXPECT_EQ(session.terminal.cursorColumn(), 28u);
+}
+
+TEST(LineEditor, RedrawShowsThePromptAndTheLineOnAFreshRow) {
+  Session session("P> ", 20, 6);
+  session.type("abc\x1b[D");
   EditorOutput out;
-  redrawLine(editor, "P> ", 3, out);
-  screen.put(std::string(out.bytes, out.length));
-  EXPECT_EQ(screen.rowText(1), "P> abc");
-  EXPECT_EQ(screen.row, 1u);
-  EXPECT_EQ(screen.column, 5u);
+  redrawLine(session.editor, out);
+  session.send(out);
+  EXPECT_EQ(session.terminal.screenRow(1), "P> abc");
+  EXPECT_EQ(session.terminal.cursorRow(), 1u);
+  EXPECT_EQ(session.terminal.cursorColumn(), 5u);
+}
+
+// Ctrl-L: the console clears the screen, and the prompt and the line come
+// back at its top, long or short, the cursor where it was.
+TEST(LineEditor, RepaintAfterAClearShowsThePromptAndTheLineAtTheTop) {
+  for (const std::string& typed : {std::string("abc\x1b[D"), std::string(50, 'q') + "\x1b[H"}) {
+    Session session("P> ", 20, 6, "\n\n\n");
+    session.type(typed);
+    session.terminal.clear();
+    EditorOutput out;
+    repaintLine(session.editor, out);
+    session.send(out);
+    EXPECT_EQ(session.terminal.screenRow(0).substr(0, 3), "P> ");
+    EXPECT_EQ(session.terminal.cursorRow(), 0u);
+    EXPECT_EQ(session.terminal.cursorColumn(), 3u + (typed.size() < 10 ? 2u : 0u));
+    expectScreenTrue(session, "repainted");
+  }
+}
+
+TEST(LineEditor, TheCursorIsAtARowStartOnlyAfterTheLine) {
+  Session session("P> ", 20, 6);
+  EXPECT_FALSE(cursorAtRowStart(session.editor));
+  session.type(std::string(17, 'a'));  // to the margin: the cursor on the next row
+  EXPECT_TRUE(cursorAtRowStart(session.editor));
+  session.type("\x1b[D");
+  EXPECT_FALSE(cursorAtRowStart(session.editor));
+  Session empty("", 20, 6);
+  EXPECT_TRUE(cursorAtRowStart(empty.editor));
 }
 
 TEST(KeyDecoder, KeysForTheKeyRead) {
@@ -262,7 +773,10 @@ TEST(KeyDecoder, KeysForTheKeyRead) {
       {"\xC3\xA9", KeyKind::character, 0xC3},
       {"\x04", KeyKind::endOfFile, 4},
       {"\x7f", KeyKind::backspace, 0x7F},
+      {"\r", KeyKind::enter, 13},  // Enter at the menu: code 13
       {"\n", KeyKind::enter, '\n'},
+      {"\x0c", KeyKind::redraw, 12},
+      {"\x0b", KeyKind::control, 11},
       {"\x1b", KeyKind::special, 27},  // alone, once the wait is over
   };
   for (const Case& c : cases) {
@@ -275,6 +789,47 @@ TEST(KeyDecoder, KeysForTheKeyRead) {
     EXPECT_EQ(key.code, c.code) << c.bytes;
     EXPECT_FALSE(keyPending(decoder)) << c.bytes << ": one key, all its bytes";
   }
+}
+
+// CR, LF and CR LF are one Enter each, however the bytes come: an LF right
+// after a CR is part of it, in the same read or the next, and after a key
+// read as before a line read (one decoder serves both).
+TEST(KeyDecoder, EnterIsCrOrLfOrCrLf) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string keys;  // E for Enter, else the character
+  } cases[] = {
+      {"CR", {"a\rb"}, "aEb"},
+      {"LF", {"a\nb"}, "aEb"},
+      {"CR LF together", {"a\r\nb"}, "aEb"},
+      {"CR LF split across reads", {"a\r", "\nb"}, "aEb"},
+      {"CR LF, each alone", {"a", "\r", "\n", "b"}, "aEb"},
+      {"two CRs then LF", {"\r\r\n"}, "EE"},
+      {"LF then CR", {"\n\r"}, "EE"},
+      {"LF LF", {"\n\n"}, "EE"},
+      {"CR, a key, LF", {"\ra\n"}, "EaE"},
+      {"the key read's Enter, then a line", {"\r", "\n01\r\n"}, "E01E"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    std::string keys;
+    for (const std::string& read : c.reads) {
+      for (unsigned char byte : read) {
+        feedKeyByte(decoder, byte);
+        Key key;
+        while (takeKey(decoder, key, false)) {
+          keys += key.kind == KeyKind::enter ? 'E' : static_cast<char>(key.code);
+        }
+      }
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
+  // The rule alone, for a console that delivers keys rather than bytes.
+  bool afterCarriageReturn = false;
+  EXPECT_FALSE(continuesEnter(afterCarriageReturn, '\r'));
+  EXPECT_TRUE(continuesEnter(afterCarriageReturn, '\n'));
+  EXPECT_FALSE(continuesEnter(afterCarriageReturn, '\n'));
 }
 
 // The Windows console's key events: the same keys as a terminal's bytes.
@@ -300,6 +855,8 @@ TEST(KeyDecoder, KeysOfConsoleEvents) {
       {"Ctrl-Z", 0x5A, 0x1A, true, KeyKind::endOfFile, 0x1A},
       {"Ctrl-D is no end of input here", 0x44, 0x04, true, KeyKind::control, 4},
       {"Ctrl-U", 0x55, 0x15, true, KeyKind::eraseLine, 0x15},
+      {"Ctrl-L", 0x4C, 0x0C, true, KeyKind::redraw, 0x0C},
+      {"Tab", 0x09, 0x09, true, KeyKind::control, 0x09},
       {"e acute", 0x45, 0xE9, true, KeyKind::character, 0xC3},
       {"euro sign", 0x45, 0x20AC, true, KeyKind::character, 0xE2},
       {"Shift alone", 0x10, 0, false, KeyKind::special, 0},

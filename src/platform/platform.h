@@ -21,7 +21,11 @@
 // same ways out cut back files opened with FileMode::appendAllOrNothing. A
 // write beyond a file-size limit fails as any other failed write does. Call
 // once, before anything else here. A command that reads no keys
-// (ConsoleUse::outputOnly) leaves the terminal's mode alone.
+// (ConsoleUse::outputOnly) leaves the terminal's mode alone. The program's
+// mode hands CR on as typed; a terminal without cursor control (on POSIX,
+// TERM unset, empty, dumb, emacs or cons25) is in it only while a key is
+// read, and is sent no escape sequence. On a terminal, the ways out end the
+// row when the cursor is not at the start of one.
 enum class ConsoleUse { keyboard, outputOnly };
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
@@ -54,9 +58,11 @@ constexpr int kEndOfInput = -1;
 // On a terminal: takes the next key typed (typed ahead or not) without
 // waiting for Enter and echoes it at the cursor, a printable character as
 // itself and nothing for any other key; a key that sends a sequence (a
-// function or cursor key) counts as one code, 27, and a UTF-8 character as
-// its first byte. After a stop and continue, the screen is put back first.
-// Otherwise: takes the next byte of standard input.
+// function or cursor key) counts as one code, 27, a UTF-8 character as its
+// first byte, and Enter as 13 (the LF of a CR LF is part of it). After a
+// stop and continue, the screen is put back first. At a terminal without
+// cursor control, what came in with the key up to its Enter (a line sent
+// whole) is dropped. Otherwise: takes the next byte of standard input.
 int consoleReadKey();
 
 enum class LineStatus {
@@ -71,9 +77,12 @@ enum class LineStatus {
 // zero byte typed counts as one). The line end is LF, or CR LF; a last line
 // without LF still counts. The whole line is always consumed. On a terminal
 // the line is typed into the program's own line editor (line_editor.h),
-// which echoes it, wraps it at the screen's edge and leaves the cursor at
-// the start of the next row, as a terminal's line mode would; Ctrl-D on an
-// empty line (Ctrl-Z on Windows) is the end of input.
+// which hands on the bytes a pipe would give for the same typing (Enter is
+// CR, LF or CR LF there), echoes them, wraps them at the screen's edge and
+// leaves the cursor at the start of the next row, as a terminal's line mode
+// would; Ctrl-D on an empty line (Ctrl-Z on Windows) is the end of input.
+// A terminal without cursor control reads the line with its own editing
+// and echo.
 LineStatus consoleReadLine(char* line, size_t capacity, size_t& length);
 
 // ------------------------------------------------------------- text files

@@ -87,6 +87,14 @@ int64_t readInput(void* buffer, size_t size);
 // KeyKind::inputEnded when the terminal is gone.
 Key readTerminalKey();
 
+// Whether the terminal carries out cursor movements and erasures. One that
+// does not (on POSIX: TERM unset, empty, dumb, emacs or cons25) is sent no
+// escape sequence at all: a screen clear becomes a line end, a line is read
+// with the terminal's own editing and echo (readInput, in the terminal's
+// own mode), and readTerminalKey takes the program's mode for the one key
+// it reads.
+bool terminalMovesCursor();
+
 // Writes to standard output, all of it, at once.
 void writeOutput(const char* data, size_t length);
 void writeError(const char* data, size_t length);
@@ -97,6 +105,9 @@ void writeEcho(const char* data, size_t length);
 
 // Blanks the screen and puts the cursor in the top-left corner.
 void clearScreen();
+
+// Height of the terminal, in rows.
+size_t terminalRows();
 
 // Width of the terminal, in columns.
 size_t terminalColumns();
