@@ -451,3 +451,6 @@ size_t terminalRows() {
 }
 
 }  // namespace sys
+
+// The arguments come as the bytes they were typed in.
+void programArguments(int&, char**&) {}
