@@ -435,6 +435,18 @@ size_t terminalColumns() {
   return 80;
 }
 
+// The rows the cursor can move over: the whole screen buffer.
+size_t terminalRows() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (consoleOutput != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(consoleOutput, &info) && info.dwSize.Y > 0) {
+    return static_cast<size_t>(info.dwSize.Y);
+  }
+  return 25;
+}
+
+// The console is driven through its own API, which always moves the cursor.
+bool terminalMovesCursor() { return true; }
+
 }  // namespace sys
 
 namespace {
