@@ -48,7 +48,7 @@ std::vector<Accepted> acceptedFrom(const std::vector<std::string>& lines) {
     if (++i == lines.size()) break;
     const std::string& tickLine = lines[i];
     int16_t value = 0;
-    if (tickLine.size() <= 7 && readTickInput(tickLine.c_str(), value)) accepted.push_back({date, value});
+    if (tickLine.size() <= 7 && readTickInput(tickLine.data(), tickLine.size(), value)) accepted.push_back({date, value});
   }
   return accepted;
 }

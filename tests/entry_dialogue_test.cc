@@ -72,6 +72,7 @@ TEST(EntryDialogue, RefusedDatesAndTicksWriteNothing) {
       {"01/02/90\n1,250\n", kTickPrompt + kTickError},
       {"01/02/90\n1e3\n", kTickPrompt + kTickError},
       {"01/02/90\n300abc\n", kTickPrompt + kTickError},
+      {std::string("01/02/90\n300\0x\n", 15), kTickPrompt + kTickError},  // a zero byte is no line end
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -295,7 +295,7 @@ int runCheck() {
         lastDateLine = lineNumber;
       }
       int16_t value = 0;
-      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !readTickInput(tickText, value)) {
+      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !readTickInput(tickText, std::strlen(tickText), value)) {
         nextPoint(message);
         say(message, "the tick ");
         quote(message, tickText, std::strlen(tickText));

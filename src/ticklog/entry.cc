@@ -38,23 +38,24 @@ bool isCalendarDate(const char* dateLine) {
   return !(month == 2 && day == 29 && year % 4 != 0);
 }
 
-bool readTickInput(const char* tickLine, int16_t& tickValue) {
+bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue) {
   // A number or nothing: blanks, an optional sign, digits, blanks. A typed
   // "3OO" or "1,250" is refused rather than stored as 3 or 1.
   const unsigned char* at = reinterpret_cast<const unsigned char*>(tickLine);
+  const unsigned char* const end = at + length;
   auto skipBlanks = [&] {
-    while (*at == ' ' || *at == '\t') ++at;
+    while (at < end && (*at == ' ' || *at == '\t')) ++at;
   };
   skipBlanks();
   bool negative = false;
-  if (*at == '+' || *at == '-') negative = *at++ == '-';
+  if (at < end && (*at == '+' || *at == '-')) negative = *at++ == '-';
   // A typed line holds at most 7 characters, so this cannot overflow.
   int32_t magnitude = 0;
   const unsigned char* digits = at;
-  while (isDigit(*at)) magnitude = magnitude * 10 + (*at++ - '0');
+  while (at < end && isDigit(*at)) magnitude = magnitude * 10 + (*at++ - '0');
   const bool anyDigit = at != digits;
   skipBlanks();
-  if (!anyDigit || *at != '\0') return false;
+  if (!anyDigit || at != end) return false;
   int32_t value = negative ? -magnitude : magnitude;
   if (value == 0 || value < INT16_MIN || value > INT16_MAX) return false;
   tickValue = static_cast<int16_t>(value);
@@ -80,7 +81,7 @@ void updateData() {
     LineStatus tickStatus = consoleReadLine(tickLine, sizeof tickLine, tickLength);
     if (tickStatus == LineStatus::endOfInput) break;
     int16_t tickValue = 0;
-    if (tickStatus == LineStatus::tooLong || !readTickInput(tickLine, tickValue)) {
+    if (tickStatus == LineStatus::tooLong || !readTickInput(tickLine, tickLength, tickValue)) {
       consoleWrite("\nError in Tick input.\n");
       continue;
     }

@@ -23,5 +23,6 @@ bool isCalendarDate(const char* dateLine);
 
 // The tick test: a typed tick is a number or nothing. Blanks (spaces and
 // tabs), an optional sign, at least one digit, blanks; its value not 0 and
-// within -32768..32767. Anything else ("300abc", "1e3", "- 5") is refused.
-bool readTickInput(const char* tickLine, int16_t& tickValue);
+// within -32768..32767. Anything else ("300abc", "1e3", "- 5", a zero byte
+// among the `length` characters) is refused.
+bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 TEST(IsValidDate, AcceptsTwoDigitsSlashTwoDigitsSlashTwoDigits) {
@@ -29,7 +30,7 @@ TEST(ReadTickInput, TakesNonZeroValuesInSixteenBits) {
                   {"32767", 32767},     {"-32768", -32768}, {"-0001", -1}};
   for (const Case& c : accepted) {
     int16_t value = 0;
-    EXPECT_TRUE(readTickInput(c.text, value)) << c.text;
+    EXPECT_TRUE(readTickInput(c.text, std::strlen(c.text), value)) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
   const char* refused[] = {"0",     "-0",   "00",  "",     "abc", "65536", "40000", "32768", "-32769", "9999999",
@@ -37,7 +38,12 @@ TEST(ReadTickInput, TakesNonZeroValuesInSixteenBits) {
                            "300\r", "+-5", " "};
   for (const char* text : refused) {
     int16_t value = 99;
-    EXPECT_FALSE(readTickInput(text, value)) << text;
+    EXPECT_FALSE(readTickInput(text, std::strlen(text), value)) << text;
     EXPECT_EQ(value, 99) << text;
   }
+  // A zero byte typed after the digits is no end of the line.
+  int16_t value = 99;
+  EXPECT_FALSE(readTickInput("300\0x", 5, value));
+  EXPECT_FALSE(readTickInput("300\0", 4, value));
+  EXPECT_EQ(value, 99);
 }
