@@ -88,7 +88,8 @@ for ((n = 1; n <= total; n++)); do
     checks=$((checks + 1))
     what="$error at write $n ($target)"
     if [ "$target" == stdout ]; then
-      [ "$status" -eq 52 ] || fail "$what: status $status"
+      # The console is what failed: status 1, nothing more said.
+      [ "$status" -eq 1 ] || fail "$what: status $status"
     else
       [ "$status" -eq 1 ] || fail "$what: status $status"
       said "Error writing $target file." || fail "$what: said '$(tail -c 40 "$run_dir/out")'"
