@@ -109,10 +109,15 @@ JournalRepair failedRepair(const char* name, FileStep step, int error) {
 int startJournal(TextFile& file) {
   char text[kJournalSize];
   const size_t length = journalText(text, file.name, file.keepLength);
+  // The ways out remove it from the moment it may be there.
+  sys::guardFile(file.handle, file.keepLength, kJournalName);
   // Created new: a journal is never written through a link.
   sys::Opened opened;
   const sys::Handle handle = sys::openFile(kJournalName, FileMode::temporary, opened);
-  if (handle == sys::kNoHandle) return opened.error;
+  if (handle == sys::kNoHandle) {
+    sys::guardFile(file.handle, file.keepLength, nullptr);  // whatever stands there is not this run's
+    return opened.error;
+  }
   // A failed call whose system gave no reason still counts as failed.
   auto reason = [] { return sys::lastError() != 0 ? sys::lastError() : EIO; };
   int error = sys::writeOnce(handle, text, length) && sys::syncFile(handle) ? 0 : reason();
@@ -120,10 +125,10 @@ int startJournal(TextFile& file) {
   if (error == 0 && !sys::syncFolder()) error = reason();
   if (error != 0) {
     sys::deleteFile(kJournalName);
+    sys::guardFile(file.handle, file.keepLength, nullptr);
     return error;
   }
   file.journaled = true;
-  sys::guardFile(file.handle, file.keepLength, kJournalName);
   return 0;
 }
 

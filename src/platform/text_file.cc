@@ -325,7 +325,14 @@ bool closeTextFile(TextFile& file) {
     if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
     ok = false;
   }
-  if (whole) endJournal(file);  // else the journal is left for its repair
+  // Else the journal is left for its repair. A journal that cannot be
+  // removed (for good) would take the series off at the next start: so it
+  // goes now, and the evaluation has failed.
+  if (whole && !endJournal(file) && ok) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    sys::cutBackFile(file.name, file.keepLength);
+    ok = false;
+  }
   file.journaled = false;
   sys::releaseWaysOut();
   return ok;
