@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build run test test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install bench clean
+.PHONY: all configure build run test test-kill test-clang test-arm64 test-s390x test-windows test-sanitize fuzz install bench clean
 
 all: build
 
@@ -24,6 +24,12 @@ run: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# SIGKILL at many moments of a long evaluation, then the next start of the
+# program: SPRDSHT.FIL is never left with part of a series. Native only, and
+# kept out of the quick suite.
+test-kill: build
+	tests/kill_test.sh $(BUILD)/zephalon
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
 # same I/O computing nothing), and the trend step checked for all 2^32 inputs.
