@@ -12,9 +12,11 @@
 # the commands beside the menu: chart and check with a fault at each of
 # their calls, --help into a full disk, check into a closed pipe.
 set -u
-program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A copy of its own: the program's processes here are no other test's.
+cp "$(realpath "$1")" "$work/zephalon"
+program=$work/zephalon
 failures=0
 checks=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -36,9 +38,11 @@ for k in 1 2 3; do { cat "$work/whole.$((k - 1))"; printf "${records[k - 1]}"; }
 printf '1.0000\r\n' > "$work/old.SPRDSHT.FIL"
 
 run_dir="$work/run"
+log_tail=  # bytes added to the old log, for the check to name
 fresh() {
   rm -rf "$run_dir"; mkdir "$run_dir"
   cp "$work/old" "$run_dir/TICK.PRN"
+  printf "$log_tail" >> "$run_dir/TICK.PRN"
   cp "$work/old.SPRDSHT.FIL" "$run_dir/SPRDSHT.FIL"
 }
 
@@ -81,16 +85,26 @@ still_evaluates() {
   [ "$code" -eq 52 ] && [ "$lines" -eq $((records + 1)) ] || fail "$1: later evaluation gave status $code, $lines lines for $records records"
 }
 
-# The calls $1 of an undisturbed session, and the file each works on:
-# stdin, stdout, or the name of the file (of a library: "library").
+# The calls $1 of an undisturbed run (of the session, or of the command
+# $2), and what each works on: stdin, stdout, "folder", the name of a file
+# of the folder, or "other" (a library, or what a sanitizer reads), which
+# is not the program's to handle.
 calls_of() {
   fresh
-  (cd "$run_dir" && strace -y -o "$work/trace" -e trace="$1" "$program" < "$work/keys" > out) || true
-  awk -F'[<>]' -v calls="$1" '
+  if [ $# -gt 1 ]; then
+    (cd "$run_dir" && strace -y -o "$work/trace" -e trace="$1" "$program" "$2" > /dev/null 2>&1) || true
+  else
+    (cd "$run_dir" && strace -y -o "$work/trace" -e trace="$1" "$program" < "$work/keys" > out) || true
+  fi
+  awk -F'[<>]' -v calls="$1" -v folder="$run_dir" '
     { split($1, head, "("); if (index("," calls ",", "," head[1] ",") == 0) next }
     $1 ~ /^[a-z0-9]+\(0$/ { print "stdin"; next }
     $1 ~ /^[a-z0-9]+\(1$/ { print "stdout"; next }
-    { n = split($2, p, "/"); print ($2 ~ /\.so/ || $2 ~ /ld\.so/) ? "library" : p[n] }' "$work/trace"
+    $1 ~ /^[a-z0-9]+\(2$/ { print "stderr"; next }
+    $2 == folder { print "folder"; next }
+    index($2, folder "/") == 1 { print substr($2, length(folder) + 2); next }
+    $1 ~ /^rename\(/ { print "rename"; next }
+    { print "other" }' "$work/trace"
 }
 
 # ------------------------------------------------------------ writes
@@ -185,7 +199,7 @@ for call in read pread64; do
   mapfile -t targets < <(calls_of "$call")
   for ((n = 1; n <= ${#targets[@]}; n++)); do
     target=${targets[n - 1]}
-    [ "$target" == library ] && continue  # the program is not yet running
+    [ "$target" == other ] && continue
     session "$call" "error=EIO:when=$n"
     checks=$((checks + 1))
     what="EIO at $call $n ($target)"
@@ -202,7 +216,7 @@ done
 mapfile -t targets < <(calls_of close)
 for ((n = 1; n <= ${#targets[@]}; n++)); do
   target=${targets[n - 1]}
-  [ "$target" == library ] && continue
+  [ "$target" == other ] && continue
   session close "error=EIO:when=$n"
   checks=$((checks + 1))
   what="EIO at close $n ($target)"
@@ -217,12 +231,13 @@ done
 mapfile -t targets < <(calls_of fsync)
 for ((n = 1; n <= ${#targets[@]}; n++)); do
   target=${targets[n - 1]}
+  [ "$target" == other ] && continue
   session fsync "error=EIO:when=$n"
   checks=$((checks + 1))
   what="EIO at fsync $n ($target)"
   # The folder's sync belongs to the journal at the start of a series and
   # to the series at its end.
-  if [ "$target" == run ]; then
+  if [ "$target" == folder ]; then
     said "Error writing ZEPHALON.JNL file." || said "Error writing SPRDSHT.FIL file." ||
       fail "$what: said '$(tail -c 60 "$run_dir/out")'"
     target=SPRDSHT.FIL
@@ -292,12 +307,10 @@ chart_is_whole() {
 err_starts() { [ "$(head -c ${#1} "$run_dir/err")" == "$1" ] && [ "$(wc -l < "$run_dir/err")" -eq 1 ]; }
 
 for call in write read close fsync rename; do
-  fresh
-  (cd "$run_dir" && strace -y -o "$work/trace" -e trace=$call "$program" chart > /dev/null 2>&1)
-  count=$(grep -c "^$call(" "$work/trace")
-  for ((n = 1; n <= count; n++)); do
-    target=$(sed -n "/^$call(/p" "$work/trace" | sed -n "${n}p" | awk -F'[<>]' '{ n = split($2, p, "/"); print ($2 ~ /\.so/) ? "library" : p[n] }')
-    [ "$target" == library ] && continue
+  mapfile -t targets < <(calls_of "$call" chart)
+  for ((n = 1; n <= ${#targets[@]}; n++)); do
+    target=${targets[n - 1]}
+    [ "$target" == other ] && continue
     faults=(EIO)
     [ "$call" == write ] && faults=(ENOSPC EIO signal=TERM signal=HUP signal=PIPE signal=KILL)
     [ "$call" == rename ] && faults=(EXDEV EIO)
@@ -324,20 +337,17 @@ done
 
 # The check's findings into a full disk at each write, and a read error at
 # each read: status 2, named.
+log_tail='\r\n'  # something to name
 for call in write read; do
-  fresh
-  printf '\r\n' >> "$run_dir/TICK.PRN"  # something to name
-  (cd "$run_dir" && strace -y -o "$work/trace" -e trace=$call "$program" check > /dev/null 2>&1)
-  count=$(grep -c "^$call(" "$work/trace")
-  for ((n = 1; n <= count; n++)); do
-    grep "^$call(" "$work/trace" | sed -n "${n}p" | grep -q '\.so' && continue
+  mapfile -t targets < <(calls_of "$call" check)
+  for ((n = 1; n <= ${#targets[@]}; n++)); do
+    [ "${targets[n - 1]}" == other ] && continue
     fresh
-    printf '\r\n' >> "$run_dir/TICK.PRN"
     { (cd "$run_dir" && strace -o /dev/null -e trace=$call -e inject=$call:error=$([ $call == write ] && echo ENOSPC || echo EIO):when=$n \
         "$program" check > out 2> err); } 2> /dev/null
     status=$?
     checks=$((checks + 1))
-    what="check: fault at $call $n"
+    what="check: fault at $call $n (${targets[n - 1]})"
     if [ "$call" == write ]; then
       [ "$status" -eq 2 ] && err_starts "zephalon: cannot write standard output: No space left on device" ||
         fail "$what: status $status, said '$(cat "$run_dir/err")'"
@@ -347,6 +357,8 @@ for call in write read; do
     fi
   done
 done
+
+log_tail=
 
 # --help and --version into a full disk.
 for option in --help --version; do

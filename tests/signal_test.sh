@@ -4,8 +4,18 @@
 # that signal, with the terminal's mode as it was before it started. A
 # signal that the shell started it with ignored stays ignored.
 set -u
-program=$(realpath "$1")
 . "$(dirname "$0")/tmux_screen.sh"
+# A copy of its own: the program's processes here are no other test's.
+cp "$(realpath "$1")" "$work/zephalon"
+program=$work/zephalon
+
+# Starts a session and waits for the program's process to be known.
+start_program() {
+  rm -f "$work/pid"
+  start_session
+  for _ in $(seq 200); do [ -s "$work/pid" ] && return 0; sleep 0.05; done
+  fail "the program's process was never told"
+}
 
 # The program in the pane's foreground, its process noted for the test;
 # the signal named in `ignore`, if any, ignored by the shell that starts it.
@@ -13,7 +23,8 @@ cat > "$work/wrap.sh" <<WRAP
 [ -s ignore ] && trap '' "\$(cat ignore)"
 stty -g > stty.before
 '$program' < /dev/tty &
-echo \$! > pid
+echo \$! > pid.new
+mv pid.new pid
 wait \$!
 echo \$? > status
 stty -g > stty.after
@@ -29,7 +40,7 @@ for signal in "${signals[@]}"; do
   [[ $signal =~ ^[0-9]+$ ]] || number=$(kill -l "$signal")
   for place in menu dialogue; do
     rm -f "$work/ignore"
-    start_session
+    start_program
     if [ "$place" == dialogue ]; then
       tm send-keys -t 0 1
       wait_for 'Date (mm/dd/yy)'
@@ -47,7 +58,7 @@ done
 # the program goes on to its normal end.
 for signal in PIPE USR1 TERM; do
   printf '%s' "$signal" > "$work/ignore"
-  start_session
+  start_program
   kill -s "$signal" "$(cat "$work/pid")"
   settle
   expect_menu "after an ignored SIG$signal" ""
