@@ -8,7 +8,8 @@
 # the journal and the file alone. Last, the order in which the evaluation
 # makes its steps durable, on which a power cut relies: the journal and the
 # folder synced before the first byte of the series, the series synced
-# before the journal goes.
+# before the journal goes (a journal that a power cut brings back takes off
+# no more than the series).
 set -u
 program=$(realpath "$1")
 kills=${2:-50}
@@ -119,7 +120,7 @@ order=$(awk -F'[<>]' '
   /^write\(/ && $2 ~ /\/SPRDSHT.FIL$/ { if (!seen++) print "series written" }
   /^fsync\(/ && $2 ~ /\/SPRDSHT.FIL$/ { print "series synced" }
   /^unlink\("ZEPHALON.JNL"/ { print "journal removed" }' "$work/trace" | tr '\n' ',')
-expected="journal written,journal synced,folder synced,series written,series synced,journal removed,folder synced,"
+expected="journal written,journal synced,folder synced,series written,series synced,journal removed,"
 checks=$((checks + 1))
 [ "$order" == "$expected" ] || fail "durable steps in the order '$order', expected '$expected'"
 

@@ -51,6 +51,10 @@ void showEvaluation() {
   // A read error is no end of the log: the series would look whole.
   if (hasFailed(tickLog)) failAtMenu(tickLog);
   closeTextFile(tickLog);
+  // The series goes to the disk before the report is closed: a file system
+  // may write out a file emptied and written again when it is closed, and a
+  // sync after that would wait for the whole report too.
+  if (sheetFile.journaled) syncTextFile(sheetFile);
   if (!closeTextFile(reportFile)) failAtMenu(reportFile);
   if (!closeTextFile(sheetFile)) failAtMenu(sheetFile);
   unlockFolder();

@@ -137,6 +137,7 @@ struct TextFile {
   bool created = false;    // the open made the file
   bool writeOnly = false;  // appending to a file that cannot be read
   bool journaled = false;  // appendAllOrNothing: the journal is written
+  bool unsynced = false;   // written to the system since the last sync
   bool dataEnded = false;  // reading: no byte will follow what is buffered
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
@@ -213,6 +214,10 @@ inline void endLine(TextFile& file) {
 // Hands everything buffered to the system. Returns false when this or any
 // earlier write of the file failed.
 bool flushTextFile(TextFile& file);
+
+// Hands everything buffered to the system and syncs it to the disk.
+// Returns false when this or any earlier write of the file failed.
+bool syncTextFile(TextFile& file);
 
 // Makes what was written durable: the buffer goes to the system in exactly
 // one write and is synced to the disk. When the write fails or comes back

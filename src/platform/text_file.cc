@@ -84,6 +84,7 @@ bool writeBuffer(TextFile& file) {
   // What an all-or-nothing file gets must be journaled first: a program
   // that forgot would lose the guard against a kill -9 without a sign.
   if (file.mode == FileMode::appendAllOrNothing && !file.journaled && length > 0) abort();
+  file.unsynced = true;
   if (sys::writeAll(file.handle, file.buffer, length)) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
   return false;
@@ -122,11 +123,14 @@ bool cutBack(TextFile& file) {
 }
 
 // The journal goes once its file is whole again (or whole with what was
-// added); false when it could not be removed.
+// added); false when it could not be removed. The folder is not synced
+// for it: that would make the file system write out first whatever else
+// it holds for the folder (a report just written, say); a journal that a
+// power cut brings back only takes off again what its file got.
 bool endJournal(TextFile& file) {
   if (!file.journaled) return true;
   file.journaled = false;
-  return sys::deleteFile(kJournalName) && sys::syncFolder();
+  return sys::deleteFile(kJournalName);
 }
 
 void release(TextFile& file) {
@@ -155,6 +159,7 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   file.created = false;
   file.writeOnly = false;
   file.journaled = false;
+  file.unsynced = false;
   file.dataEnded = false;
   file.start = 0;
   file.end = 0;
@@ -276,6 +281,15 @@ bool flushTextFile(TextFile& file) {
   return !file.failed;
 }
 
+bool syncTextFile(TextFile& file) {
+  if (!flushTextFile(file)) return false;
+  // A sync with nothing to sync still waits for the disk on some systems.
+  if (!file.unsynced) return true;
+  if (!sys::syncFile(file.handle)) noteFailure(file, FileStep::writing, sys::lastError());
+  file.unsynced = false;
+  return !file.failed;
+}
+
 bool commitTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return false;
   const int64_t before = sys::fileSize(file.handle);
@@ -309,11 +323,7 @@ bool closeTextFile(TextFile& file) {
   // What was added stands only once it is on the disk whole; then the
   // journal goes, with the ways out held off, so that a signal cannot come
   // between the two.
-  bool ok = flushTextFile(file);
-  if (ok && file.journaled && !sys::syncFile(file.handle)) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    ok = false;
-  }
+  bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
   bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
   sys::holdWaysOut();
   const sys::Handle handle = file.handle;
