@@ -54,7 +54,7 @@ void showEvaluation() {
   // The series goes to the disk before the report is closed: a file system
   // may write out a file emptied and written again when it is closed, and a
   // sync after that would wait for the whole report too.
-  if (sheetFile.journaled) syncTextFile(sheetFile);
+  syncTextFile(sheetFile);  // a failure fails the file, which its close reports
   if (!closeTextFile(reportFile)) failAtMenu(reportFile);
   if (!closeTextFile(sheetFile)) failAtMenu(sheetFile);
   unlockFolder();

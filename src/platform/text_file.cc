@@ -425,7 +425,9 @@ bool dropTrailingBytes(TextFile& file, unsigned char byte) {
   // What was cut is gone for good: a cut back must not bring it back.
   if (file.keepLength > keep) {
     file.keepLength = keep;
-    if (file.mode == FileMode::appendAllOrNothing) sys::guardFile(file.handle, keep, nullptr);
+    if (file.mode == FileMode::appendAllOrNothing) {
+      sys::guardFile(file.handle, keep, file.journaled ? kJournalName : nullptr);
+    }
   }
   return true;
 }
