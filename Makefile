@@ -20,7 +20,7 @@ leg = @$(CURDIR)/tests/with_tools.sh "$(1)" "$(2)" $(MAKE) --no-print-directory 
 cross-configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/$(2).cmake
 
-.PHONY: all configure build run test test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
+.PHONY: all configure build run test test-kill test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
   test-package fuzz install uninstall package bench clean clang-suite sanitize-clang-suite cross-suite \
   windows-suite package-from
 
@@ -47,6 +47,12 @@ run: configure
 
 test: build
 	$(CTEST) $(BUILD) -j $(JOBS)
+
+# SIGKILL at many moments of a long evaluation, then the next start of the
+# program: SPRDSHT.FIL is never left with part of a series. Native only, and
+# kept out of the quick suite.
+test-kill: build
+	tests/kill_test.sh $(BUILD)/zephalon
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
 # same I/O computing nothing), and the trend step checked for all 2^32 inputs.

@@ -70,30 +70,66 @@ TEST(Chart, StaysSmallHoweverLongTheLog) {
   EXPECT_EQ(count, 1080u);
 }
 
+// Every failure is named, as grep and the like name it, and leaves an
+// earlier chart whole and no temporary file behind.
 TEST(Chart, FailuresLeaveTheEarlierChartWhole) {
   struct Case {
     const char* name;
-    bool log;           // TICK.PRN is there
-    int obstacle;       // 0 none, 1 CHART.TMP a directory, 2 CHART.TMP on a full disk
-    const char* error;
+    const char* log;       // "missing", "unreadable", or the bytes
+    bool temporaryInWay;   // a directory named CHART.TMP
+    long long limit;       // a file-size limit (a full disk), or -1
+    int status;
+    const char* error;     // what standard error starts with
   } cases[] = {
-      {"no log", false, 0, "Error opening TICK.PRN file.\n"},
-      {"temporary file cannot be made", true, 1, "Error writing CHART.SVG file.\n"},
-      {"disk full", true, 2, "Error writing CHART.SVG file.\n"},
+      {"no log", "missing", false, -1, 2, "zephalon: cannot open TICK.PRN: No such file or directory\n"},
+      {"a read error", "unreadable", false, -1, 2, "zephalon: cannot read TICK.PRN: Input/output error\n"},
+      {"temporary file cannot be made", "01/02/93   300\r\n", true, -1, 1,
+       "zephalon: cannot write CHART.TMP: Is a directory\n"},
+      {"disk full", "01/02/93   300\r\n", false, 100, 1, "zephalon: cannot write CHART.SVG: "},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    if (c.log) dir.write("TICK.PRN", "01/02/93   300\r\n");
+    const std::string log = c.log;
+    if (log == "unreadable") {
+      ASSERT_EQ(symlink("/proc/self/mem", "TICK.PRN"), 0);  // a regular file whose reads fail
+    } else if (log != "missing") {
+      dir.write("TICK.PRN", log);
+    }
     dir.write("CHART.SVG", "earlier chart");
-    if (c.obstacle == 1) {
+    if (c.temporaryInWay) {
       ASSERT_TRUE(placeObstacle("CHART.TMP", Obstacle::directory));
     }
-    if (c.obstacle == 2) {
-      ASSERT_TRUE(placeObstacle("CHART.TMP", Obstacle::fullDisk));
-    }
-    RunResult run = chart();
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, c.error) << c.name;
+    RunOptions options;
+    options.fileSizeLimit = c.limit;
+    RunResult run = runProgram("", {"chart"}, options);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err.substr(0, std::string(c.error).size()), c.error) << c.name;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name;  // one line
     EXPECT_EQ(dir.read("CHART.SVG"), "earlier chart") << c.name;
+    EXPECT_EQ(dir.exists("CHART.TMP"), c.temporaryInWay) << c.name;
   }
+}
+
+// A link planted under the temporary file's name is removed, never written
+// through, and the chart takes the place of the earlier one with its
+// permissions.
+TEST(Chart, ALinkPlantedAsTheTemporaryFileIsNeverFollowed) {
+  // Wine shows a POSIX link to a Windows program as the file it points to,
+  // and removes that file for it; Windows removes a link itself.
+  if (windowsProgram()) GTEST_SKIP() << "wine follows links when it removes them";
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/02/93   300\r\n");
+  dir.write("precious", "mine");
+  ASSERT_EQ(symlink("precious", "CHART.TMP"), 0);
+  dir.write("CHART.SVG", "earlier chart");
+  ASSERT_EQ(chmod("CHART.SVG", 0604), 0);
+  RunResult run = chart();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.read("precious"), "mine");
+  struct stat status;
+  ASSERT_EQ(lstat("CHART.SVG", &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0604u);
+  EXPECT_NE(dir.read("CHART.SVG").find("</svg>"), std::string::npos);
+  EXPECT_FALSE(dir.exists("CHART.TMP"));
 }

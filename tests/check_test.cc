@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -87,15 +88,58 @@ TEST(Check, CountsRecordsAndLinesAndLeavesEveryFileAlone) {
   EXPECT_EQ(check().out, "0 records, 0 lines to look at\n");
 }
 
-TEST(Check, ALogThatCannotBeReadIsAnError) {
-  for (bool directory : {false, true}) {
+// A log that cannot be opened or read, or findings that cannot be written,
+// are errors of the check, status 2 (its 1 means "lines to look at"),
+// named as grep and the like name them.
+TEST(Check, WhatCannotBeReadOrWrittenIsAnErrorOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* log;  // "missing", "directory", "unreadable" or the bytes
+    const char* outputFile;
+    const char* error;
+  } cases[] = {
+      {"no log", "missing", "", "zephalon: cannot open TICK.PRN: No such file or directory\n"},
+      {"a directory", "directory", "", "zephalon: cannot open TICK.PRN: Is a directory\n"},
+      {"a read error", "unreadable", "", "zephalon: cannot read TICK.PRN: Input/output error\n"},
+      {"a full disk, clean log", "01/01/93   1\r\n", "/dev/full",
+       "zephalon: cannot write standard output: No space left on device\n"},
+      {"a full disk, findings", "\r\n", "/dev/full",
+       "zephalon: cannot write standard output: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
     ScratchDir dir;
-    if (directory) {
+    const std::string log = c.log;
+    if (log == "directory") {
       ASSERT_EQ(mkdir("TICK.PRN", 0755), 0);
+    } else if (log == "unreadable") {
+      ASSERT_EQ(symlink("/proc/self/mem", "TICK.PRN"), 0);  // a regular file whose reads fail
+    } else if (log != "missing") {
+      dir.write("TICK.PRN", log);
     }
-    RunResult run = check();
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error opening TICK.PRN file.\n");
+    RunOptions options;
+    options.outputFile = c.outputFile;
+    RunResult run = runProgram("", {"check"}, options);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, c.error) << c.name;
+  }
+}
+
+// Standard output meeting a file-size limit: the line cut there is all it
+// gets, and the check says why. (Standard error, a file too, stays below
+// the limit.)
+TEST(Check, AFileSizeLimitOnItsOutput) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "\r\n\r\n\r\n01/02/93   7\r\n");
+  RunOptions options;
+  options.outputFile = "findings";
+  options.fileSizeLimit = 100;
+  RunResult run = runProgram("", {"check"}, options);
+  EXPECT_EQ(run.status, 2);
+  const std::string findings = "TICK.PRN:1: an empty line: a record without date or tick\n"
+                               "TICK.PRN:2: an empty line: a record without date or tick\n";
+  EXPECT_EQ(dir.read("findings"), findings.substr(0, 100));
+  if (!windowsProgram()) {
+    EXPECT_EQ(run.err, "zephalon: cannot write standard output: File too large\n");  // wine words it otherwise
   }
 }

@@ -62,3 +62,16 @@ TEST(CommandLine, TheCommandsReadNoInputAndLeaveTheProgramsFilesAlone) {
     expectEveryFileAlone(dir, command);
   }
 }
+
+// A text asked for that cannot be written fails the command, as the
+// commands beside the menu fail.
+TEST(CommandLine, HelpAndVersionIntoAFullDisk) {
+  for (const char* option : {"--help", "--version"}) {
+    ScratchDir dir;
+    RunOptions options;
+    options.outputFile = "/dev/full";
+    RunResult run = runProgram("", {option}, options);
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_EQ(run.err, "zephalon: cannot write standard output: No space left on device\n") << option;
+  }
+}

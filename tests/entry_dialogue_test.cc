@@ -160,12 +160,33 @@ TEST(EntryDialogue, FailuresEndTheProgramWithStatus1) {
     EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n");
   }
   {
+    // A full disk: a file-size limit that the first record meets.
     ScratchDir dir;
-    ASSERT_EQ(symlink("/dev/full", "TICK.PRN"), 0);
-    RunResult run = runProgram("1E\n4");
+    dir.write("TICK.PRN", "01/01/90   5\r\n");
+    RunOptions options;
+    options.fileSizeLimit = 20;
+    RunResult run = runProgram("1E\n4", {}, options);
     EXPECT_EQ(run.status, 52);  // nothing to write, nothing fails
-    run = runProgram("101/02/90\n5\nE\n4");
+    run = runProgram("101/02/90\n5\nE\n4", {}, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, std::string(kMenuText) + kDatePrompt + kTickPrompt + "Error writing TICK.PRN file.\n");
+    EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n");  // no part of the record stays
+  }
+}
+
+// The log is a regular file in the dialogue too: a device or a FIFO is
+// refused when the dialogue starts, not at the first record's sync.
+TEST(EntryDialogue, ALogThatIsNoRegularFileIsRefusedAtOnce) {
+  if (windowsProgram()) GTEST_SKIP() << "devices and FIFOs are POSIX's";
+  for (const char* kind : {"/dev/null", "/dev/full", "fifo"}) {
+    ScratchDir dir;
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(mkfifo("TICK.PRN", 0644), 0);
+    } else {
+      ASSERT_EQ(symlink(kind, "TICK.PRN"), 0);
+    }
+    RunResult run = runProgram("101/02/90\n5\nE\n4");
+    EXPECT_EQ(run.status, 1) << kind;
+    EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n") << kind;
   }
 }

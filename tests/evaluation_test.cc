@@ -167,71 +167,126 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
   }
 }
 
-TEST(Evaluation, MissingTickLogEndsWithTheHeaderWritten) {
-  ScratchDir dir;
-  RunResult run = evaluate();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n");
-  EXPECT_EQ(dir.read("OUTPUT"), kHeader);
-  EXPECT_TRUE(dir.exists("SPRDSHT.FIL"));
-  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "");
+// Every file is opened before anything is changed: a file that cannot be
+// opened leaves OUTPUT and SPRDSHT.FIL byte for byte as they were, and
+// makes neither when it was missing.
+TEST(Evaluation, AFileThatCannotBeOpenedChangesNothing) {
+  struct Case {
+    const char* name;     // the file in the way
+    const char* obstacle;  // "missing", "directory", "dangling link", a device, "fifo"
+    bool planted;          // OUTPUT and SPRDSHT.FIL there before
+  } cases[] = {
+      {"TICK.PRN", "missing", true},          {"TICK.PRN", "missing", false},
+      {"TICK.PRN", "directory", true},        {"TICK.PRN", "/dev/zero", false},
+      {"TICK.PRN", "fifo", true},             {"SPRDSHT.FIL", "directory", true},
+      {"SPRDSHT.FIL", "dangling link", false}, {"SPRDSHT.FIL", "/dev/null", true},
+      {"SPRDSHT.FIL", "fifo", false},          {"OUTPUT", "directory", false},
+      {"OUTPUT", "directory", true},           {"OUTPUT", "/dev/zero", false},
+      {"OUTPUT", "/dev/full", true},           {"OUTPUT", "fifo", false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.name) + " " + c.obstacle + (c.planted ? ", files planted" : "");
+    if (windowsProgram() && c.obstacle[0] != 'd' && c.obstacle[0] != 'm') continue;  // POSIX's own kinds of file
+    ScratchDir dir;
+    const std::string name = c.name;
+    if (name != "TICK.PRN") dir.write("TICK.PRN", log(24));
+    if (c.planted && name != "OUTPUT") dir.write("OUTPUT", "earlier report");
+    if (c.planted && name != "SPRDSHT.FIL") dir.write("SPRDSHT.FIL", "1.5000\r\n");
+    const std::string obstacle = c.obstacle;
+    if (obstacle == "directory") {
+      ASSERT_TRUE(placeObstacle(c.name, Obstacle::directory));
+    } else if (obstacle == "dangling link") {
+      ASSERT_EQ(symlink("/nonexistent/folder/file", c.name), 0);
+    } else if (obstacle == "fifo") {
+      ASSERT_EQ(mkfifo(c.name, 0644), 0);  // no writer, no reader: an open that waited would wait for ever
+    } else if (obstacle != "missing") {
+      ASSERT_EQ(symlink(c.obstacle, c.name), 0);
+    }
+    RunResult run = evaluate();
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening " + name + " file.\n") << what;
+    for (const char* file : {"OUTPUT", "SPRDSHT.FIL"}) {
+      if (name == file) continue;
+      if (c.planted) {
+        EXPECT_EQ(dir.read(file), file == std::string("OUTPUT") ? "earlier report" : "1.5000\r\n") << what;
+      } else {
+        EXPECT_FALSE(dir.exists(file)) << file << " made: " << what;
+      }
+    }
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << what;
+  }
 }
 
-TEST(Evaluation, FilesThatCannotBeOpenedOrWritten) {
-  const char* const kUntouched = nullptr;  // the file must not exist at all
+// A full disk under OUTPUT or SPRDSHT.FIL (a file-size limit that one of them
+// meets): the failure named, and the spreadsheet file without the series.
+TEST(Evaluation, AFileThatCannotBeWrittenIsNamedAndTheSeriesTakenOff) {
+  const std::string oldValues = std::string(600, '9') + "\r\n";  // 602 bytes
   struct Case {
     const char* name;
-    Obstacle obstacle;
-    const char* message;
-    const char* sheetAfter;  // SPRDSHT.FIL afterwards, when it is not the obstacle
-    int reportSize;          // OUTPUT's size afterwards, when it is not the obstacle
+    long long limit;
+    std::string sheetBefore;
   } cases[] = {
-      {"OUTPUT", Obstacle::directory, "Error opening OUTPUT file.\n", kUntouched, -1},
-      {"SPRDSHT.FIL", Obstacle::directory, "Error opening SPRDSHT.FIL file.\n", nullptr, 0},  // emptied only
-      // A failed evaluation takes its values off the spreadsheet file again.
-      {"OUTPUT", Obstacle::fullDisk, "Error writing OUTPUT file.\n", "1.5000\r\n", -1},
-      {"SPRDSHT.FIL", Obstacle::fullDisk, "Error writing SPRDSHT.FIL file.\n", nullptr, 547},  // the report is whole
-      {"TICK.PRN", Obstacle::directory, "Error opening TICK.PRN file.\n", "1.5000\r\n", 33},
+      {"OUTPUT", 300, "1.5000\r\n"},  // the report of 547 bytes meets it
+      {"SPRDSHT.FIL", 602, oldValues},  // the report stays below, the first value meets it
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    if (std::string(c.name) != "TICK.PRN") dir.write("TICK.PRN", log(24));
-    if (c.sheetAfter != kUntouched) dir.write("SPRDSHT.FIL", "1.5000\r\n");
-    ASSERT_TRUE(placeObstacle(c.name, c.obstacle));
-    RunResult run = evaluate();
-    EXPECT_EQ(run.status, 1) << c.message;
-    EXPECT_EQ(run.out, std::string(kMenuText) + c.message);
-    if (std::string(c.name) != "SPRDSHT.FIL") {
-      if (c.sheetAfter == kUntouched) {
-        EXPECT_FALSE(dir.exists("SPRDSHT.FIL")) << c.message;
-      } else {
-        EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheetAfter) << c.message;
-      }
-    }
-    if (c.reportSize >= 0) {
-      EXPECT_EQ(dir.read("OUTPUT").size(), static_cast<size_t>(c.reportSize)) << c.message;
+    dir.write("TICK.PRN", log(24));
+    dir.write("SPRDSHT.FIL", c.sheetBefore);
+    RunOptions options;
+    options.fileSizeLimit = c.limit;
+    RunResult run = runProgram("24", {}, options);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, std::string(kMenuText) + "Error writing " + c.name + " file.\n");
+    EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheetBefore) << c.name;
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.name;
+    if (std::string(c.name) == "SPRDSHT.FIL") {
+      EXPECT_EQ(dir.read("OUTPUT").size(), 547u);  // the report is whole
     }
   }
 }
 
-// Something that is no file would never end (or never start): the log must
-// be a regular file, or a link to one.
-TEST(Evaluation, ALogThatIsNoRegularFileIsRefused) {
-  for (const char* device : {"/dev/zero", "/dev/full", "/dev/null"}) {
-    ScratchDir dir;
-    ASSERT_EQ(symlink(device, "TICK.PRN"), 0);
-    RunResult run = evaluate();
-    EXPECT_EQ(run.status, 1) << device;
-    EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n") << device;
-  }
+// A read error is no end of the log: it is named, and the spreadsheet file
+// gets no series that would look whole. (/proc/self/mem reads as a
+// regular file whose first read fails.)
+TEST(Evaluation, AReadErrorIsNamedAndAddsNothing) {
   ScratchDir dir;
-  ASSERT_EQ(mkfifo("TICK.PRN", 0644), 0);  // no writer: an open would wait for ever
-  EXPECT_EQ(evaluate().status, 1);
-  dir.write("log", log(24));
-  ASSERT_EQ(unlink("TICK.PRN"), 0);
-  ASSERT_EQ(symlink("log", "TICK.PRN"), 0);
-  EXPECT_EQ(evaluate().status, 52);
-  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "0.7332\r\n");
+  if (symlink("/proc/self/mem", "TICK.PRN") != 0 || access("/proc/self/mem", F_OK) != 0) GTEST_SKIP();
+  dir.write("SPRDSHT.FIL", "1.5000\r\n");
+  RunResult run = evaluate();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, std::string(kMenuText) + "Error reading TICK.PRN file.\n");
+  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.5000\r\n");
+}
+
+// With the descriptors the program may hold running out at each open in
+// turn: the open that fails is named, and nothing is torn or left behind.
+TEST(Evaluation, RunningOutOfDescriptorsAtEachOpen) {
+  if (windowsProgram()) GTEST_SKIP() << "wine needs descriptors of its own";
+  // Below 4 the program cannot be started at all (its libraries are files).
+  for (int limit = 4; limit <= 8; ++limit) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log(24));
+    RunOptions options;
+    options.openFileLimit = limit;
+    RunResult run = runProgram("24", {}, options);
+    const std::string what = "limit " + std::to_string(limit);
+    if (run.status == 52) {
+      EXPECT_EQ(dir.read("SPRDSHT.FIL"), "0.7332\r\n") << what;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << what;
+    // Before the menu (the journal cannot even be looked for) or after it.
+    const std::string message = run.out.rfind(kMenuText, 0) == 0 ? run.out.substr(std::string(kMenuText).size()) : run.out;
+    EXPECT_TRUE(message.rfind("Error opening ", 0) == 0 || message.rfind("Error writing ", 0) == 0) << what << message;
+    EXPECT_EQ(dir.read("TICK.PRN"), log(24)) << what;
+    EXPECT_EQ(dir.read("SPRDSHT.FIL"), "") << what;  // none, or made and left empty by a later failure
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << what;
+    if (message.rfind("Error opening ", 0) == 0) {
+      EXPECT_FALSE(dir.exists("OUTPUT")) << what;
+      EXPECT_FALSE(dir.exists("SPRDSHT.FIL")) << what;
+    }
+  }
 }
 
 TEST(Evaluation, ValuesNeverStopHoweverLongTheLog) {

@@ -20,6 +20,8 @@ const char* const kMenuText =
 
 const char* const kPrinterFile = ZEPHALON_PRINTER_FILE;
 
+bool windowsProgram() { return std::string(kPrinterFile) == "PRINTER.TXT"; }
+
 ScratchDir::ScratchDir() {
   // A name no other test, in this process or another, is using.
   static std::atomic<unsigned> made{0};

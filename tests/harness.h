@@ -24,7 +24,8 @@ class ScratchDir {
 };
 
 // What stands in the way of a file: a directory of its name (it cannot be
-// opened), or a link to /dev/full (every write fails as on a full disk).
+// opened), or a link to /dev/full (every write fails as on a full disk; the
+// program's own files refuse a device, so this is for the printer stream).
 enum class Obstacle { directory, fullDisk };
 // Puts `obstacle` in the current directory under `name`; false if it could
 // not be made.
@@ -36,11 +37,44 @@ struct RunResult {
   std::string err;  // everything written to standard error
 };
 
+// How the program is started, beyond its input and arguments.
+struct RunOptions {
+  // A limit on the size of every file the program writes (a full disk for
+  // each file that would grow past it), or -1 for none.
+  long long fileSizeLimit = -1;
+  // Standard output into this file (such as /dev/full) instead of a pipe.
+  std::string outputFile;
+  // Standard output or standard error closed.
+  bool outputClosed = false;
+  bool errorClosed = false;
+  // Standard input from this file (a FIFO the test writes, say) instead of
+  // the input given.
+  std::string inputFile;
+  // A limit on the descriptors the program may hold open, or -1 for none.
+  int openFileLimit = -1;
+};
+
 // Runs the program in the current directory with `input` as its standard
 // input (a file, so no terminal) and the arguments `args`, and collects its
 // standard output and standard error. A program still running after a
 // minute is ended by SIGALRM (status 142).
-RunResult runProgram(const std::string& input, const std::vector<std::string>& args = {});
+RunResult runProgram(const std::string& input, const std::vector<std::string>& args = {},
+                     const RunOptions& options = {});
+
+// A program started and not yet waited for: its input given at the start,
+// its output collected by waitFor.
+struct Started {
+  int pid = -1;
+  int outFd = -1;
+  std::string inputPath;
+  std::string errorPath;
+};
+Started startProgram(const std::string& input, const std::vector<std::string>& args = {},
+                     const RunOptions& options = {});
+RunResult waitFor(Started& started);
+
+// Whether the program under test is the Windows build (under wine).
+bool windowsProgram();
 
 // Runs the program in the current directory on a terminal of its own (a
 // pseudo-terminal of 80 by 24, with its usual settings), with TERM set to

@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,8 +38,9 @@ std::string readAll(int fd) {
 }  // namespace
 
 namespace {
-// The program's command, through the emulator of a cross build.
-std::vector<std::string> programWords(const std::vector<std::string>& args) {
+
+// The program's words after the emulator's, if any.
+std::vector<std::string> commandOf(const std::vector<std::string>& args) {
   std::vector<std::string> words;
   std::istringstream emulator(ZEPHALON_EMULATOR);
   for (std::string word; emulator >> word;) words.push_back(word);
@@ -46,7 +48,99 @@ std::vector<std::string> programWords(const std::vector<std::string>& args) {
   words.insert(words.end(), args.begin(), args.end());
   return words;
 }
+
+// Input and error files of their own for each program started, so that
+// programs started together do not share them.
+std::string scratchName(const char* what) {
+  static int made = 0;
+  return std::string(".zephalon-test-") + what + "-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+}
+
+Started start(const std::string& input, const std::vector<std::string>& args, const RunOptions& options) {
+  Started started;
+  started.inputPath = scratchName("input");
+  started.errorPath = scratchName("error");
+  std::ofstream(started.inputPath, std::ios::binary) << input;
+  int outPipe[2];
+  if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+
+  std::vector<std::string> words = commandOf(args);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string limitText = std::to_string(options.fileSizeLimit);
+
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(options.inputFile.empty() ? started.inputPath.c_str() : options.inputFile.c_str(), O_RDONLY);
+    int error = open(started.errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    if (!options.outputFile.empty()) {
+      int out = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      close(out);
+    } else {
+      dup2(outPipe[1], 1);
+    }
+    dup2(error, 2);
+    close(error);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    close(in);
+    // Nothing of the test runner's reaches the program: it starts with the
+    // three standard descriptors alone, as from a shell.
+    for (int handle = 3; handle < 1024; ++handle) close(handle);
+    if (options.outputClosed) close(1);
+    if (options.errorClosed) close(2);
+    if (options.fileSizeLimit >= 0) {
+      // The program must fail such a write, not die of SIGXFSZ; an emulator
+      // that keeps files of its own (wine's prefix) is told the limit, to
+      // set it for the program alone.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      setenv("ZEPHALON_FILE_SIZE_LIMIT", limitText.c_str(), 1);
+    }
+    if (options.openFileLimit >= 0) {
+      struct rlimit limit = {static_cast<rlim_t>(options.openFileLimit), static_cast<rlim_t>(options.openFileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    alarm(60);  // a program that never ends dies of SIGALRM: status 142
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  started.pid = child;
+  started.outFd = outPipe[0];
+  return started;
+}
+
 }  // namespace
+
+Started startProgram(const std::string& input, const std::vector<std::string>& args, const RunOptions& options) {
+  return start(input, args, options);
+}
+
+RunResult waitFor(Started& started) {
+  RunResult result;
+  result.out = readAll(started.outFd);
+  close(started.outFd);
+  int status = 0;
+  waitpid(started.pid, &status, 0);
+  unlink(started.inputPath.c_str());
+  std::ifstream errors(started.errorPath, std::ios::binary);
+  std::ostringstream errorBytes;
+  errorBytes << errors.rdbuf();
+  result.err = errorBytes.str();
+  unlink(started.errorPath.c_str());
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+RunResult runProgram(const std::string& input, const std::vector<std::string>& args, const RunOptions& options) {
+  Started started = start(input, args, options);
+  return waitFor(started);
+}
 
 RunResult runProgramOnTerminal(const std::string& keys, const char* term) {
   int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -56,7 +150,7 @@ RunResult runProgramOnTerminal(const std::string& keys, const char* term) {
   size.ws_col = 80;
   size.ws_row = 24;
   ioctl(terminal, TIOCSWINSZ, &size);
-  std::vector<std::string> words = programWords({});
+  std::vector<std::string> words = commandOf({});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -105,47 +199,3 @@ RunResult runProgramOnTerminal(const std::string& keys, const char* term) {
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
-
-RunResult runProgram(const std::string& input, const std::vector<std::string>& args) {
-  std::string inputPath = ".zephalon-test-input";
-  std::string errorPath = ".zephalon-test-error";
-  std::ofstream(inputPath, std::ios::binary) << input;
-  int outPipe[2];
-  if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
-
-  std::vector<std::string> words = programWords(args);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  pid_t child = fork();
-  if (child == 0) {
-    int in = open(inputPath.c_str(), O_RDONLY);
-    int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(outPipe[1], 1);
-    dup2(error, 2);
-    close(error);
-    close(outPipe[0]);
-    close(outPipe[1]);
-    close(in);
-    alarm(60);  // a program that never ends dies of SIGALRM: status 142
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  RunResult result;
-  result.out = readAll(outPipe[0]);
-  close(outPipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  unlink(inputPath.c_str());
-  std::ifstream errors(errorPath, std::ios::binary);
-  std::ostringstream errorBytes;
-  errorBytes << errors.rdbuf();
-  result.err = errorBytes.str();
-  unlink(errorPath.c_str());
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-

@@ -64,3 +64,55 @@ TEST(Menu, EveryChoiceWithInputAtItsEndEndsPromptly) {
     EXPECT_EQ(dir.read("TICK.PRN"), "01/01/93   300\r\n") << '"' << c.input << '"';
   }
 }
+
+// Standard input and output are files too: a console that cannot be written
+// ends the program with status 1 and nothing said (where could it be?), a
+// read error on its input (a directory given as input) is no end of input.
+TEST(Menu, AConsoleThatFailsEndsTheProgram) {
+  {
+    ScratchDir dir;
+    RunOptions options;
+    options.outputFile = "/dev/full";
+    RunResult run = runProgram("101/02/93\n5\nE\n4", {}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(dir.exists("TICK.PRN"));
+  }
+  {
+    ScratchDir dir;
+    RunOptions options;
+    options.inputFile = ".";
+    RunResult run = runProgram("", {}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, std::string(kMenuText) + "Error reading standard input.\n");
+  }
+}
+
+// A standard descriptor closed by whoever started the program is no place
+// for a file: the prompts never go into the log, nor a message into a
+// report.
+TEST(Menu, ClosedStandardDescriptorsTakeNoFile) {
+  if (windowsProgram()) GTEST_SKIP() << "wine gives a program a handle whose writes fail";
+  {
+    ScratchDir dir;
+    RunOptions options;
+    options.outputClosed = true;
+    RunResult run = runProgram("101/04/93\n300\nE\n4", {}, options);
+    EXPECT_EQ(run.status, 52);
+    EXPECT_EQ(dir.read("TICK.PRN"), "01/04/93   300\r\n");
+    run = runProgram("2", {}, options);
+    EXPECT_EQ(run.status, 52);
+    EXPECT_EQ(dir.read("OUTPUT"), "   Date        Tick   Indicator\r\n\r\n   01/04/93     300");
+  }
+  {
+    ScratchDir dir;  // no log: the message goes nowhere, and no file is made
+    RunOptions options;
+    options.outputClosed = true;
+    EXPECT_EQ(runProgram("2", {}, options).status, 1);
+    EXPECT_FALSE(dir.exists("OUTPUT"));
+    EXPECT_FALSE(dir.exists("SPRDSHT.FIL"));
+    options.errorClosed = true;
+    EXPECT_EQ(runProgram("", {"check"}, options).status, 2);
+    EXPECT_EQ(dir.read("ZEPHALON.LCK"), "");  // "cannot open TICK.PRN" did not go there
+  }
+}

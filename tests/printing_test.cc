@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "harness.h"
@@ -75,6 +76,8 @@ TEST(Printing, Failures) {
     EXPECT_EQ(run.out, std::string(kMenuText) + "Can't open OUTPUT file.\n");
     EXPECT_FALSE(dir.exists(kPrinterFile));
   }
+  // The printer stream may be any file: a device is written to, and its
+  // failures named.
   struct Case {
     Obstacle obstacle;
     const char* message;
@@ -87,4 +90,56 @@ TEST(Printing, Failures) {
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_EQ(run.out, std::string(kMenuText) + c.message + kPrinterFile + " file.\n");
   }
+}
+
+// A report that is no regular file would never end (a device) or never
+// open (a FIFO without a writer): refused at once. A read error stops the
+// printout where it came, and says so.
+TEST(Printing, AReportThatCannotBeReadIsNamed) {
+  struct Case {
+    const char* report;  // a device, "fifo", or "/proc/self/mem": a file whose reads fail
+    const char* message;
+  } cases[] = {
+      {"/dev/zero", "Can't open OUTPUT file.\n"},
+      {"fifo", "Can't open OUTPUT file.\n"},
+      {"/proc/self/mem", "Error reading OUTPUT file.\n"},
+  };
+  for (const Case& c : cases) {
+    if (windowsProgram() && c.report[1] != 'p') continue;  // devices and FIFOs are POSIX's
+    ScratchDir dir;
+    if (std::string(c.report) == "fifo") {
+      ASSERT_EQ(mkfifo("OUTPUT", 0644), 0);
+    } else {
+      ASSERT_EQ(symlink(c.report, "OUTPUT"), 0);
+    }
+    RunResult run = print();
+    EXPECT_EQ(run.status, 1) << c.report;
+    EXPECT_EQ(run.out, std::string(kMenuText) + c.message) << c.report;
+    EXPECT_FALSE(dir.exists(kPrinterFile)) << c.report;
+  }
+}
+
+// The printer stream is opened for each print: a printout after the last
+// one was sent and moved away goes to a new PRN.
+TEST(Printing, EachPrintGoesToThePrinterStreamOfItsTime) {
+  ScratchDir dir;
+  dir.write("OUTPUT", "a b c\r\n");
+  const std::string once = columns("          a       b         c");
+  ASSERT_EQ(mkfifo("keys", 0600), 0);
+  RunOptions options;
+  options.inputFile = "keys";
+  Started program = startProgram("", {}, options);
+  FILE* keys = std::fopen("keys", "w");
+  ASSERT_NE(keys, nullptr);
+  std::fputs("3", keys);
+  std::fflush(keys);
+  for (int wait = 0; wait < 1000 && dir.read(kPrinterFile) != once; ++wait) usleep(10000);
+  ASSERT_EQ(dir.read(kPrinterFile), once);
+  ASSERT_EQ(rename(kPrinterFile, "sent"), 0);
+  std::fputs("34", keys);
+  std::fclose(keys);
+  RunResult run = waitFor(program);
+  EXPECT_EQ(run.status, 52);
+  EXPECT_EQ(dir.read("sent"), once);
+  EXPECT_EQ(dir.read(kPrinterFile), once);
 }

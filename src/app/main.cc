@@ -4,6 +4,7 @@
 #include "app/menu.h"
 #include "chart/chart.h"
 #include "check/check.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace {
@@ -21,11 +22,11 @@ const char kUsage[] =
     "  --help     show this text\n"
     "  --version  show the version\n";
 
-[[noreturn]] void unknownCommand(const char* word) {
-  errorWrite("zephalon: unknown command '");
-  errorWrite(word);
-  errorWrite("'\nTry 'zephalon --help'.\n");
-  endProcess(2);
+[[noreturn]] void unknownCommand(const char* word) { failUsage({"unknown command '", word, "'"}); }
+
+// Writes a text the command was asked for; a failed write fails it.
+void show(const char* text) {
+  if (const int error = outputWrite(text, std::strlen(text)); error != 0) failWritingOutput(error);
 }
 
 }  // namespace
@@ -42,11 +43,11 @@ int main(int argc, char** argv) {
   if (std::strcmp(command, "chart") == 0) endProcess(runChart());
   if (std::strcmp(command, "check") == 0) endProcess(runCheck());
   if (std::strcmp(command, "--help") == 0) {
-    consoleWrite(kUsage);
+    show(kUsage);
     endProcess(0);
   }
   if (std::strcmp(command, "--version") == 0) {
-    consoleWrite("zephalon " ZEPHALON_VERSION "\n");
+    show("zephalon " ZEPHALON_VERSION "\n");
     endProcess(0);
   }
   unknownCommand(command);

@@ -1,6 +1,7 @@
 #include "app/menu.h"
 
 #include "evaluation/evaluation.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "printing/print_output.h"
 #include "ticklog/entry.h"
@@ -26,6 +27,11 @@ MenuChoice showMenu() {
 }
 
 MenuChoice runMainMenu() {
+  // A run cut off in the middle of adding to a file (a kill -9, a power
+  // cut) may have left part of what it added: it goes before anything else.
+  lockFolder(FolderLock::exclusive);
+  repairJournalOrFail();
+  unlockFolder();
   for (;;) {
     MenuChoice choice = showMenu();
     // With no further input there is nothing left to choose: end as on 4.

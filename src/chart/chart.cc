@@ -5,6 +5,7 @@
 
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/report.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/decimal.h"
 #include "ticklog/tick_fields.h"
@@ -251,8 +252,10 @@ size_t appendXmlText(char* out, size_t used, size_t room, const unsigned char* t
 }
 
 int runChart() {
+  // The chart is a file of the folder: written by one writer at a time.
+  lockFolder(FolderLock::exclusive);
   // First the number of records, for the columns; then the evaluation.
-  if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   int64_t records = 0;
   {
     char lineBuffer[kTickLineSize];
@@ -262,9 +265,9 @@ int runChart() {
     clearTickFields(date, tick);
     while (readTickFields(tickLog, lineBuffer, date, tick, value) >= 0) ++records;
   }
-  const bool countFailed = hasFailed(tickLog);
+  if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
-  if (countFailed || !openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
 
   const int64_t columnCount = records < kMaxColumns ? records : kMaxColumns;
   for (int64_t column = 0; column < columnCount; ++column) columns[column] = Column{};
@@ -316,9 +319,8 @@ int runChart() {
     if (index == records - 1) lastDate = dateTextOf(date);
     while (nextLabel < labelCount && labelRecord[nextLabel] == index) labelText[nextLabel++] = dateTextOf(date);
   }
-  const bool readFailed = hasFailed(tickLog);
+  if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
-  if (readFailed) failWithError("Error opening TICK.PRN file.\n");
   records = index;  // the log may have shrunk meanwhile
 
   // The upper panel's range: every tick and trend, and zero.
@@ -337,7 +339,11 @@ int runChart() {
   }
   if (high == low) high = low + 1;
 
-  if (!openTextFile(chartFile, kTemporaryName, FileMode::write)) failWithError("Error writing CHART.SVG file.\n");
+  // A temporary file that cannot be made is named: something of its name
+  // stands in the way.
+  if (!openTextFile(chartFile, kTemporaryName, FileMode::temporary)) {
+    failWriting(kTemporaryName, reasonOf(failureOf(chartFile)));
+  }
   put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   put("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
   putNumber(kWidth);
@@ -446,9 +452,7 @@ int runChart() {
   put("</svg>\n");
 
   // The chart replaces an earlier one whole, or not at all.
-  if (!closeTextFile(chartFile) || !replaceFile(kTemporaryName, kChartName)) {
-    removeFile(kTemporaryName);
-    failWithError("Error writing CHART.SVG file.\n");
-  }
+  if (!replaceWithTemporary(chartFile, kChartName)) failWriting(kChartName, reasonOf(failureOf(chartFile)));
+  unlockFolder();
   return 0;
 }

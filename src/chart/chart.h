@@ -9,10 +9,11 @@
 
 constexpr const char* kChartName = "CHART.SVG";
 
-// Draws the chart. Returns the exit status, 0; ends the process with status
-// 1 when TICK.PRN cannot be read ("Error opening TICK.PRN file.") or the
-// chart cannot be written ("Error writing CHART.SVG file."), leaving any
-// earlier chart as it was.
+// Draws the chart, under the folder's exclusive lock, through the temporary
+// file CHART.TMP. Returns the exit status, 0; ends the process when
+// TICK.PRN cannot be opened or read (status 2) or the chart cannot be
+// written (status 1), with the messages of platform/failure.h, leaving any
+// earlier chart as it was and no temporary file behind.
 int runChart();
 
 // Appends `length` bytes of text from the log to `out` (of `room` bytes) as

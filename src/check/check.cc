@@ -1,7 +1,9 @@
 #include "check/check.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/byte_words.h"
 #include "text/decimal.h"
@@ -99,8 +101,12 @@ RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
 char out[64 * 1024];
 size_t outLength = 0;
 
+// A failed write of the findings is a failure of the check, status 2: its
+// status 1 means "lines to look at".
+constexpr int kCheckFailed = 2;
+
 void flushOut() {
-  consoleWrite(out, outLength);
+  if (const int error = outputWrite(out, outLength); error != 0) failWritingOutput(error, kCheckFailed);
   outLength = 0;
 }
 
@@ -186,8 +192,9 @@ void quote(Message& message, const char* text, size_t length) {
 }  // namespace
 
 int runCheck() {
-  if (!openTextFile(rawLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
-  if (!openTextFile(readerLog, kTickLogName, FileMode::readRegular)) failWithError("Error opening TICK.PRN file.\n");
+  lockFolder(FolderLock::shared);  // no writer changes the log meanwhile
+  if (!openTextFile(rawLog, kTickLogName, FileMode::read)) failOn(rawLog, kCheckFailed);
+  if (!openTextFile(readerLog, kTickLogName, FileMode::read)) failOn(readerLog, kCheckFailed);
   int64_t lineNumber = 0;
   int64_t records = 0;
   int64_t suspects = 0;
@@ -335,15 +342,21 @@ int runCheck() {
     ++suspects;
     putMessageLine(markLine, markMessage);
   }
+  // A read error is no end of the log: no summary would be true.
+  for (const TextFile* log : {&rawLog, &readerLog}) {
+    if (hasFailed(*log)) {
+      flushOut();
+      failOn(*log, kCheckFailed);
+    }
+  }
   putNumber(records);
   put(records == 1 ? " record, " : " records, ");
   putNumber(suspects);
   put(suspects == 1 ? " line to look at" : " lines to look at");
   endOutLine();
   flushOut();
-  const bool readFailed = hasFailed(rawLog) || hasFailed(readerLog);
   closeTextFile(rawLog);
   closeTextFile(readerLog);
-  if (readFailed) failWithError("Error opening TICK.PRN file.\n");
+  unlockFolder();
   return suspects > 0 ? 1 : 0;
 }

@@ -6,8 +6,9 @@
 // by, and changes no file.
 #pragma once
 
-// Checks TICK.PRN, writing the messages to standard output. Returns the
-// exit status: 0 when there is nothing to look at, 1 when there is. Ends
-// the process with "Error opening TICK.PRN file." and status 1 when the
-// log cannot be read.
+// Checks TICK.PRN under the folder's shared lock, writing the messages to
+// standard output. Returns the exit status: 0 when there is nothing to look
+// at, 1 when there is. Ends the process with status 2 when the log cannot
+// be opened or read, or standard output cannot be written
+// (platform/failure.h).
 int runCheck();

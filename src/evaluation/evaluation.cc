@@ -5,6 +5,7 @@
 #include "evaluation/indicator.h"
 #include "evaluation/report.h"
 #include "evaluation/trend.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
@@ -23,40 +24,49 @@ TextFile sheetFile;
 // Before the first value of an evaluation: a spreadsheet file edited by
 // hand may end in an old editor's end marks, which would hide the new
 // values, or lack its last line end, which would glue the first new value
-// onto that line.
+// onto that line. Then the journal, before the first byte is added.
 [[gnu::cold]] void prepareSheetForValues(TextFile& sheet) {
-  if (lastByteOfFile(sheet) == 0x1A) dropTrailingBytes(sheet, 0x1A);  // a failure fails the file
   int lastByte = lastByteOfFile(sheet);
+  if (lastByte == 0x1A && dropTrailingBytes(sheet, 0x1A)) lastByte = lastByteOfFile(sheet);
+  if (hasFailed(sheet)) return;  // a read or a cut that failed: the pass stops at the next record
   if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
+  if (startJournal(sheet) != 0) failAtMenu(FileStep::writing, kJournalName);
 }
 
 }  // namespace
 
 void showEvaluation() {
-  if (!openTextFile(reportFile, kReportName, FileMode::write)) failWith("Error opening OUTPUT file.\n");
+  lockFolder(FolderLock::exclusive);
+  repairJournalOrFail();
+  // Everything is opened before anything changes: a file that cannot be
+  // opened leaves every file as it was (and the process's end removes a
+  // spreadsheet file that this run made).
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
   // The values of one evaluation stand or fall together: a failed or
   // interrupted evaluation leaves the spreadsheet file as it found it.
-  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) {
-    closeTextFile(reportFile);
-    failWith("Error opening SPRDSHT.FIL file.\n");
-  }
+  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failAtMenu(sheetFile);
+  if (!openTextFile(reportFile, kReportName, FileMode::write)) failAtMenu(reportFile);
   writeReportHeader(reportFile);
-  evaluateTickLog(evaluationState, reportFile, sheetFile);
-  if (!closeTextFile(reportFile)) {
-    abandonTextFile(sheetFile);
-    failWith("Error writing OUTPUT file.\n");
-  }
-  if (!closeTextFile(sheetFile)) failWith("Error writing SPRDSHT.FIL file.\n");
+  evaluateTickLog(evaluationState, tickLog, reportFile, sheetFile);
+  // A read error is no end of the log: the series would look whole.
+  if (hasFailed(tickLog)) failAtMenu(tickLog);
+  closeTextFile(tickLog);
+  // The series goes to the disk before the report is closed: a file system
+  // may write out a file emptied and written again when it is closed, and a
+  // sync after that would wait for the whole report too.
+  syncTextFile(sheetFile);  // a failure fails the file, which its close reports
+  if (!closeTextFile(reportFile)) failAtMenu(reportFile);
+  if (!closeTextFile(sheetFile)) failAtMenu(sheetFile);
+  unlockFolder();
 }
 
-void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet) {
-  if (!openTextFile(tickLog, kTickLogName, FileMode::readRegular)) failWith("Error opening TICK.PRN file.\n");
+void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet) {
   EvaluationWindows windows;
   WindowPositions positions;
   startPass(windows, positions);
 
   // Seed phase: the first ten records only fill the windows.
-  while (positions.tickPos < kSeedRecords && readRecord(windows, positions, tickLog) >= 0) {
+  while (positions.tickPos < kSeedRecords && readRecord(windows, positions, log) >= 0) {
     writeRecordLine(report, recordDate(windows, positions), recordTick(windows, positions));
     endSeedRecord(positions);
   }
@@ -68,7 +78,7 @@ void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet) 
   EvaluationState local = state;
   IndicatorRun run;
   bool sheetPrepared = false;
-  while (!hasFailed(report) && !hasFailed(sheet) && readRecord(windows, positions, tickLog) >= 0) {
+  while (!hasFailed(report) && !hasFailed(sheet) && readRecord(windows, positions, log) >= 0) {
     writeRecordLine(report, recordDate(windows, positions), recordTick(windows, positions));
     const IndicatorValue value = stepRecord(windows, positions, local, run);
     if (value.emitted) {
@@ -80,5 +90,4 @@ void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet) 
     }
   }
   state = local;
-  closeTextFile(tickLog);
 }

@@ -5,13 +5,18 @@
 #include "evaluation/evaluation_state.h"
 #include "platform/platform.h"
 
-// Opens OUTPUT (emptied) and SPRDSHT.FIL (for appending), writes the header,
-// evaluates the log with the program's evaluation state and closes both.
-// Ends the process with status 1 when a file cannot be opened or written;
-// SPRDSHT.FIL is then left as it was before.
+// Under the folder's exclusive lock: repairs the journal, opens TICK.PRN,
+// SPRDSHT.FIL (for appending) and OUTPUT, and only then empties OUTPUT,
+// writes the header, evaluates the log with the program's evaluation state
+// and closes the files. Ends the process with status 1 when a file cannot
+// be opened, read or written; SPRDSHT.FIL is then left as it was before
+// (and one that this run made is not left behind when a file cannot be
+// opened).
 void showEvaluation();
 
-// The pass over the tick log: a record line for every record to `report`,
-// and each indicator value to `report` and `sheet`. The ring of changes in
-// `state` carries over to the next pass.
-void evaluateTickLog(EvaluationState& state, TextFile& report, TextFile& sheet);
+// The pass over the tick log `log`: a record line for every record to
+// `report`, and each indicator value to `report` and `sheet`, whose
+// journal it starts before the first value. The ring of changes in `state`
+// carries over to the next pass. It stops at a failed write; the caller
+// asks each file whether it failed.
+void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet);

@@ -3,13 +3,28 @@
 // LF; at a terminal keys come decoded, a key read echoes its key, and a
 // line read is the program's own line editor, or the terminal's own line
 // editing where the terminal takes no cursor movements.
+#include <cerrno>
 #include <cstring>
 
+#include "platform/failure.h"
 #include "platform/line_editor.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 
 namespace {
+
+// Whether the program runs its menu or a command beside it, which decides
+// what a failed write to standard output means.
+ConsoleUse consoleUse = ConsoleUse::keyboard;
+
+// A failed call whose system gave no reason still counts as failed.
+int failureReason() { return sys::lastError() != 0 ? sys::lastError() : EIO; }
+
+// At the menu a failed write to the console ends the program: the console
+// is what failed, so nothing is said.
+void sentOrEnd(bool sent) {
+  if (!sent) endProcess(1);
+}
 
 // ------------------------------------------------- input that is no terminal
 
@@ -25,7 +40,8 @@ size_t inputEnd = 0;
 int nextInputByte() {
   if (inputStart == inputEnd) {
     int64_t got = sys::readInput(inputBuffer, sys::inputIsTerminal() ? 1 : sizeof inputBuffer);
-    if (got <= 0) return -1;
+    if (got < 0) failWith("Error reading standard input.\n");
+    if (got == 0) return -1;
     inputStart = 0;
     inputEnd = static_cast<size_t>(got);
   }
@@ -94,7 +110,7 @@ void noteOnScreen(const char* data, size_t length, bool inRow) {
 void putScreenBack() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
-  if (!screenLost) sys::writeOutput(screenText, screenLength);
+  if (!screenLost) sentOrEnd(sys::writeOutput(screenText, screenLength));
   sys::setCursorAtRowStart(screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n');
 }
 
@@ -113,7 +129,7 @@ LineEditor editor;
 EditorOutput editorOutput;
 
 void sendEditorOutput() {
-  sys::writeEcho(editorOutput.bytes, editorOutput.length);
+  sentOrEnd(sys::writeEcho(editorOutput.bytes, editorOutput.length));
   noteOnScreen(editorOutput.bytes, editorOutput.length, false);
   sys::setCursorAtRowStart(cursorAtRowStart(editor));
   editorOutput.length = 0;
@@ -158,6 +174,11 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
 
 }  // namespace
 
+void startPlatform(ConsoleUse use) {
+  consoleUse = use;
+  sys::start(use == ConsoleUse::keyboard);
+}
+
 void clearScreen() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
@@ -168,12 +189,17 @@ void clearScreen() {
 }
 
 void consoleWrite(const char* data, size_t length) {
-  sys::writeOutput(data, length);
+  if (!sys::writeOutput(data, length)) {
+    if (consoleUse == ConsoleUse::keyboard) endProcess(1);
+    failWritingOutput(failureReason());
+  }
   noteOnScreen(data, length, true);
   if (length > 0) sys::setCursorAtRowStart(data[length - 1] == '\n');
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
+
+int outputWrite(const char* data, size_t length) { return sys::writeOutput(data, length) ? 0 : failureReason(); }
 
 void errorWrite(const char* text) { sys::writeError(text, std::strlen(text)); }
 
@@ -188,7 +214,7 @@ int consoleReadKey() {
       case KeyKind::character: {
         // The echo, at the cursor, as the key is read.
         const char* bytes = reinterpret_cast<const char*>(key.bytes);
-        sys::writeEcho(bytes, key.length);
+        sentOrEnd(sys::writeEcho(bytes, key.length));
         noteOnScreen(bytes, key.length, true);
         sys::setCursorAtRowStart(false);
         return key.code;

@@ -1,5 +1,5 @@
-// The files that the ways out of the process cut back: one table for every
-// system, which their handlers read.
+// What the ways out of the process undo: one table for every system, which
+// their handlers read.
 #include <cstdlib>
 
 #include "platform/system.h"
@@ -8,10 +8,11 @@ namespace sys {
 
 GuardedFile guardedFiles[kGuardedFiles];
 
-void guardFile(Handle handle, int64_t length) {
+void guardFile(Handle handle, int64_t length, const char* removeName) {
   for (GuardedFile& guard : guardedFiles) {
     if (guard.used && guard.handle == handle) {
       guard.length = length;
+      guard.removeName = removeName;
       return;
     }
   }
@@ -19,6 +20,7 @@ void guardFile(Handle handle, int64_t length) {
     if (!guard.used) {
       guard.handle = handle;
       guard.length = length;
+      guard.removeName = removeName;
       guard.used = 1;  // last: a handler sees the entry only when whole
       return;
     }
@@ -29,6 +31,16 @@ void guardFile(Handle handle, int64_t length) {
 void releaseFile(Handle handle) {
   for (GuardedFile& guard : guardedFiles) {
     if (guard.used && guard.handle == handle) guard.used = 0;
+  }
+}
+
+void undoGuardedFiles() {
+  for (GuardedFile& guard : guardedFiles) {
+    if (!guard.used) continue;
+    // Cut back and synced before the journal goes: the journal stays until
+    // the file no longer needs it.
+    const bool whole = guard.length < 0 || (truncateFile(guard.handle, guard.length) && syncFile(guard.handle));
+    if (whole && guard.removeName != nullptr) deleteFile(guard.removeName);
   }
 }
 

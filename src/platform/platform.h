@@ -9,23 +9,29 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sets the console up: notes whether standard input and output are
-// terminals (consoles); with a terminal for input, puts it for the whole run
-// into the program's mode (no echo, no line editing by the terminal, its
-// signal keys and output processing as they were) and arranges for its own
-// mode to come back on every way out: the normal end, exit status 1,
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT and the faults (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT), after which the program dies of the same signal; on
-// Windows Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown.
-// SIGTSTP restores it for the stop, and the continue sets it again. The
-// same ways out cut back files opened with FileMode::appendAllOrNothing. A
-// write beyond a file-size limit fails as any other failed write does. Call
-// once, before anything else here. A command that reads no keys
-// (ConsoleUse::outputOnly) leaves the terminal's mode alone. The program's
-// mode hands CR on as typed; a terminal without cursor control (on POSIX,
-// TERM unset, empty, dumb, emacs or cons25) is in it only while a key is
-// read, and is sent no escape sequence. On a terminal, the ways out end the
-// row when the cursor is not at the start of one.
+// Sets the console up: first opens each standard descriptor (on Windows,
+// standard handle) that is closed on the null device, so that no file of
+// the program ever takes its place; notes whether standard input and output
+// are terminals (consoles); with a terminal for input, puts it for the
+// whole run into the program's mode (no echo, no line editing by the
+// terminal, its signal keys and output processing as they were). Every way
+// out gives the terminal its own mode back, cuts back what an unfinished
+// FileMode::appendAllOrNothing file got and removes temporary files: the
+// normal end, exit status 1, and every signal whose default is to end the
+// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+// SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, the realtime signals and the rest,
+// and the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), after which the
+// program dies of the same signal; on Windows Ctrl-C, Ctrl-Break, closing
+// the window, logoff and shutdown. A signal that whoever started the
+// program ignored stays ignored (the faults excepted). SIGTSTP restores the
+// terminal for the stop, and the continue sets the program's mode again.
+// SIGXFSZ is ignored: a write beyond a file-size limit fails as any other
+// failed write does. Call once, before anything else here. A command that
+// reads no keys (ConsoleUse::outputOnly) leaves the terminal's mode alone.
+// The program's mode hands CR on as typed; a terminal without cursor
+// control (on POSIX, TERM unset, empty, dumb, emacs or cons25) is in it only
+// while a key is read, and is sent no escape sequence. On a terminal, the
+// ways out end the row when the cursor is not at the start of one.
 enum class ConsoleUse { keyboard, outputOnly };
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
@@ -44,11 +50,20 @@ void programArguments(int& argc, char**& argv);
 void clearScreen();
 
 // Writes text to standard output at once: nothing is held back in the
-// program, so the text is out before the next read starts.
+// program, so the text is out before the next read starts. When the write
+// fails, the program ends: at the menu with status 1 and no message (the
+// console is what failed), the terminal restored and unfinished files cut
+// back as on every way out; beside the menu as failWriting does for
+// standard output, with status 1.
 void consoleWrite(const char* text);
 void consoleWrite(const char* data, size_t length);
 
-// Writes text to standard error at once.
+// Writes to standard output at once for a command beside the menu, which
+// decides what a failure means: 0, or the system's error number.
+int outputWrite(const char* data, size_t length);
+
+// Writes text to standard error at once. A failure is not reported: there
+// is nowhere left to report it.
 void errorWrite(const char* text);
 
 // Returned by consoleReadKey when no further key can be had.
@@ -63,6 +78,8 @@ constexpr int kEndOfInput = -1;
 // stop and continue, the screen is put back first. At a terminal without
 // cursor control, what came in with the key up to its Enter (a line sent
 // whole) is dropped. Otherwise: takes the next byte of standard input.
+// A read error on standard input (not its end) ends the program with
+// "Error reading standard input." and status 1.
 int consoleReadKey();
 
 enum class LineStatus {
@@ -82,22 +99,29 @@ enum class LineStatus {
 // leaves the cursor at the start of the next row, as a terminal's line mode
 // would; Ctrl-D on an empty line (Ctrl-Z on Windows) is the end of input.
 // A terminal without cursor control reads the line with its own editing
-// and echo.
+// and echo. A read error ends the program as for consoleReadKey.
 LineStatus consoleReadLine(char* line, size_t capacity, size_t& length);
 
 // ------------------------------------------------------------- text files
 
+// Every text file is a regular file (or a link to one), opened without
+// waiting: a directory, a device or a FIFO, which might never end or never
+// open, is refused at once.
 enum class FileMode {
   read,         // an existing file, from its start
-  readRegular,  // as read, but only a regular file (or a link to one): a
-                // device or a FIFO might never end
   write,        // created, or emptied when it exists
   append,       // created when missing; every write goes to the end
   appendAllOrNothing,  // as append, but what is added stands or falls as a
-                       // whole: a failed close, abandonTextFile, or the end
-                       // of the process (endProcess, or a signal that ends
-                       // it, SIGKILL excepted) before a successful close cut
-                       // the file back to its length at the open
+                       // whole: a failed flush, sync or close,
+                       // abandonTextFile, or the end of the process
+                       // (endProcess, or a signal that ends it) before a
+                       // successful close cut the file back to its length
+                       // at the open; and with the journal (startJournal),
+                       // so do a kill -9 and a power cut
+  temporary,    // created new, never through a link (a stale file of the
+                // name, even a link, is removed first, never followed);
+                // put in the place of another file by replaceWithTemporary,
+                // and removed on every other way out
 };
 
 constexpr size_t kTextFileBufferSize = 256 * 1024;
@@ -105,6 +129,15 @@ constexpr size_t kTextFileBufferSize = 256 * 1024;
 // log's fast reader's contract (ticklog/tick_fields.h), which looks at
 // whole words past the end of a short line; nothing else relies on it.
 constexpr size_t kTextFileSlack = 32;
+
+// The step of work on a file that failed, and why: the system's error
+// number (errorText gives its words) or kNotRegularFile.
+enum class FileStep : unsigned char { none, opening, reading, writing };
+struct FileFailure {
+  FileStep step = FileStep::none;
+  int error = 0;
+};
+constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
 
 // A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
 // reading, every CR is dropped wherever it stands and a byte 1Ah ends the
@@ -114,7 +147,13 @@ constexpr size_t kTextFileSlack = 32;
 struct TextFile {
   intptr_t handle = -1;    // wide enough for any system's handle
   FileMode mode = FileMode::read;
+  const char* name = "";   // as given to openTextFile, which keeps the pointer
   bool failed = false;     // a read or a write has failed
+  FileFailure failure;     // the first failure, the open's too
+  bool created = false;    // the open made the file
+  bool writeOnly = false;  // appending to a file that cannot be read
+  bool journaled = false;  // appendAllOrNothing: the journal is written
+  bool unsynced = false;   // written to the system since the last sync
   bool dataEnded = false;  // reading: no byte will follow what is buffered
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
@@ -125,8 +164,14 @@ struct TextFile {
 // Whether a read or a write of the file has failed so far.
 inline bool hasFailed(const TextFile& file) { return file.failed; }
 
-// Opens `name` in the current directory. Returns false, leaving the file
-// closed, when it cannot be opened (a directory cannot be opened either).
+// The first failure of the file (of its open, when it could not be
+// opened), and the system's words for why.
+inline const FileFailure& failureOf(const TextFile& file) { return file.failure; }
+const char* reasonOf(const FileFailure& failure);
+
+// Opens `name` (kept as a pointer: it must outlive the file) in the current
+// directory. Returns false, leaving the file closed and its failure told by
+// failureOf, when it cannot be opened.
 bool openTextFile(TextFile& file, const char* name, FileMode mode);
 
 // Reads the next line of a file open for reading: characters up to and
@@ -186,6 +231,10 @@ inline void endLine(TextFile& file) {
 // earlier write of the file failed.
 bool flushTextFile(TextFile& file);
 
+// Hands everything buffered to the system and syncs it to the disk.
+// Returns false when this or any earlier write of the file failed.
+bool syncTextFile(TextFile& file);
+
 // Makes what was written durable: the buffer goes to the system in exactly
 // one write and is synced to the disk. When the write fails or comes back
 // short, or the sync fails, the file is cut back to its length before that
@@ -194,29 +243,79 @@ bool flushTextFile(TextFile& file);
 bool commitTextFile(TextFile& file);
 
 // Flushes a file open for writing and closes it. Returns false when any
-// write, the flush or the close failed (an appendAllOrNothing file is then
-// cut back). Closing a closed file does nothing.
+// write, the flush or the close failed. An appendAllOrNothing file is
+// synced before it is closed, and cut back when anything failed; its
+// journal then goes. A temporary file is removed (replaceWithTemporary is
+// what keeps one). Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
 
-// Closes a file without writing what it holds; an appendAllOrNothing file is
-// cut back to its length at the open.
+// Closes a file without writing what it holds: an appendAllOrNothing file
+// is cut back to its length at the open (and its journal removed), a
+// temporary file removed, and a file that this open created removed again
+// when it holds nothing the program wrote to it.
 void abandonTextFile(TextFile& file);
 
-// The file's last byte on disk, 0 to 255, or -1 when it is empty (or it
-// cannot be read).
+// The journal of the current folder, ZEPHALON.JNL: while an
+// appendAllOrNothing file is being added to, the length it is cut back to,
+// so that a run cut off by a kill -9 or a power cut leaves no part of what
+// it was adding once repairJournal has run.
+constexpr const char* kJournalName = "ZEPHALON.JNL";
+
+// Writes the journal for an appendAllOrNothing file, durably (the journal
+// and the folder synced): to be called after any repair of the file's end,
+// before the first byte is added. Every write of such a file to the system
+// needs it first. Returns 0, or the system's error number: the journal
+// could not be written (its file is then not left behind).
+int startJournal(TextFile& file);
+
+// What repairJournal did, when it failed: the file and the step.
+struct JournalRepair {
+  bool ok = true;
+  const char* name = "";  // the journal, or the file it names
+  FileFailure failure;
+};
+
+// Before anything else touches the files of the folder (when the menu
+// starts, before every evaluation), under the folder's exclusive lock: a
+// journal left behind means that what was being added to its file was cut
+// off; the file is cut back to the length recorded (a file shorter than
+// that, or missing, is left as it is), synced, and the journal removed. A
+// journal that is not whole (its own writing was cut off, so nothing was
+// added after it) or is no regular file is removed.
+JournalRepair repairJournal();
+
+// Puts a temporary file in the place of `target`, which it replaces whole
+// or not at all: what it holds is synced, it gets the permissions of the
+// file it replaces, and it is renamed over it. When anything fails, the
+// temporary file is removed and `target` left as it was; the failure is
+// told by failureOf (its step writing). Returns false on failure.
+bool replaceWithTemporary(TextFile& file, const char* target);
+
+// The file's last byte on disk, 0 to 255, or -1 when it is empty or it
+// cannot be read (appended to without reading, or a read error, which
+// fails the file).
 int lastByteOfFile(TextFile& file);
 
 // Cuts every `byte` from the end of the file on disk (a run of trailing end
-// marks, say). Returns false when the file could not be cut, and the file
-// then counts as failed.
+// marks, say). Returns false when the file could not be read or cut, and
+// the file then counts as failed.
 bool dropTrailingBytes(TextFile& file, unsigned char byte);
 
-// Puts the file `from` in the place of `to`, which it replaces whole or not
-// at all. False when it cannot.
-bool replaceFile(const char* from, const char* to);
+// ---------------------------------------------------------- folder lock
 
-// Removes a file, if it is there.
-void removeFile(const char* name);
+// One writer at a time in a folder: a command that writes a file of the
+// folder holds the lock exclusive while it writes, a command that only
+// reads holds it shared while it reads. The lock is on the file
+// ZEPHALON.LCK, which the system releases when the process ends, however
+// it ends. A lock that is taken makes lockFolder say so once on standard
+// error, "Waiting for another zephalon in this folder...", and wait (the
+// signals and Ctrl-C still end the program). Where the folder cannot hold
+// the lock file (it cannot be written, say) or the system cannot lock, the
+// program goes on without it.
+constexpr const char* kLockName = "ZEPHALON.LCK";
+enum class FolderLock { shared, exclusive };
+void lockFolder(FolderLock kind);
+void unlockFolder();
 
 // --------------------------------------------------------------- printer
 
@@ -224,9 +323,12 @@ enum class PrinterStatus { ok, openFailed, writeFailed };
 
 // Sends bytes to the printer stream as they are: no translation, nothing
 // added, nothing held back. The printer stream is a file in the current
-// directory, opened for appending on first use and kept open until the
-// process ends.
+// directory (any file: a printer device or a spooler's FIFO too), opened
+// for appending on the first write after closePrinter.
 PrinterStatus printerWrite(const char* data, size_t length);
+
+// Closes the printer stream, if it is open; false when the close failed.
+bool closePrinter();
 
 // The printer stream's file: PRN, or PRINTER.TXT on Windows, where PRN
 // names a device, whatever extension follows it.
@@ -235,19 +337,13 @@ const char* printerName();
 // --------------------------------------------------------------- process
 
 // Ends the process with `status`: every text file still open is flushed and
-// closed (an appendAllOrNothing file is cut back instead), and the terminal
-// gets back the mode it had at start.
+// closed (an appendAllOrNothing file is cut back instead, a temporary file
+// removed), and the terminal gets back the mode it had at start.
 [[noreturn]] void endProcess(int status);
 
-// How a command fails: one message on the screen, then the end, status 1.
+// How a command of the menu fails: one message on the screen, then the end,
+// status 1. (failure.h has the messages that name a file.)
 [[noreturn]] inline void failWith(const char* message) {
   consoleWrite(message);
-  endProcess(1);
-}
-
-// The same for a command beside the menu, whose message goes to standard
-// error.
-[[noreturn]] inline void failWithError(const char* message) {
-  errorWrite(message);
   endProcess(1);
 }

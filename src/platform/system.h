@@ -24,7 +24,9 @@ extern const char* const kPrinterName;
 // an input terminal into the program's mode (no echo, no line editing,
 // signal keys on) and arranges for its own mode to come back on every way
 // out; makes a write beyond a file-size limit fail instead of ending the
-// process.
+// process. Before anything else, a standard descriptor (handle) that is
+// closed (missing) is opened on the null device, so no file of the program
+// ever takes its place.
 // A command that reads no keys (`keyboard` false) leaves the terminal's
 // mode alone.
 void start(bool keyboard);
@@ -32,30 +34,64 @@ void start(bool keyboard);
 bool inputIsTerminal();
 bool outputIsTerminal();
 
-// Files to be cut back to `length` if the process is ended by a signal (or
-// a console event) before they are released: at most kGuardedFiles. The
-// table is the same on every system (guarded_files.cc); each system's
-// handler of the ways out cuts back the files it holds.
+// What a way out of the process (a signal, a console event) undoes: each
+// entry's file cut back to `length` and synced, when `length` is not -1,
+// then the file named `removeName` removed, when there is one (the journal
+// of a file cut back, or a temporary file itself). At most kGuardedFiles.
+// The table is the same on every system (guarded_files.cc); each system's
+// handler of the ways out undoes what it holds, with undoGuardedFiles.
 constexpr int kGuardedFiles = 4;
 struct GuardedFile {
   volatile sig_atomic_t used;
   Handle handle;
   int64_t length;
+  const char* removeName;
 };
 extern GuardedFile guardedFiles[kGuardedFiles];
-void guardFile(Handle handle, int64_t length);
+void guardFile(Handle handle, int64_t length, const char* removeName);
 void releaseFile(Handle handle);
+// What a handler of the ways out calls: every entry undone, with calls
+// that a signal handler may make.
+void undoGuardedFiles();
+
+// Keeps the ways out from interrupting what comes until releaseWaysOut: a
+// signal (a console event) that comes meanwhile takes its way out only
+// then. For a step that must be whole, such as the end of a journal.
+void holdWaysOut();
+void releaseWaysOut();
 
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
 
 // ------------------------------------------------------------------ files
 
+// The error of the call that failed last: errno on POSIX; on Windows the
+// system's error mapped to the errno value of the same meaning, so that
+// both systems give the same words for it.
+int lastError();
+
+// The system's words for an error of lastError, as strerror gives them.
+const char* errorText(int error);
+
+// What opening a file tells beside its handle.
+struct Opened {
+  int64_t length = 0;      // the file's length
+  bool created = false;    // the open made the file
+  bool writeOnly = false;  // appending to a file that cannot be read
+  int error = 0;           // why it failed (lastError), or kNotRegularFile
+};
+
 // Opens `name` in the current directory in `mode`; kNoHandle when it cannot
-// be opened. A directory cannot be opened; readRegular refuses anything but
-// a regular file, without waiting for a FIFO's writer. `length` gets the
-// file's length. Appending opens for reading too where the file allows it.
-Handle openFile(const char* name, FileMode mode, int64_t& length);
+// be opened. Only a regular file (or a link to one) is opened, and without
+// waiting: a directory, a device or a FIFO is refused at once. FileMode::
+// write opens without emptying; FileMode::temporary creates the file new,
+// never through a link (a name that is there already fails). Appending
+// opens for reading too where the file allows it.
+Handle openFile(const char* name, FileMode mode, Opened& opened);
+
+// Opens `name` for appending whatever it is (the printer stream may be a
+// device or a spooler's FIFO); kNoHandle when it cannot.
+Handle openStream(const char* name);
 
 // Reads up to `size` bytes: the bytes read, 0 at the end, -1 on an error.
 int64_t readSome(Handle handle, void* buffer, size_t size);
@@ -73,12 +109,33 @@ int64_t fileSize(Handle handle);  // -1 when it cannot be had
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false
 bool closeFile(Handle handle);
 bool renameFile(const char* from, const char* to);  // replacing `to`
-void deleteFile(const char* name);
+// Removes a name (a link, not what it points to); false when it cannot,
+// a name that is not there included.
+bool deleteFile(const char* name);
+// Cuts the regular file `name` back to `length` and syncs it, when it is
+// longer (a cut back never makes a file longer); a file that is not there
+// is left so. Returns 0, or why it could not.
+int cutBackFile(const char* name, int64_t length);
+// Makes the current folder's entries (a file made, renamed or removed)
+// durable.
+bool syncFolder();
+// Gives the file the permissions of the file `like`, when `like` is there.
+bool copyPermissions(Handle handle, const char* like);
+
+// The folder's lock: one byte of the file `name`, shared or exclusive, on
+// POSIX a record lock (fcntl) and on Windows LockFileEx, both of which the
+// system releases when the process ends however it ends. openLockFile
+// creates the file when missing; `writable` tells whether it could be
+// opened for writing, which an exclusive lock needs on POSIX.
+Handle openLockFile(const char* name, bool& writable);
+enum class LockResult { taken, busy, failed };
+LockResult lockFile(Handle handle, bool exclusive, bool wait);
+void unlockFile(Handle handle);
 
 // ---------------------------------------------------------------- console
 
 // Reads what standard input has, up to `size` bytes: the bytes read, 0 at
-// its end (or after an error). Waits as long as it takes.
+// its end, -1 after an error. Waits as long as it takes.
 int64_t readInput(void* buffer, size_t size);
 
 // The next key typed at the input terminal, typed-ahead keys first.
@@ -95,13 +152,14 @@ Key readTerminalKey();
 // it reads.
 bool terminalMovesCursor();
 
-// Writes to standard output, all of it, at once.
-void writeOutput(const char* data, size_t length);
-void writeError(const char* data, size_t length);
+// Writes to standard output, all of it, at once; false when it failed
+// (lastError tells why).
+bool writeOutput(const char* data, size_t length);
+bool writeError(const char* data, size_t length);
 
 // Writes an echo to the terminal (standard output when that is the
-// terminal too).
-void writeEcho(const char* data, size_t length);
+// terminal too); false when it failed.
+bool writeEcho(const char* data, size_t length);
 
 // Blanks the screen and puts the cursor in the top-left corner.
 void clearScreen();

@@ -105,12 +105,6 @@ int spareDescriptor(int handle) {
   return moved;
 }
 
-void cutBackGuardedFiles() {
-  for (GuardedFile& guard : guardedFiles) {
-    if (guard.used) retried([&] { return ftruncate(fd(guard.handle), static_cast<off_t>(guard.length)); });
-  }
-}
-
 // -------------------------------------------------------------- signals
 
 void setHandler(int signalNumber, void (*handler)(int), int flags) {
@@ -122,13 +116,69 @@ void setHandler(int signalNumber, void (*handler)(int), int flags) {
   sigaction(signalNumber, &action, nullptr);
 }
 
+// The signals whose default is to end the process, other than the faults:
+// each takes the way out. SIGXFSZ is not among them: it is ignored, so that
+// a write beyond a file-size limit fails as any other does.
+constexpr int kEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// The faults: they take the way out too, whoever ignored them.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// The ending signals that holdWaysOut keeps back (the faults cannot wait).
+sigset_t endingSignals;
+sigset_t maskBeforeHold;
+
 void onEndingSignal(int signalNumber) {
-  cutBackGuardedFiles();
+  undoGuardedFiles();
   restoreTerminal();
   endRowOnTheWayOut();
   // Die of the same signal, so the parent sees how the program ended.
   setHandler(signalNumber, SIG_DFL, 0);
   raise(signalNumber);  // delivered as the handler returns
+}
+
+// Takes the way out on `signalNumber`, unless whoever started the program
+// ignored it (`always`: whatever was done with it).
+void takeWayOutOn(int signalNumber, bool always) {
+  struct sigaction current;
+  if (sigaction(signalNumber, nullptr, &current) != 0) return;  // no such signal here
+  if (!always && current.sa_handler == SIG_IGN) return;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onEndingSignal;
+  sigfillset(&action.sa_mask);  // one way out at a time
+  action.sa_flags = SA_RESTART;
+  if (sigaction(signalNumber, &action, nullptr) == 0 && !always) sigaddset(&endingSignals, signalNumber);
+}
+
+// A standard descriptor that is closed gets the null device: a file opened
+// later would take its number, and the program's messages and prompts would
+// go into that file.
+void openClosedStandardDescriptors() {
+  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
+    if (fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = open("/dev/null", handle == STDIN_FILENO ? O_RDONLY : O_WRONLY);  // the lowest free number: this one
+    if (null >= 0 && null != handle) {
+      dup2(null, handle);
+      close(null);
+    }
+  }
 }
 
 void onContinue(int) {
@@ -196,21 +246,18 @@ Wait fillKeyBytes(int timeoutMs) {
 }  // namespace
 
 void start(bool keyboard) {
+  openClosedStandardDescriptors();
   inputTerminal = isatty(STDIN_FILENO) == 1;
   outputTerminal = isatty(STDOUT_FILENO) == 1;
   cursorControl = !lacksCursorControl(getenv("TERM"));
   // A write past a file-size limit fails with EFBIG, reported as any other.
   signal(SIGXFSZ, SIG_IGN);
-  static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  for (int signalNumber : kEndingSignals) {
-    // A signal ignored by whoever started the program stays ignored.
-    struct sigaction current;
-    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-    setHandler(signalNumber, onEndingSignal, SA_RESTART);
-  }
-  // A fault gives the terminal back too, then ends the program as it would.
-  static constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-  for (int signalNumber : kFaultSignals) setHandler(signalNumber, onEndingSignal, SA_RESTART);
+  sigemptyset(&endingSignals);
+  for (int signalNumber : kEndingSignals) takeWayOutOn(signalNumber, false);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) takeWayOutOn(signalNumber, false);
+#endif
+  for (int signalNumber : kFaultSignals) takeWayOutOn(signalNumber, true);
   if (keyboard && inputTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
     haveSavedMode = true;
     // Nothing is echoed and no line is gathered by the terminal: the program
@@ -245,35 +292,101 @@ void exitNow(int status) {
   _exit(status);
 }
 
-Handle openFile(const char* name, FileMode mode, int64_t& length) {
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case FileMode::read: flags |= O_RDONLY; break;
-    // Not held up by a FIFO without a writer; refused below in any case.
-    case FileMode::readRegular: flags |= O_RDONLY | O_NONBLOCK; break;
-    case FileMode::write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FileMode::append:
-    case FileMode::appendAllOrNothing: flags |= O_RDWR | O_CREAT | O_APPEND; break;
-  }
-  int handle = retried([&] { return open(name, flags, 0666); });
-  if (handle < 0 && errno == EACCES && (flags & O_RDWR) != 0) {
-    // Writable but not readable: append all the same, without a look at
-    // the last byte.
-    flags = (flags & ~O_RDWR) | O_WRONLY;
+void holdWaysOut() { sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold); }
+
+void releaseWaysOut() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+
+int lastError() { return errno; }
+
+const char* errorText(int error) { return strerror(error); }
+
+namespace {
+
+// Opens a file with `flags`, created when missing if `create`; then, when
+// `regularOnly`, refuses anything but a regular file. Without O_NONBLOCK
+// afterwards.
+int openWith(const char* name, int flags, bool create, bool regularOnly, Opened& opened) {
+  flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int handle = -1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
     handle = retried([&] { return open(name, flags, 0666); });
+    if (handle >= 0) break;
+    if (errno == EACCES && (flags & O_ACCMODE) == O_RDWR) {
+      // Writable but not readable: append all the same, without a look at
+      // the last byte.
+      flags = (flags & ~O_ACCMODE) | O_WRONLY;
+      opened.writeOnly = true;
+    } else if (errno == ENOENT && create && (flags & O_CREAT) == 0) {
+      // Made new, so that the program knows it made it.
+      flags |= O_CREAT | O_EXCL;
+      opened.created = true;
+    } else if (errno == EEXIST && opened.created) {
+      // A link to a file that is not there: the file is made where it points,
+      // as it always was.
+      flags &= ~O_EXCL;
+      opened.created = false;
+    } else {
+      break;
+    }
   }
-  if (handle < 0) return kNoHandle;
+  if (handle < 0) {
+    opened.error = errno;
+    opened.created = false;
+    return -1;
+  }
   struct stat status;
-  bool usable = fstat(handle, &status) == 0 && !S_ISDIR(status.st_mode);
-  if (usable && mode == FileMode::readRegular) {
-    usable = S_ISREG(status.st_mode) && fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) == 0;
+  int error = 0;
+  if (fstat(handle, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (regularOnly && !S_ISREG(status.st_mode)) {
+    error = kNotRegularFile;
+  } else if (fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
   }
-  if (!usable) {
+  if (error != 0) {
     close(handle);
-    return kNoHandle;
+    if (opened.created) unlink(name);
+    opened.error = error;
+    opened.created = false;
+    return -1;
   }
-  length = status.st_size;
+  opened.length = status.st_size;
   return handle;
+}
+
+}  // namespace
+
+Handle openFile(const char* name, FileMode mode, Opened& opened) {
+  opened = Opened{};
+  int handle = -1;
+  switch (mode) {
+    case FileMode::read: handle = openWith(name, O_RDONLY, false, true, opened); break;
+    case FileMode::write:
+      // Emptied only once it is known to be a regular file.
+      handle = openWith(name, O_WRONLY, true, true, opened);
+      if (handle >= 0 && opened.length > 0 && retried([&] { return ftruncate(handle, 0); }) != 0) {
+        opened.error = errno;
+        close(handle);
+        return kNoHandle;
+      }
+      opened.length = 0;
+      break;
+    case FileMode::append:
+    case FileMode::appendAllOrNothing: handle = openWith(name, O_RDWR | O_APPEND, true, true, opened); break;
+    case FileMode::temporary:
+      handle = openWith(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, false, true, opened);
+      opened.created = handle >= 0;
+      break;
+  }
+  return handle < 0 ? kNoHandle : handle;
+}
+
+Handle openStream(const char* name) {
+  Opened opened;
+  int handle = openWith(name, O_RDWR | O_APPEND, true, false, opened);
+  return handle < 0 ? kNoHandle : handle;
 }
 
 int64_t readSome(Handle handle, void* buffer, size_t size) {
@@ -284,6 +397,7 @@ bool writeAll(Handle handle, const void* data, size_t length) {
   const char* from = static_cast<const char*>(data);
   while (length > 0) {
     ssize_t put = retried([&] { return write(fd(handle), from, length); });
+    if (put == 0) errno = EIO;  // no room, and no word from the system why
     if (put <= 0) return false;
     from += put;
     length -= static_cast<size_t>(put);
@@ -292,7 +406,15 @@ bool writeAll(Handle handle, const void* data, size_t length) {
 }
 
 bool writeOnce(Handle handle, const void* data, size_t length) {
-  return retried([&] { return write(fd(handle), data, length); }) == static_cast<ssize_t>(length);
+  const ssize_t put = retried([&] { return write(fd(handle), data, length); });
+  if (put == static_cast<ssize_t>(length)) return true;
+  if (put >= 0) {
+    // A short write says nothing of why: the rest, which the caller takes
+    // off again with what was written, makes the system say it.
+    const ssize_t rest = retried([&] { return write(fd(handle), static_cast<const char*>(data) + put, length - put); });
+    if (rest >= 0) errno = EIO;
+  }
+  return false;
 }
 
 bool syncFile(Handle handle) { return retried([&] { return fsync(fd(handle)); }) == 0; }
@@ -318,7 +440,71 @@ bool closeFile(Handle handle) { return close(fd(handle)) == 0; }
 
 bool renameFile(const char* from, const char* to) { return rename(from, to) == 0; }
 
-void deleteFile(const char* name) { unlink(name); }
+bool deleteFile(const char* name) { return unlink(name) == 0; }
+
+int cutBackFile(const char* name, int64_t length) {
+  Opened opened;
+  int handle = openWith(name, O_WRONLY, false, true, opened);
+  if (handle < 0) return opened.error == ENOENT ? 0 : opened.error;
+  int error = 0;
+  if (opened.length > length && (retried([&] { return ftruncate(handle, static_cast<off_t>(length)); }) != 0 ||
+                                 retried([&] { return fsync(handle); }) != 0)) {
+    error = errno;
+  }
+  if (close(handle) != 0 && error == 0) error = errno;
+  return error;
+}
+
+bool syncFolder() {
+  int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) return false;
+  // A file system that cannot sync a folder (EINVAL) makes its entries
+  // durable its own way.
+  bool synced = retried([&] { return fsync(folder); }) == 0 || errno == EINVAL;
+  int savedErrno = errno;
+  close(folder);
+  errno = savedErrno;
+  return synced;
+}
+
+bool copyPermissions(Handle handle, const char* like) {
+  struct stat status;
+  if (stat(like, &status) != 0) return errno == ENOENT;
+  return fchmod(fd(handle), status.st_mode & 07777) == 0;
+}
+
+Handle openLockFile(const char* name, bool& writable) {
+  Opened opened;
+  writable = true;
+  int handle = openWith(name, O_RDWR | O_CREAT | O_NOFOLLOW, false, true, opened);
+  if (handle < 0 && opened.error == EACCES) {
+    writable = false;
+    opened = Opened{};
+    handle = openWith(name, O_RDONLY | O_NOFOLLOW, false, true, opened);
+  }
+  return handle < 0 ? kNoHandle : handle;
+}
+
+LockResult lockFile(Handle handle, bool exclusive, bool wait) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  if (retried([&] { return fcntl(fd(handle), wait ? F_SETLKW : F_SETLK, &lock); }) == 0) return LockResult::taken;
+  return !wait && (errno == EACCES || errno == EAGAIN) ? LockResult::busy : LockResult::failed;
+}
+
+void unlockFile(Handle handle) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  fcntl(fd(handle), F_SETLK, &lock);
+}
 
 int64_t readInput(void* buffer, size_t size) {
   // First what a key read took from the terminal after its key, as the
@@ -337,8 +523,7 @@ int64_t readInput(void* buffer, size_t size) {
     into[taken++] = byte;
   }
   if (taken > 0) return static_cast<int64_t>(taken);
-  ssize_t got = retried([&] { return read(STDIN_FILENO, buffer, size); });
-  return got < 0 ? 0 : got;
+  return retried([&] { return read(STDIN_FILENO, buffer, size); });
 }
 
 namespace {
@@ -417,11 +602,13 @@ Key readTerminalKey() {
 
 bool terminalMovesCursor() { return cursorControl; }
 
-void writeOutput(const char* data, size_t length) { writeAll(STDOUT_FILENO, data, length); }
+bool writeOutput(const char* data, size_t length) { return writeAll(STDOUT_FILENO, data, length); }
 
-void writeError(const char* data, size_t length) { writeAll(STDERR_FILENO, data, length); }
+bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length); }
 
-void writeEcho(const char* data, size_t length) { writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length); }
+bool writeEcho(const char* data, size_t length) {
+  return writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length);
+}
 
 void clearScreen() {
   if (!outputTerminal) return;

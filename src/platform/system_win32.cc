@@ -6,8 +6,10 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/key_decoder.h"
 #include "platform/system.h"
@@ -63,9 +65,14 @@ bool isAppendHandle(HANDLE handle) {
   return false;
 }
 
+// Held by a step that the ways out must not interrupt (holdWaysOut); the
+// handler of the console's events, which runs on a thread of its own, waits
+// for it.
+SRWLOCK waysOut = SRWLOCK_INIT;
+
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
-// program as a signal does on POSIX: unfinished files cut back, the
-// console's modes given back.
+// program as a signal does on POSIX: unfinished files cut back, temporary
+// files removed, the console's modes given back.
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -73,9 +80,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      for (GuardedFile& guard : guardedFiles) {
-        if (guard.used) truncateTo(win(guard.handle), guard.length);
-      }
+      AcquireSRWLockExclusive(&waysOut);  // never released: the process ends
+      undoGuardedFiles();
       endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -207,9 +213,23 @@ void endRowOnConsole() {
   if (outputConsole && !cursorAtRowStart) writeToConsole(consoleOutput, "\n", 1);
 }
 
+// A standard handle that is missing gets the null device, as a closed
+// descriptor does on POSIX: what the program writes there goes nowhere
+// instead of failing.
+void openMissingStandardHandles() {
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(which, null);
+  }
+}
+
 }  // namespace
 
 void start(bool keyboard) {
+  openMissingStandardHandles();
   inputConsole = keyboard && GetConsoleMode(input(), &savedInputMode) != 0;
   outputConsole = GetConsoleMode(output(), &savedOutputMode) != 0;
   DWORD errorMode = 0;
@@ -239,53 +259,147 @@ void exitNow(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
-Handle openFile(const char* name, FileMode mode, int64_t& length) {
-  // Other programs may read the files meanwhile, and another copy of this
-  // one may append to them.
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+void holdWaysOut() { AcquireSRWLockExclusive(&waysOut); }
+
+void releaseWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
+
+// ERROR_DIRECTORY_NOT_SUPPORTED, which older headers lack: what the program
+// says when a directory stands where a file was wanted.
+constexpr DWORD kErrorIsDirectory = 336;
+
+int lastError() {
+  switch (GetLastError()) {
+    case ERROR_SUCCESS: return 0;
+    case kErrorIsDirectory: return EISDIR;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILE_TOO_LARGE: return EFBIG;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED: return EINVAL;
+    default: return EIO;  // a device or the medium failed
+  }
+}
+
+// The C runtime's words for the errno values: those of POSIX systems.
+const char* errorText(int error) { return strerror(error); }
+
+namespace {
+
+// Other programs may read the files meanwhile, and another copy of this one
+// may append to them.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Why a name could not be opened: a directory says so (CreateFileA only
+// refuses it).
+int openError(const char* name) {
+  const int error = lastError();
+  const DWORD attributes = GetFileAttributesA(name);
+  if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EISDIR;
+  }
+  return error;
+}
+
+void rememberAppending(HANDLE handle) {
+  for (HANDLE& slot : appendHandles) {
+    if (slot == nullptr) {
+      slot = handle;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+Handle openFile(const char* name, FileMode mode, Opened& opened) {
+  opened = Opened{};
   DWORD access = 0;
   DWORD disposition = OPEN_EXISTING;
   const bool appending = mode == FileMode::append || mode == FileMode::appendAllOrNothing;
   switch (mode) {
-    case FileMode::read:
-    case FileMode::readRegular: access = GENERIC_READ; break;
+    case FileMode::read: access = GENERIC_READ; break;
     case FileMode::write:
       access = GENERIC_WRITE;
-      disposition = OPEN_ALWAYS;  // emptied below, so that a link stays a link
+      disposition = OPEN_ALWAYS;  // emptied below, once it is known to be a file
       break;
     case FileMode::append:
     case FileMode::appendAllOrNothing:
       access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
       disposition = OPEN_ALWAYS;
       break;
+    case FileMode::temporary:
+      access = GENERIC_WRITE;
+      disposition = CREATE_NEW;  // never through a link: anything of the name fails it
+      break;
   }
-  HANDLE handle = CreateFileA(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE && appending && GetLastError() == ERROR_ACCESS_DENIED) {
     // Writable but not readable: append all the same, without a look at
     // the last byte.
-    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, share, nullptr, disposition,
+    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    opened.writeOnly = true;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    opened.error = openError(name);
+    return kNoHandle;
+  }
+  opened.created = disposition == CREATE_NEW || (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
+  LARGE_INTEGER size;
+  int error = 0;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    error = kNotRegularFile;
+  } else if (!GetFileSizeEx(handle, &size)) {
+    error = lastError();
+  } else if (mode == FileMode::write && size.QuadPart > 0 && !truncateTo(handle, 0)) {
+    error = lastError();
+  }
+  if (error != 0) {
+    CloseHandle(handle);
+    if (opened.created) DeleteFileA(name);
+    opened.error = error;
+    opened.created = false;
+    return kNoHandle;
+  }
+  opened.length = mode == FileMode::write ? 0 : size.QuadPart;
+  if (appending) rememberAppending(handle);
+  return ours(handle);
+}
+
+Handle openStream(const char* name) {
+  const DWORD access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  // A directory cannot be opened so: CreateFileA refuses it.
   if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
-  if (mode == FileMode::readRegular && GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);
-    return kNoHandle;
-  }
-  if (mode == FileMode::write && GetFileType(handle) == FILE_TYPE_DISK && !truncateTo(handle, 0)) {
-    CloseHandle(handle);
-    return kNoHandle;
-  }
-  LARGE_INTEGER size;
-  length = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size) ? size.QuadPart : 0;
-  if (appending) {
-    for (HANDLE& slot : appendHandles) {
-      if (slot == nullptr) {
-        slot = handle;
-        break;
-      }
-    }
-  }
+  rememberAppending(handle);
   return ours(handle);
 }
 
@@ -316,7 +430,11 @@ bool writeAll(Handle handle, const void* data, size_t length) {
   while (length > 0) {
     DWORD written = 0;
     const DWORD piece = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
-    if (!writeOnceRaw(win(handle), from, piece, written) || written == 0) return false;
+    if (!writeOnceRaw(win(handle), from, piece, written)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);  // no room, and no word from the system why
+      return false;
+    }
     from += written;
     length -= written;
   }
@@ -325,7 +443,15 @@ bool writeAll(Handle handle, const void* data, size_t length) {
 
 bool writeOnce(Handle handle, const void* data, size_t length) {
   DWORD written = 0;
-  return writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written) && written == length;
+  if (!writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written)) return false;
+  if (written == length) return true;
+  // A short write says nothing of why: the rest, which the caller takes off
+  // again with what was written, makes the system say it.
+  DWORD rest = 0;
+  if (writeOnceRaw(win(handle), static_cast<const char*>(data) + written, static_cast<DWORD>(length - written), rest)) {
+    SetLastError(ERROR_WRITE_FAULT);
+  }
+  return false;
 }
 
 bool syncFile(Handle handle) { return FlushFileBuffers(win(handle)) != 0; }
@@ -356,11 +482,78 @@ bool renameFile(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void deleteFile(const char* name) { DeleteFileA(name); }
+bool deleteFile(const char* name) {
+  if (DeleteFileA(name)) return true;
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    SetLastError(kErrorIsDirectory);
+  }
+  return false;
+}
+
+int cutBackFile(const char* name, int64_t length) {
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int error = openError(name);
+    return error == ENOENT ? 0 : error;
+  }
+  int error = 0;
+  LARGE_INTEGER size;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    error = kNotRegularFile;
+  } else if (!GetFileSizeEx(handle, &size)) {
+    error = lastError();
+  } else if (size.QuadPart > length && !(truncateTo(handle, length) && FlushFileBuffers(handle))) {
+    error = lastError();
+  }
+  CloseHandle(handle);
+  return error;
+}
+
+// NTFS makes a folder's entries durable in its own log.
+bool syncFolder() { return true; }
+
+// A replaced file's permissions are its attributes on Windows, which a
+// read-only file keeps by refusing to be replaced.
+bool copyPermissions(Handle, const char*) { return true; }
+
+Handle openLockFile(const char* name, bool& writable) {
+  writable = true;
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    writable = false;
+    handle = CreateFileA(name, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return kNoHandle;
+  }
+  return ours(handle);
+}
+
+LockResult lockFile(Handle handle, bool exclusive, bool wait) {
+  OVERLAPPED at = {};
+  const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  if (LockFileEx(win(handle), flags, 0, 1, 0, &at)) return LockResult::taken;
+  const DWORD error = GetLastError();
+  return !wait && (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) ? LockResult::busy
+                                                                               : LockResult::failed;
+}
+
+void unlockFile(Handle handle) {
+  OVERLAPPED at = {};
+  UnlockFileEx(win(handle), 0, 1, 0, &at);
+}
 
 int64_t readInput(void* buffer, size_t size) {
   DWORD got = 0;
-  if (!ReadFile(input(), buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  if (!ReadFile(input(), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+  }
   return got;
 }
 
@@ -392,24 +585,25 @@ Key readTerminalKey() {
 
 // To a console through the wide-character calls, whatever its code page;
 // to a pipe or a file as the UTF-8 bytes they are.
-void writeOutput(const char* data, size_t length) {
+bool writeOutput(const char* data, size_t length) {
   if (outputConsole) {
     writeToConsole(consoleOutput, data, length);
-    return;
+    return true;
   }
-  writeAll(ours(output()), data, length);
+  return writeAll(ours(output()), data, length);
 }
 
-void writeError(const char* data, size_t length) {
+bool writeError(const char* data, size_t length) {
   if (errorConsole) {
     writeToConsole(errorOutput(), data, length);
-    return;
+    return true;
   }
-  writeAll(ours(errorOutput()), data, length);
+  return writeAll(ours(errorOutput()), data, length);
 }
 
-void writeEcho(const char* data, size_t length) {
+bool writeEcho(const char* data, size_t length) {
   if (consoleOutput != INVALID_HANDLE_VALUE) writeToConsole(consoleOutput, data, length);
+  return true;
 }
 
 void clearScreen() {

@@ -1,5 +1,6 @@
 // DOS text files, the printer stream and the end of the process, over the
 // system calls of system.h: the same code on every system.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,11 +66,28 @@ void forgetOpen(TextFile* file) {
   }
 }
 
-// Writes the whole buffer; false when the system refused part of it.
+// Notes the first failure of a file: its step and the system's reason.
+void noteFailure(TextFile& file, FileStep step, int error) {
+  if (!file.failed) {
+    file.failure.step = step;
+    file.failure.error = error;
+  }
+  file.failed = true;
+}
+
+// Writes the whole buffer; false when the system refused part of it (the
+// file then counts as failed).
 bool writeBuffer(TextFile& file) {
   const size_t length = file.end;
   file.end = 0;
-  return sys::writeAll(file.handle, file.buffer, length);
+  if (file.failed) return false;  // what follows a failure would only tear the file
+  // What an all-or-nothing file gets must be journaled first: a program
+  // that forgot would lose the guard against a kill -9 without a sign.
+  if (file.mode == FileMode::appendAllOrNothing && !file.journaled && length > 0) abort();
+  file.unsynced = true;
+  if (sys::writeAll(file.handle, file.buffer, length)) return true;
+  noteFailure(file, FileStep::writing, sys::lastError());
+  return false;
 }
 
 // Room to put a piece of text in disk form before it joins a buffer.
@@ -83,7 +101,7 @@ bool fillTextFile(TextFile& file) {
   file.end = 0;
   while (file.end == 0 && !file.dataEnded) {
     int64_t got = sys::readSome(file.handle, file.buffer, kTextFileBufferSize);
-    if (got < 0) file.failed = true;
+    if (got < 0) noteFailure(file, FileStep::reading, sys::lastError());
     if (got <= 0) {
       file.dataEnded = true;
       break;
@@ -99,36 +117,71 @@ bool fillTextFile(TextFile& file) {
   return file.end > 0;
 }
 
-void cutBack(TextFile& file) {
-  if (file.mode == FileMode::appendAllOrNothing) sys::truncateFile(file.handle, file.keepLength);
+// Cuts an all-or-nothing file back to its length at the open, durably.
+bool cutBack(TextFile& file) {
+  return sys::truncateFile(file.handle, file.keepLength) && sys::syncFile(file.handle);
+}
+
+// The journal goes once its file is whole again (or whole with what was
+// added); false when it could not be removed. The folder is not synced
+// for it: that would make the file system write out first whatever else
+// it holds for the folder (a report just written, say); a journal that a
+// power cut brings back only takes off again what its file got.
+bool endJournal(TextFile& file) {
+  if (!file.journaled) return true;
+  file.journaled = false;
+  return sys::deleteFile(kJournalName);
 }
 
 void release(TextFile& file) {
-  if (file.mode == FileMode::appendAllOrNothing) sys::releaseFile(file.handle);
+  if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) sys::releaseFile(file.handle);
   forgetOpen(&file);
   file.handle = sys::kNoHandle;
   file.start = file.end = 0;
 }
 
+bool isWriting(FileMode mode) { return mode != FileMode::read; }
+
 sys::Handle printerHandle = sys::kNoHandle;
 
 }  // namespace
 
-void startPlatform(ConsoleUse use) { sys::start(use == ConsoleUse::keyboard); }
+const char* reasonOf(const FileFailure& failure) {
+  if (failure.error == kNotRegularFile) return "Not a regular file";
+  return sys::errorText(failure.error != 0 ? failure.error : EIO);
+}
 
 bool openTextFile(TextFile& file, const char* name, FileMode mode) {
-  int64_t length = 0;
-  sys::Handle handle = sys::openFile(name, mode, length);
-  if (handle == sys::kNoHandle) return false;
-  file.handle = handle;
+  file.name = name;
   file.mode = mode;
   file.failed = false;
+  file.failure = FileFailure{};
+  file.created = false;
+  file.writeOnly = false;
+  file.journaled = false;
+  file.unsynced = false;
   file.dataEnded = false;
   file.start = 0;
   file.end = 0;
-  file.keepLength = length;
+  // A temporary file left by a run that was cut off goes first; a link of
+  // its name is removed, never followed.
+  if (mode == FileMode::temporary && !sys::deleteFile(name) && sys::lastError() != ENOENT) {
+    noteFailure(file, FileStep::opening, sys::lastError());
+    return false;
+  }
+  sys::Opened opened;
+  sys::Handle handle = sys::openFile(name, mode, opened);
+  if (handle == sys::kNoHandle) {
+    noteFailure(file, FileStep::opening, opened.error);
+    return false;
+  }
+  file.handle = handle;
+  file.created = opened.created;
+  file.writeOnly = opened.writeOnly;
+  file.keepLength = opened.length;
   rememberOpen(&file);
-  if (mode == FileMode::appendAllOrNothing) sys::guardFile(handle, length);
+  if (mode == FileMode::appendAllOrNothing) sys::guardFile(handle, opened.length, nullptr);
+  if (mode == FileMode::temporary) sys::guardFile(handle, -1, name);
   return true;
 }
 
@@ -179,7 +232,7 @@ bool readTextLine(TextFile& file, char* line, size_t size, size_t* length) {
 size_t readBytes(TextFile& file, unsigned char* into, size_t size) {
   if (file.dataEnded) return 0;
   int64_t got = sys::readSome(file.handle, into, size);
-  if (got < 0) file.failed = true;
+  if (got < 0) noteFailure(file, FileStep::reading, sys::lastError());
   if (got <= 0) {
     file.dataEnded = true;
     return 0;
@@ -187,17 +240,13 @@ size_t readBytes(TextFile& file, unsigned char* into, size_t size) {
   return static_cast<size_t>(got);
 }
 
-bool replaceFile(const char* from, const char* to) { return sys::renameFile(from, to); }
-
-void removeFile(const char* name) { sys::deleteFile(name); }
-
 void writeText(TextFile& file, const char* text, size_t length) {
   constexpr size_t kPiece = 4096;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(text);
   while (length > 0) {
     size_t take = length < kPiece ? length : kPiece;
     size_t converted = toDiskForm(from, take, diskForm);
-    if (kTextFileBufferSize - file.end < converted && !writeBuffer(file)) file.failed = true;
+    if (kTextFileBufferSize - file.end < converted) writeBuffer(file);
     std::memcpy(file.buffer + file.end, diskForm, converted);
     file.end += converted;
     from += take;
@@ -209,7 +258,7 @@ void writeText(TextFile& file, const char* text) { writeText(file, text, std::st
 
 void writeBytes(TextFile& file, const char* bytes, size_t length) {
   while (length > 0) {
-    if (file.end == kTextFileBufferSize && !writeBuffer(file)) file.failed = true;
+    if (file.end == kTextFileBufferSize) writeBuffer(file);
     const size_t room = kTextFileBufferSize - file.end;
     const size_t take = length < room ? length : room;
     std::memcpy(file.buffer + file.end, bytes, take);
@@ -220,7 +269,7 @@ void writeBytes(TextFile& file, const char* bytes, size_t length) {
 }
 
 char* reserveTextAfterFlush(TextFile& file, size_t length) {
-  if (!writeBuffer(file)) file.failed = true;
+  writeBuffer(file);
   char* space = reinterpret_cast<char*>(file.buffer + file.end);
   file.end += length;
   return space;
@@ -228,9 +277,16 @@ char* reserveTextAfterFlush(TextFile& file, size_t length) {
 
 bool flushTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return false;
-  if (file.mode != FileMode::read && file.mode != FileMode::readRegular && file.end > 0 && !writeBuffer(file)) {
-    file.failed = true;
-  }
+  if (isWriting(file.mode) && file.end > 0) writeBuffer(file);
+  return !file.failed;
+}
+
+bool syncTextFile(TextFile& file) {
+  if (!flushTextFile(file)) return false;
+  // A sync with nothing to sync still waits for the disk on some systems.
+  if (!file.unsynced) return true;
+  if (!sys::syncFile(file.handle)) noteFailure(file, FileStep::writing, sys::lastError());
+  file.unsynced = false;
   return !file.failed;
 }
 
@@ -243,7 +299,7 @@ bool commitTextFile(TextFile& file) {
   file.end = 0;
   bool written = sys::writeOnce(file.handle, file.buffer, length) && sys::syncFile(file.handle);
   if (!written) {
-    file.failed = true;
+    noteFailure(file, FileStep::writing, sys::lastError());
     if (before >= 0) sys::truncateFile(file.handle, before);
   }
   return !file.failed;
@@ -251,52 +307,127 @@ bool commitTextFile(TextFile& file) {
 
 bool closeTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return true;
-  bool ok = flushTextFile(file);
-  if (!ok) cutBack(file);
-  if (!sys::closeFile(file.handle)) ok = false;
+  if (file.mode == FileMode::temporary) {
+    abandonTextFile(file);
+    return false;
+  }
+  if (file.mode != FileMode::appendAllOrNothing) {
+    bool ok = flushTextFile(file);
+    if (!sys::closeFile(file.handle) && isWriting(file.mode)) {
+      noteFailure(file, FileStep::writing, sys::lastError());
+      ok = false;
+    }
+    release(file);
+    return ok;
+  }
+  // What was added stands only once it is on the disk whole; then the
+  // journal goes, with the ways out held off, so that a signal cannot come
+  // between the two.
+  bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
+  bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
+  sys::holdWaysOut();
+  const sys::Handle handle = file.handle;
   release(file);
+  if (!sys::closeFile(handle)) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    // The handle is gone, whatever the close says: the file is cut back by
+    // its name.
+    if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
+    ok = false;
+  }
+  // Else the journal is left for its repair. A journal that cannot be
+  // removed (for good) would take the series off at the next start: so it
+  // goes now, and the evaluation has failed.
+  if (whole && !endJournal(file) && ok) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    sys::cutBackFile(file.name, file.keepLength);
+    ok = false;
+  }
+  file.journaled = false;
+  sys::releaseWaysOut();
   return ok;
 }
 
 void abandonTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return;
-  cutBack(file);
-  sys::closeFile(file.handle);
+  const bool whole = file.mode != FileMode::appendAllOrNothing || cutBack(file);
+  const bool empty = sys::fileSize(file.handle) == 0;
+  sys::holdWaysOut();
+  const sys::Handle handle = file.handle;
   release(file);
+  sys::closeFile(handle);
+  if (file.mode == FileMode::temporary || (file.created && empty && isWriting(file.mode))) sys::deleteFile(file.name);
+  if (whole) endJournal(file);
+  file.journaled = false;
+  sys::releaseWaysOut();
+}
+
+bool replaceWithTemporary(TextFile& file, const char* target) {
+  if (file.handle == sys::kNoHandle) return false;
+  bool ok = flushTextFile(file);
+  if (ok && !(sys::syncFile(file.handle) && sys::copyPermissions(file.handle, target))) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    ok = false;
+  }
+  sys::holdWaysOut();
+  const sys::Handle handle = file.handle;
+  if (!sys::closeFile(handle) && ok) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    ok = false;
+  }
+  if (ok && !(sys::renameFile(file.name, target) && sys::syncFolder())) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    ok = false;
+  }
+  if (!ok) sys::deleteFile(file.name);
+  release(file);
+  sys::releaseWaysOut();
+  return ok;
 }
 
 int lastByteOfFile(TextFile& file) {
+  if (file.writeOnly) return -1;
   int64_t length = sys::fileSize(file.handle);
+  if (length < 0) noteFailure(file, FileStep::reading, sys::lastError());
   if (length <= 0) return -1;
   unsigned char byte;
-  if (!sys::readAt(file.handle, &byte, 1, length - 1)) return -1;
+  if (!sys::readAt(file.handle, &byte, 1, length - 1)) {
+    noteFailure(file, FileStep::reading, sys::lastError());
+    return -1;
+  }
   return byte;
 }
 
 bool dropTrailingBytes(TextFile& file, unsigned char byte) {
   const int64_t length = sys::fileSize(file.handle);
+  if (length < 0) {
+    noteFailure(file, FileStep::reading, sys::lastError());
+    return false;
+  }
   int64_t keep = length;
   unsigned char tail[512];
   while (keep > 0) {
     int64_t from = keep > static_cast<int64_t>(sizeof tail) ? keep - static_cast<int64_t>(sizeof tail) : 0;
     size_t count = static_cast<size_t>(keep - from);
     if (!sys::readAt(file.handle, tail, count, from)) {
-      keep = -1;
-      break;
+      noteFailure(file, FileStep::reading, sys::lastError());
+      return false;
     }
     size_t i = count;
     while (i > 0 && tail[i - 1] == byte) --i;
     keep = from + static_cast<int64_t>(i);
     if (i > 0) break;
   }
-  if (length < 0 || keep < 0 || (keep != length && !sys::truncateFile(file.handle, keep))) {
-    file.failed = true;
+  if (keep != length && !sys::truncateFile(file.handle, keep)) {
+    noteFailure(file, FileStep::writing, sys::lastError());
     return false;
   }
   // What was cut is gone for good: a cut back must not bring it back.
   if (file.keepLength > keep) {
     file.keepLength = keep;
-    if (file.mode == FileMode::appendAllOrNothing) sys::guardFile(file.handle, keep);
+    if (file.mode == FileMode::appendAllOrNothing) {
+      sys::guardFile(file.handle, keep, file.journaled ? kJournalName : nullptr);
+    }
   }
   return true;
 }
@@ -305,17 +436,23 @@ const char* printerName() { return sys::kPrinterName; }
 
 PrinterStatus printerWrite(const char* data, size_t length) {
   if (printerHandle == sys::kNoHandle) {
-    int64_t ignored;
-    printerHandle = sys::openFile(sys::kPrinterName, FileMode::append, ignored);
+    printerHandle = sys::openStream(sys::kPrinterName);
     if (printerHandle == sys::kNoHandle) return PrinterStatus::openFailed;
   }
   return sys::writeAll(printerHandle, data, length) ? PrinterStatus::ok : PrinterStatus::writeFailed;
 }
 
+bool closePrinter() {
+  if (printerHandle == sys::kNoHandle) return true;
+  const bool closed = sys::closeFile(printerHandle);
+  printerHandle = sys::kNoHandle;
+  return closed;
+}
+
 void endProcess(int status) {
   for (TextFile* file : openFiles) {
     if (file == nullptr) continue;
-    if (file->mode == FileMode::appendAllOrNothing) {
+    if (file->mode == FileMode::appendAllOrNothing || file->mode == FileMode::temporary) {
       abandonTextFile(*file);  // unfinished: as it was before
     } else {
       closeTextFile(*file);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,40 +18,80 @@ namespace {
 TextFile file;  // static storage: its buffer is large
 }  // namespace
 
+// A write beyond a file-size limit fails as a full disk does: reported, and
+// nothing of it left. (In a child: the limit is the process's.)
 TEST(TextFilePosix, FailedWritesAreReportedAndLeaveNothingBehind) {
   ScratchDir dir;
-  ASSERT_EQ(symlink("/dev/full", "full"), 0);
-  ASSERT_TRUE(openTextFile(file, "full", FileMode::append));
-  writeText(file, "record\n");
-  EXPECT_FALSE(commitTextFile(file));
-  EXPECT_FALSE(closeTextFile(file));
-
-  ASSERT_TRUE(openTextFile(file, "full", FileMode::write));
-  std::string big(kTextFileBufferSize, 'x');
-  writeText(file, big.data(), big.size());
-  EXPECT_FALSE(flushTextFile(file));
-  EXPECT_FALSE(closeTextFile(file));
+  dir.write("log", "old\r\n");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {8, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    if (!openTextFile(file, "log", FileMode::append)) _exit(9);
+    writeText(file, "record\n");
+    if (commitTextFile(file) || failureOf(file).step != FileStep::writing) _exit(1);
+    if (std::string(reasonOf(failureOf(file))) != "File too large") _exit(2);
+    if (closeTextFile(file)) _exit(3);
+    if (!openTextFile(file, "big", FileMode::write)) _exit(9);
+    std::string big(kTextFileBufferSize, 'x');
+    writeText(file, big.data(), big.size());
+    if (flushTextFile(file) || closeTextFile(file)) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(dir.read("log"), "old\r\n");
 }
 
-// A log that would never end (a device, a FIFO without a writer) is no log
-// to read; an ordinary read takes it all the same.
-TEST(TextFilePosix, ReadingARegularFileOnly) {
+// Something that is no regular file (a device, a FIFO) might never end, or
+// never open: every mode refuses it at once, and a device is not emptied.
+TEST(TextFilePosix, OnlyRegularFilesAndNeverAWait) {
   ScratchDir dir;
   ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
+  ASSERT_EQ(symlink("/dev/full", "full"), 0);
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
   dir.write("plain", "a\r\n");
   ASSERT_EQ(symlink("plain", "link"), 0);
-  EXPECT_FALSE(openTextFile(file, "zero", FileMode::readRegular));
-  EXPECT_FALSE(openTextFile(file, "fifo", FileMode::readRegular));  // and does not wait for a writer
+  for (FileMode mode : {FileMode::read, FileMode::write, FileMode::append, FileMode::appendAllOrNothing}) {
+    for (const char* name : {"zero", "full", "fifo"}) {
+      EXPECT_FALSE(openTextFile(file, name, mode)) << name << " " << static_cast<int>(mode);
+      EXPECT_EQ(failureOf(file).step, FileStep::opening);
+    }
+  }
+  EXPECT_FALSE(openTextFile(file, "zero", FileMode::read));
+  EXPECT_STREQ(reasonOf(failureOf(file)), "Not a regular file");
   for (const char* name : {"plain", "link"}) {
-    ASSERT_TRUE(openTextFile(file, name, FileMode::readRegular)) << name;
+    ASSERT_TRUE(openTextFile(file, name, FileMode::read)) << name;
     char line[8];
     ASSERT_TRUE(readTextLine(file, line, sizeof line));
     EXPECT_STREQ(line, "a\n");
     closeTextFile(file);
   }
-  ASSERT_TRUE(openTextFile(file, "zero", FileMode::read));
-  closeTextFile(file);
+}
+
+// A temporary file never writes through a link planted under its name, and
+// the file it replaces keeps its permissions, whatever the umask.
+TEST(TextFilePosix, TemporaryFilesAreMadeNew) {
+  ScratchDir dir;
+  dir.write("precious", "mine");
+  ASSERT_EQ(symlink("precious", "tmp"), 0);
+  dir.write("target", "old");
+  ASSERT_EQ(chmod("target", 0644), 0);
+  const mode_t mask = umask(077);
+  const bool opened = openTextFile(file, "tmp", FileMode::temporary);
+  umask(mask);
+  ASSERT_TRUE(opened);
+  writeText(file, "new\n");
+  ASSERT_TRUE(replaceWithTemporary(file, "target"));
+  EXPECT_EQ(dir.read("precious"), "mine");
+  EXPECT_EQ(dir.read("target"), "new\r\n");
+  struct stat status;
+  ASSERT_EQ(lstat("target", &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  EXPECT_FALSE(dir.exists("tmp"));
 }
 
 // A log that its owner may write but not read (mode 222) is still appended
@@ -82,32 +123,51 @@ TEST(TextFilePosix, AppendsToAFileThatIsWritableButNotReadable) {
   EXPECT_EQ(dir.read("log"), "old\r\nnew\r\n");
 }
 
-// The end of the process, by endProcess or by a signal, cuts an unfinished
-// all-or-nothing file back and writes out every other file.
+// The end of the process, by endProcess or by any signal that would end
+// it, cuts an unfinished all-or-nothing file back (and its journal goes),
+// removes a temporary file and writes out every other file.
 TEST(TextFilePosix, TheEndOfTheProcessCutsBackUnfinishedFiles) {
   struct Case {
     const char* name;
     int signalNumber;  // 0: endProcess(1)
-  } cases[] = {{"endProcess", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+  } cases[] = {{"endProcess", 0},     {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
+               {"SIGQUIT", SIGQUIT},  {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1},
+               {"SIGUSR2", SIGUSR2},  {"SIGXCPU", SIGXCPU}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+               {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}, {"SIGSEGV", SIGSEGV}};
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("sheet", "old\r\n");
     pid_t child = fork();
     if (child == 0) {
       startPlatform();
+      // A signal that this system cannot hand to a program at all (qemu
+      // keeps the last realtime signals for itself): nothing to test.
+      struct sigaction current;
+      if (c.signalNumber != 0 && (sigaction(c.signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_DFL)) {
+        _exit(7);
+      }
       static TextFile sheet;
       static TextFile report;
+      static TextFile temporary;
       if (!openTextFile(sheet, "sheet", FileMode::appendAllOrNothing)) _exit(9);
       if (!openTextFile(report, "report", FileMode::write)) _exit(9);
+      if (!openTextFile(temporary, "tmp", FileMode::temporary)) _exit(9);
+      if (startJournal(sheet) != 0) _exit(9);
       writeText(sheet, "new\n");
       writeText(report, "report\n");
+      writeText(temporary, "half\n");
       flushTextFile(sheet);
+      flushTextFile(temporary);
       if (c.signalNumber == 0) endProcess(1);
       raise(c.signalNumber);
-      _exit(8);
+      // Still here: a handler that did not end the process (a fault), or a
+      // system that never delivered the signal (the sheet is as written).
+      struct stat status;
+      _exit(stat("sheet", &status) == 0 && status.st_size == 10 ? 7 : 8);
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 7) continue;
     if (c.signalNumber == 0) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name;
       EXPECT_EQ(dir.read("report"), "report\r\n") << c.name;
@@ -115,5 +175,44 @@ TEST(TextFilePosix, TheEndOfTheProcessCutsBackUnfinishedFiles) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signalNumber) << c.name;  // dies of the same signal
     }
     EXPECT_EQ(dir.read("sheet"), "old\r\n") << c.name;
+    EXPECT_FALSE(dir.exists(kJournalName)) << c.name;
+    EXPECT_FALSE(dir.exists("tmp")) << c.name;
   }
+}
+
+// A signal ignored by whoever started the program stays ignored.
+TEST(TextFilePosix, AnIgnoredSignalStaysIgnored) {
+  ScratchDir dir;
+  dir.write("sheet", "old\r\n");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGUSR1, SIG_IGN);
+    startPlatform();
+    static TextFile sheet;
+    if (!openTextFile(sheet, "sheet", FileMode::appendAllOrNothing) || startJournal(sheet) != 0) _exit(9);
+    writeText(sheet, "new\n");
+    raise(SIGUSR1);
+    _exit(closeTextFile(sheet) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(dir.read("sheet"), "old\r\nnew\r\n");
+}
+
+// A standard descriptor that is closed at the start gets the null device,
+// so the first file the program opens does not take its number.
+TEST(TextFilePosix, ClosedStandardDescriptorsAreNotTakenByFiles) {
+  ScratchDir dir;
+  pid_t child = fork();
+  if (child == 0) {
+    close(STDOUT_FILENO);
+    startPlatform(ConsoleUse::outputOnly);
+    static TextFile log;
+    if (!openTextFile(log, "log", FileMode::append)) _exit(9);
+    _exit(log.handle == STDOUT_FILENO ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -75,14 +75,19 @@ TEST_F(TextFileTest, CrOnABufferBoundaryIsStillDropped) {
   closeTextFile(file);
 }
 
-TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFiles) {
+TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFilesAndSaysWhy) {
   EXPECT_FALSE(openTextFile(file, "missing", FileMode::read));
-  EXPECT_FALSE(openTextFile(file, "missing", FileMode::readRegular));
+  EXPECT_EQ(failureOf(file).step, FileStep::opening);
+  EXPECT_STREQ(reasonOf(failureOf(file)), "No such file or directory");
   ASSERT_TRUE(std::filesystem::create_directory("d"));
-  for (FileMode mode : {FileMode::read, FileMode::readRegular, FileMode::append, FileMode::appendAllOrNothing,
-                        FileMode::write}) {
+  for (FileMode mode : {FileMode::read, FileMode::append, FileMode::appendAllOrNothing, FileMode::write,
+                        FileMode::temporary}) {
     EXPECT_FALSE(openTextFile(file, "d", mode)) << static_cast<int>(mode);
+    EXPECT_EQ(failureOf(file).step, FileStep::opening);
   }
+  EXPECT_FALSE(openTextFile(file, "d", FileMode::read));
+  EXPECT_STREQ(reasonOf(failureOf(file)), "Is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory("d"));
 }
 
 TEST_F(TextFileTest, AppendKeepsWhatTheFileHeld) {
@@ -140,6 +145,8 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
     if (c.dropMarks) {
       ASSERT_TRUE(dropTrailingBytes(file, 0x1A));
     }
+    ASSERT_EQ(startJournal(file), 0);
+    EXPECT_TRUE(dir.exists(kJournalName));
     writeText(file, "new\n");
     ASSERT_TRUE(flushTextFile(file));  // on the disk already: cutting back must take it off
     if (c.abandon) {
@@ -148,7 +155,57 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
       EXPECT_TRUE(closeTextFile(file));
     }
     EXPECT_EQ(dir.read("f"), c.after) << c.name;
+    EXPECT_FALSE(dir.exists(kJournalName)) << c.name;  // whole again, or whole with what was added
   }
+}
+
+// An all-or-nothing file that this open made is not left behind when
+// nothing of it stands; one that was there stays, if empty.
+TEST_F(TextFileTest, AnAbandonedFileThatTheOpenMadeGoesAgain) {
+  ASSERT_TRUE(openTextFile(file, "made", FileMode::appendAllOrNothing));
+  ASSERT_EQ(startJournal(file), 0);
+  writeText(file, "new\n");
+  ASSERT_TRUE(flushTextFile(file));
+  abandonTextFile(file);
+  EXPECT_FALSE(dir.exists("made"));
+  dir.write("there", "");
+  ASSERT_TRUE(openTextFile(file, "there", FileMode::appendAllOrNothing));
+  abandonTextFile(file);
+  EXPECT_TRUE(dir.exists("there"));
+}
+
+// A temporary file is made new: something of its name left behind is
+// removed first, never written through; it takes the place of its target
+// whole, or is removed.
+TEST_F(TextFileTest, TemporaryFilesReplaceTheirTargetWholeOrGo) {
+  dir.write("target", "old");
+  dir.write("tmp", "stale");
+  ASSERT_TRUE(openTextFile(file, "tmp", FileMode::temporary));
+  writeText(file, "new\n");
+  EXPECT_EQ(dir.read("target"), "old");
+  ASSERT_TRUE(replaceWithTemporary(file, "target"));
+  EXPECT_EQ(dir.read("target"), "new\r\n");
+  EXPECT_FALSE(dir.exists("tmp"));
+
+  ASSERT_TRUE(openTextFile(file, "tmp", FileMode::temporary));
+  writeText(file, "newer\n");
+  ASSERT_TRUE(std::filesystem::create_directory("into"));
+  EXPECT_FALSE(replaceWithTemporary(file, "into"));  // a directory cannot be replaced by a file
+  EXPECT_EQ(failureOf(file).step, FileStep::writing);
+  EXPECT_FALSE(dir.exists("tmp"));
+  EXPECT_TRUE(std::filesystem::is_directory("into"));
+
+  for (bool byClose : {false, true}) {
+    ASSERT_TRUE(openTextFile(file, "tmp", FileMode::temporary));
+    writeText(file, "unfinished\n");
+    if (byClose) {
+      closeTextFile(file);
+    } else {
+      abandonTextFile(file);
+    }
+    EXPECT_FALSE(dir.exists("tmp")) << byClose;
+  }
+  EXPECT_EQ(dir.read("target"), "new\r\n");
 }
 
 // The buffered bytes are the file's own, CRs included, cut at an end mark,

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "evaluation/report.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/word_scan.h"
 
@@ -39,6 +40,7 @@ void formatPrinterLine(const char* line, char* out) {
 }
 
 void printOutput() {
+  lockFolder(FolderLock::shared);  // no evaluation rewrites OUTPUT meanwhile
   if (!openTextFile(reportFile, kReportName, FileMode::read)) failWith("Can't open OUTPUT file.\n");
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
@@ -50,5 +52,11 @@ void printOutput() {
       case PrinterStatus::writeFailed: failWithPrinter("Error writing ");
     }
   }
+  // The printer is a stream: what it got before a read error stays printed.
+  if (hasFailed(reportFile)) failAtMenu(reportFile);
   closeTextFile(reportFile);
+  // Closed after each print, so that the next one goes to the PRN of then
+  // (a new one, after the user sent and removed this one).
+  if (!closePrinter()) failWithPrinter("Error writing ");
+  unlockFolder();
 }

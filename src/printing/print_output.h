@@ -4,8 +4,10 @@
 
 #include <cstddef>
 
-// Sends every line of OUTPUT to the printer. Ends the process with status 1
-// when OUTPUT cannot be opened or the printer cannot be opened or written.
+// Sends every line of OUTPUT to the printer, under the folder's shared lock,
+// opening the printer for this print alone. Ends the process with status 1
+// when OUTPUT cannot be opened or read (what was printed before stays
+// printed) or the printer cannot be opened or written.
 void printOutput();
 
 constexpr size_t kReportReadSize = 60;    // each read takes at most 59 characters

@@ -1,5 +1,6 @@
 #include "ticklog/entry.h"
 
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "ticklog/tick_record.h"
 
@@ -63,8 +64,7 @@ bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue) {
 }
 
 void updateData() {
-  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failWith("Error opening TICK.PRN file.\n");
-  bool logEndChecked = false;
+  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failAtMenu(tickLog);
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
     char dateLine[kDateTextSize];
@@ -85,24 +85,25 @@ void updateData() {
       consoleWrite("\nError in Tick input.\n");
       continue;
     }
-    if (!logEndChecked) {
-      // An old editor's end mark at the end of the log would hide every
-      // record added behind it from the reader, and a last line without its
-      // line end would run into the new record and spoil both readings.
-      if (lastByteOfFile(tickLog) == 0x1A && !dropTrailingBytes(tickLog, 0x1A)) {
-        failWith("Error writing TICK.PRN file.\n");
-      }
-      // A last line that ends in a lone CR lacks only its LF.
-      int lastByte = lastByteOfFile(tickLog);
-      if (lastByte == '\r') {
-        writeBytes(tickLog, "\n", 1);
-      } else if (lastByte >= 0 && lastByte != '\n') {
-        writeText(tickLog, "\n");
-      }
-      logEndChecked = true;
+    // The folder is locked while the record is added, not while the user
+    // types: another copy of the program may have added to the log
+    // meanwhile, so its end is looked at each time.
+    lockFolder(FolderLock::exclusive);
+    // An old editor's end mark at the end of the log would hide every
+    // record added behind it from the reader, and a last line without its
+    // line end would run into the new record and spoil both readings.
+    int lastByte = lastByteOfFile(tickLog);
+    if (lastByte == 0x1A && dropTrailingBytes(tickLog, 0x1A)) lastByte = lastByteOfFile(tickLog);
+    if (hasFailed(tickLog)) failAtMenu(tickLog);
+    // A last line that ends in a lone CR lacks only its LF.
+    if (lastByte == '\r') {
+      writeBytes(tickLog, "\n", 1);
+    } else if (lastByte >= 0 && lastByte != '\n') {
+      writeText(tickLog, "\n");
     }
     writeTickRecord(tickLog, dateLine, tickValue);
-    if (!commitTextFile(tickLog)) failWith("Error writing TICK.PRN file.\n");
+    if (!commitTextFile(tickLog)) failAtMenu(tickLog);
+    unlockFolder();
   }
-  if (!closeTextFile(tickLog)) failWith("Error writing TICK.PRN file.\n");
+  if (!closeTextFile(tickLog)) failAtMenu(tickLog);
 }

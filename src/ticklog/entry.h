@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Runs the dialogue until the user types E (or input ends). Ends the
-// process with status 1 when TICK.PRN cannot be opened or written.
+// Runs the dialogue until the user types E (or input ends), each record
+// added under the folder's exclusive lock. Ends the process with status 1
+// when TICK.PRN cannot be opened, read (its end) or written.
 void updateData();
 
 // The date test for the `length` characters typed: digits at positions 0,

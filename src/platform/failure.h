@@ -1,0 +1,51 @@
+// How a command fails, one rule for the whole program: the messages that
+// name a file that cannot be opened, read or written, standard output, or a
+// command line that makes no sense, and the status that goes with each.
+//
+// At the menu, one message on the screen, then status 1:
+//
+//   Error opening NAME file.
+//   Error reading NAME file.
+//   Error writing NAME file.
+//
+// Beside the menu (chart, check, --help, --version and every command to
+// come), one line on standard error, as grep and the like say it:
+//
+//   zephalon: cannot open NAME: REASON    status 2
+//   zephalon: cannot read NAME: REASON    status 2
+//   zephalon: cannot write NAME: REASON   status 1, or the command's own
+//   zephalon: WHAT                        status 2, and then the line
+//   Try 'zephalon --help'.
+//
+// REASON is the system's words for the error, as strerror gives them (the
+// same on every system). A write fails with status 1 unless status 1 means
+// something else for the command: check, whose 1 is "lines to look at",
+// gives 2.
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/platform.h"
+
+// Standard output, as a failed write names it.
+constexpr const char* kStandardOutput = "standard output";
+
+// The menu's forms. The second takes the step from the file's failure (a
+// file that failed nowhere else failed at writing).
+[[noreturn]] void failAtMenu(FileStep step, const char* name);
+[[noreturn]] void failAtMenu(const TextFile& file);
+
+// The journal's repair (repairJournal), failing as the menu's commands do.
+void repairJournalOrFail();
+
+// The forms beside the menu.
+[[noreturn]] void failOpening(const char* name, const char* reason);
+[[noreturn]] void failReading(const char* name, const char* reason);
+[[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
+// Standard output that could not be written, with the system's error.
+[[noreturn]] void failWritingOutput(int error, int status = 1);
+// The one of the three that the file's failure calls for.
+[[noreturn]] void failOn(const TextFile& file, int writeStatus = 1);
+// A command line that makes no sense: "zephalon: " and the pieces of what is
+// wrong, then "Try 'zephalon --help'.".
+[[noreturn]] void failUsage(std::initializer_list<const char*> what);

@@ -1,0 +1,39 @@
+// The folder's lock: one writer at a time in the current folder, readers
+// beside each other, through a lock on ZEPHALON.LCK that the system
+// releases when the process ends, however it ends.
+#include "platform/platform.h"
+#include "platform/system.h"
+
+namespace {
+
+// The lock file while the lock is held; closed, it is released.
+sys::Handle lockHandle = sys::kNoHandle;
+
+}  // namespace
+
+void lockFolder(FolderLock kind) {
+  if (lockHandle != sys::kNoHandle) return;
+  bool writable = false;
+  const sys::Handle handle = sys::openLockFile(kLockName, writable);
+  if (handle == sys::kNoHandle) return;  // a folder that cannot hold it
+  // A lock file that cannot be written takes only a shared lock, which
+  // still keeps out every writer that can.
+  const bool exclusive = kind == FolderLock::exclusive && writable;
+  sys::LockResult result = sys::lockFile(handle, exclusive, false);
+  if (result == sys::LockResult::busy) {
+    errorWrite("Waiting for another zephalon in this folder...\n");
+    result = sys::lockFile(handle, exclusive, true);
+  }
+  if (result != sys::LockResult::taken) {
+    sys::closeFile(handle);  // a system that cannot lock: on without it
+    return;
+  }
+  lockHandle = handle;
+}
+
+void unlockFolder() {
+  if (lockHandle == sys::kNoHandle) return;
+  sys::unlockFile(lockHandle);
+  sys::closeFile(lockHandle);
+  lockHandle = sys::kNoHandle;
+}
