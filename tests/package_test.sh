@@ -216,7 +216,7 @@ check_zip() {
     # Static: nothing beyond the DLLs of every Windows.
     for dll in $(x86_64-w64-mingw32-objdump -p "$dir/zephalon.exe" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
       case ${dll,,} in
-        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+        kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll) ;;
         *) fail "$name: zephalon.exe needs $dll" ;;
       esac
     done
