@@ -8,7 +8,7 @@
 #include "text/byte_words.h"
 #include "text/decimal.h"
 #include "text/word_scan.h"
-#include "ticklog/entry.h"
+#include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -149,26 +149,21 @@ void nextPoint(Message& message) {
 
 // ---------------------------------------------------------- the words
 
-// A word of the text, by the reading rules' white space; the text ends at
-// its zero byte, as it does for the reader.
+// The first words of a text, by the reading rules' white space; the text
+// ends at its zero byte, as it does for the reader.
 struct Words {
-  const char* start[3];
-  size_t length[3];
+  TextWord of[3];
   int count = 0;  // up to 3: more than two is all that matters
 };
 
 Words wordsOf(const char* text) {
   Words words;
   const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  using word_scan::kClasses;
   while (words.count < 3) {
-    while (kClasses.of[*at] == word_scan::kBlank) ++at;
-    if (*at == 0) break;
-    const unsigned char* begin = at;
-    while (kClasses.of[*at] == word_scan::kWord) ++at;
-    words.start[words.count] = reinterpret_cast<const char*>(begin);
-    words.length[words.count] = static_cast<size_t>(at - begin);
-    ++words.count;
+    const TextWord word = findWord(at);
+    if (word.length == 0) break;
+    words.of[words.count++] = word;
+    at = word.start + word.length;
   }
   return words;
 }
@@ -256,36 +251,40 @@ int runCheck() {
       } else if (words.count == 1 && fields == 1) {
         nextPoint(message);
         say(message, "only one word: no tick");
-      } else if (words.length[0] > kDateTextSize - 1) {
+      } else if (words.of[0].length > kDateTextSize - 1) {
         nextPoint(message);
         say(message, "a first word of ");
-        sayNumber(message, static_cast<int64_t>(words.length[0]));
+        sayNumber(message, static_cast<int64_t>(words.of[0].length));
         say(message, " characters is read as the date ");
         quote(message, dateText, std::strlen(dateText));
         say(message, " and the tick ");
         quote(message, tickText, std::strlen(tickText));
-      } else if (words.count >= 2 && words.length[1] > kTickTextSize - 1) {
+      } else if (words.count >= 2 && words.of[1].length > kTickTextSize - 1) {
         nextPoint(message);
         say(message, "the tick ");
-        quote(message, words.start[1], words.length[1]);
+        quote(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
         say(message, " is cut to ");
         quote(message, tickText, std::strlen(tickText));
       }
-      if (words.count > 2 && words.length[0] <= kDateTextSize - 1) {
+      if (words.count > 2 && words.of[0].length <= kDateTextSize - 1) {
         nextPoint(message);
         say(message, "more than two words: ");
-        quote(message, words.start[2], words.length[2]);
+        quote(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
         say(message, " and what follows is ignored");
       }
-      const bool plainDateWord = fields >= 1 && words.length[0] <= kDateTextSize - 1;
+      const bool plainDateWord = fields >= 1 && words.of[0].length <= kDateTextSize - 1;
       if (plainDateWord) {
-        const size_t dateLength = words.length[0];  // the whole word is the date
-        if (!isValidDate(dateText, dateLength)) {
+        const size_t dateLength = words.of[0].length;  // the whole word is the date
+        // The calendar is that of the first eight characters, mm/dd/yy.
+        LogDate date;
+        const bool calendarDay =
+            readLogDate(dateText, 8, date) == 8 && isCalendarDay(date.year, date.month, date.day);
+        if (!hasDateForm(dateText, dateLength)) {
           nextPoint(message);
           say(message, "the date ");
           quote(message, dateText, dateLength);
           say(message, " does not have the form mm/dd/yy");
-        } else if (!isCalendarDate(dateText)) {
+        } else if (!calendarDay) {
           nextPoint(message);
           say(message, dateText, dateLength);
           say(message, " is not a calendar date");
@@ -302,7 +301,7 @@ int runCheck() {
         lastDateLine = lineNumber;
       }
       int16_t value = 0;
-      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !readTickInput(tickText, std::strlen(tickText), value)) {
+      if (fields == 2 && words.of[0].length <= kDateTextSize - 1 && !readTickInput(tickText, std::strlen(tickText), value)) {
         nextPoint(message);
         say(message, "the tick ");
         quote(message, tickText, std::strlen(tickText));
