@@ -281,44 +281,32 @@ int runChart() {
   DateText lastDate;
 
   EvaluationState state;  // a fresh ring, as the first evaluation of a run has
-  IndicatorRun run;
-  static EvaluationWindows windows;
-  WindowPositions positions;
-  startPass(windows, positions);
   int64_t index = 0;
   int nextLabel = 0;
-  for (; index < records; ++index) {
-    const bool mainPhase = index >= kSeedRecords;
-    if (index == kSeedRecords) endSeedPhase(windows, positions, state);
-    if (readRecord(windows, positions, tickLog) < 0) break;
-    const DateField& date = recordDate(windows, positions);
-    const int16_t tick = recordTickValue(windows, positions);
-    IndicatorValue value;
-    if (mainPhase) {
-      value = stepRecord(windows, positions, state, run);
-    } else {
-      endSeedRecord(positions);
-    }
+  auto drawRecord = [&](const PassRecord& record) {
+    const int16_t tick = record.tickValue;
     Column& column = columns[index * columnCount / records];
     if (!column.hasTick || tick < column.tickLow) column.tickLow = tick;
     if (!column.hasTick || tick > column.tickHigh) column.tickHigh = tick;
     column.hasTick = true;
-    if (mainPhase) {
-      const int16_t trend = state.trendValue;
+    if (record.phase == PassPhase::main) {
+      const int16_t trend = record.trend;
       if (!column.hasTrend || trend < column.trendLow) column.trendLow = trend;
       if (!column.hasTrend || trend > column.trendHigh) column.trendHigh = trend;
       column.hasTrend = true;
     }
-    if (value.emitted) {
-      const int32_t tenThousandths = indicatorTenThousandths(value.sum, value.oldest);
+    if (record.indicator.emitted) {
+      const int32_t tenThousandths = indicatorTenThousandths(record.indicator.sum, record.indicator.oldest);
       if (!column.hasValue || tenThousandths < column.valueLow) column.valueLow = tenThousandths;
       if (!column.hasValue || tenThousandths > column.valueHigh) column.valueHigh = tenThousandths;
       column.hasValue = true;
     }
-    if (index == 0) firstDate = dateTextOf(date);
-    if (index == records - 1) lastDate = dateTextOf(date);
-    while (nextLabel < labelCount && labelRecord[nextLabel] == index) labelText[nextLabel++] = dateTextOf(date);
-  }
+    if (index == 0) firstDate = dateTextOf(record.date);
+    if (index == records - 1) lastDate = dateTextOf(record.date);
+    while (nextLabel < labelCount && labelRecord[nextLabel] == index) labelText[nextLabel++] = dateTextOf(record.date);
+    return ++index < records;
+  };
+  if (records > 0) runEvaluationPass(state, tickLog, drawRecord);
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
   records = index;  // the log may have shrunk meanwhile
