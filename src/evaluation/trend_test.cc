@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "evaluation/trend_reference.h"
+#include "trend_reference.h"
 
 namespace {
 void fillSlots(TickRing& slots, std::vector<const char*> texts) {
