@@ -187,6 +187,15 @@ TEST(EvaluationPass, ValuesOfEachPassInOneRunOfTheProgram) {
        {"0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n"}},
       {"a rising tick against a lagging trend gives five", {joined(times(10, 0), times(20, 300))},
        {repeated("5.0000\r\n", 7)}},
+      // From -1 toward 0 the trend moves to -0.818, truncated toward zero to
+      // 0: onto the tick itself. The direction is +1, against the trend
+      // from before the move; against the moved one it would be 0 (-2.2668).
+      {"a trend that lands on its tick", {[] {
+         std::vector<int16_t> ticks = times(9, 0);
+         for (int record = 10; record <= 24; ++record) ticks.push_back(record % 2 == 0 ? -6 : 0);
+         return ticks;
+       }()},
+       {"0.4664\r\n"}},
   };
   for (const Case& c : cases) {
     EvaluationState state;  // as the program starts
