@@ -142,5 +142,7 @@ void checkEvaluation(const uint8_t* data, size_t size) {
   }
   std::vector<std::string> sheet = fuzz::splitCrLf(fuzz::readFile("SPRDSHT.FIL"));
   FUZZ_CHECK(sheet.back().empty() && sheet.size() == expectedValues.size() + 1, "one spreadsheet line per value");
-  for (size_t i = 0; i < expectedValues.size(); ++i) FUZZ_CHECK(sheet[i] == expectedValues[i], "each value as modelled");
+  for (size_t i = 0; i < expectedValues.size(); ++i) {
+    FUZZ_CHECK(sheet[i] == expectedValues[i], "each value as modelled");
+  }
 }

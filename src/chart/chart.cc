@@ -27,15 +27,20 @@ constexpr int64_t kUpperHeight = 300;
 constexpr int64_t kLowerTop = 396;
 constexpr int64_t kLowerHeight = 144;
 constexpr int64_t kTitleRow = 28;
-constexpr int64_t kLegendRow = 46;         // the legend's lines; their names 4 below
-constexpr int64_t kLegendSpacing = 120;    // from one entry to the next
-constexpr int64_t kAxisLabelGap = 8;       // from a value label's end to the panel
-constexpr int64_t kLabelRow = 566;         // the dates below the panels
-constexpr int64_t kLabelClearance = 14;    // the least room between two value labels
+constexpr int64_t kLegendRow = 46;       // the legend's lines
+constexpr int64_t kLegendLine = 18;      // the length of each
+constexpr int64_t kLegendNameGap = 24;   // from a line's start to its name
+constexpr int64_t kLegendNameDrop = 4;   // from the lines to their names' baseline
+constexpr int64_t kLegendSpacing = 120;  // from one entry to the next
+constexpr int64_t kAxisLabelGap = 8;     // from a value label's end to the panel
+constexpr int64_t kAxisLabelDrop = 4;    // from its row to its baseline
+constexpr int64_t kLabelRow = 566;       // the dates below the panels
+constexpr int64_t kLabelClearance = 14;  // the least room between two value labels
 constexpr int kMaxLabels = 10;
-constexpr int64_t kMaxBarTenths = 40;      // the widest bar, 4 units
-constexpr int64_t kNarrowColumnTenths = 20;  // columns this narrow get bars as wide as they are
-constexpr int64_t kValueRange = 50000;     // the indicator's scale, -5 to +5, in ten-thousandths
+constexpr int64_t kMaxBarTenths = 40;        // the widest bar, 4 units
+constexpr int64_t kNarrowColumnTenths = 20;  // columns this narrow get bars as wide as they are;
+constexpr int64_t kBarShareTenths = 6;       // wider ones, bars of six tenths of their width
+constexpr int64_t kValueRange = 50000;       // the indicator's scale, -5 to +5, in ten-thousandths
 
 // Colours that stay apart for colour-blind readers.
 constexpr const char* kTickColour = "#56B4E9";   // sky blue
@@ -212,7 +217,7 @@ void putText(TextWriter& out, int64_t x10, int64_t y10, const char* attributes) 
 }
 
 void putAxisLabel(TextWriter& out, int64_t value, int64_t y10) {
-  putText(out, (kLeft - kAxisLabelGap) * 10, y10 + 40, " text-anchor=\"end\"");
+  putText(out, (kLeft - kAxisLabelGap) * 10, y10 + kAxisLabelDrop * 10, " text-anchor=\"end\"");
   putNumber(out, value);
   put(out, "</text>\n");
 }
@@ -319,10 +324,12 @@ void putHeading(TextWriter& out, const Chart& chart) {
     putNumber(out, legendX);
     put(out, " ");
     putNumber(out, kLegendRow);
-    put(out, "h18\" stroke=\"");
+    put(out, "h");
+    putNumber(out, kLegendLine);
+    put(out, "\" stroke=\"");
     put(out, entry.colour);
     put(out, "\" stroke-width=\"3\"/>\n");
-    putText(out, (legendX + 24) * 10, (kLegendRow + 4) * 10, "");
+    putText(out, (legendX + kLegendNameGap) * 10, (kLegendRow + kLegendNameDrop) * 10, "");
     put(out, entry.name);
     put(out, "</text>\n");
     legendX += kLegendSpacing;
@@ -348,7 +355,7 @@ void putUpperPanel(TextWriter& out, const Chart& chart) {
   // Bars of most of a column's width, up to four units; in a crowded
   // chart, of the whole width, so that the bars meet.
   const int64_t columnTenths = kPlotWidth * 10 / chart.columnCount;
-  const int64_t barTenths = columnTenths <= kNarrowColumnTenths ? columnTenths : columnTenths * 6 / 10;
+  const int64_t barTenths = columnTenths <= kNarrowColumnTenths ? columnTenths : columnTenths * kBarShareTenths / 10;
   put(out, "<path fill=\"none\" stroke=\"");
   put(out, kTickColour);
   put(out, "\" stroke-width=\"");

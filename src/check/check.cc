@@ -54,7 +54,7 @@ bool rawBytesLeft(LogScanner& scanner) {
 
 // What the bytes of one line of the file hold, beyond its text.
 struct RawLine {
-  bool any = false;      // the line has a byte at all (its LF included)
+  bool any = false;  // the line has a byte at all (its LF included)
   bool zeroByte = false;
   int controlByte = -1;  // the first other control byte, if any
   bool loneCr = false;   // a CR that is not part of CR LF

@@ -21,9 +21,9 @@ enum class PassPhase : unsigned char { seed, main };
 
 // One record of the pass, as a step gets it.
 struct PassRecord {
-  const DateField& date;     // its date slot, as its record line shows it
-  const TickField& tick;     // its tick slot, likewise
-  int16_t tickValue;         // the tick value of that slot's text
+  const DateField& date;  // its date slot, as its record line shows it
+  const TickField& tick;  // its tick slot, likewise
+  int16_t tickValue;      // the tick value of that slot's text
   PassPhase phase;
   int16_t trend;             // main phase: the trend after this record's step
   IndicatorValue indicator;  // main phase: the value it gives, if any
