@@ -135,6 +135,18 @@ text: case KeyKind::character:<NL>    case KeyKind::control: edit = insert(edito
 with: case KeyKind::control: break;<NL>    case KeyKind::character: edit = insert(editor, key); break;
 tests: LineEditor
 
+fault: wide characters given one column
+file: src/text/char_width.h
+text: if (char_width_detail::inRanges(kWideRanges, codePoint)) return 2;
+with: (void)kWideRanges;
+tests: CharWidth|WideAndCombiningCharactersKeepTheCursorRight
+
+fault: a resize in the middle of a line not redrawn
+file: src/platform/console.cc
+text: case KeyKind::resized: resizeLine(editor, sys::terminalColumns(), sys::terminalRows(), editorOutput); break;
+with: case KeyKind::resized: break;
+tests: ^terminal$
+
 fault: the LF of a CR LF typed at a terminal taken for a second Enter
 file: src/platform/key_decoder.cc
 text: const bool lineFeedOfEnter = afterCarriageReturn && byte == '\n';
