@@ -403,13 +403,19 @@ void putDateAxis(TextWriter& out, const Chart& chart) {
   }
 }
 
+// The files, what the chart gathers and the drawing's buffer, in static
+// storage (they are large, and a local with a guard would cost every start
+// of the program); runChart hands them to each step.
+TextFile tickLog;
+TextFile chartFile;
+Chart theChart;
+char drawingBuffer[16 * 1024];
+
 // The drawing goes through a writer into the temporary file's buffer.
-TextFile chartFile;  // static storage: its buffer is large
 void drainToChart(const char* bytes, size_t length) { writeText(chartFile, bytes, length); }
 
 void writeChart(const Chart& chart) {
-  static char buffer[16 * 1024];
-  TextWriter out = writerOver(buffer, drainToChart);
+  TextWriter out = writerOver(drawingBuffer, drainToChart);
   putHeading(out, chart);
   putUpperPanel(out, chart);
   putLowerPanel(out, chart);
@@ -423,8 +429,7 @@ void writeChart(const Chart& chart) {
 int runChart() {
   // The chart is a file of the folder: written by one writer at a time.
   lockFolder(FolderLock::exclusive);
-  static TextFile tickLog;  // static storage: the buffers are large
-  static Chart chart;
+  Chart& chart = theChart;
   gather(tickLog, chart);
   layOut(chart);
   // A temporary file that cannot be made is named: something of its name

@@ -295,6 +295,12 @@ void putShown(TextWriter& out, const char* text, size_t length) {
   }
 }
 
+// The check's scanner and the buffer of its findings, in static storage
+// (they are large, and a local with a guard would cost every start of the
+// program); runCheck hands them to each step.
+LogScanner theScanner;
+char outBuffer[64 * 1024];
+
 // "TICK.PRN:LINE: message", as editors and compilers write it.
 void putMessageLine(TextWriter& out, int64_t line, const TextWriter& message) {
   put(out, kTickLogName);
@@ -309,9 +315,8 @@ void putMessageLine(TextWriter& out, int64_t line, const TextWriter& message) {
 
 int runCheck() {
   lockFolder(FolderLock::shared);  // no writer changes the log meanwhile
-  static LogScanner scanner;       // static storage: the buffers are large
+  LogScanner& scanner = theScanner;
   startScan(scanner);
-  static char outBuffer[64 * 1024];
   TextWriter out = writerOver(outBuffer, drainToOutput);
   char lineText[513];
   char markText[513];
