@@ -22,7 +22,7 @@ cross-configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERRO
 
 .PHONY: all configure build run test test-kill test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
   test-package fuzz install uninstall package bench clean clang-suite sanitize-clang-suite cross-suite \
-  windows-suite package-from
+  windows-suite package-from mutants
 
 all: build
 
@@ -53,6 +53,13 @@ test: build
 # kept out of the quick suite.
 test-kill: build
 	tests/kill_test.sh $(BUILD)/zephalon
+
+# Small faults made on purpose (tests/mutants.sh), each in a scratch copy of
+# the tree: every one must fail the tests its row names. Not part of `make
+# test`; MUTANTS=PATTERN runs the faults whose names match it alone.
+MUTANTS ?=
+mutants:
+	tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
 # same I/O computing nothing), and the trend step checked for all 2^32 inputs.

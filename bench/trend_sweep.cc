@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "evaluation/trend.h"
-#include "evaluation/trend_reference.h"
+#include "trend_reference.h"
 
 int main() {
   std::atomic<long> mismatches{0};

@@ -37,18 +37,52 @@ std::vector<std::string> typedLines(const std::string& input) {
   return lines;
 }
 
+// The dialogue's rules, written out again here so that the dialogue is not
+// its own judge. A date: 8 to 11 characters, "dd/dd/dd" and then printable
+// ASCII without blanks.
+bool dateAccepted(const std::string& date) {
+  if (date.size() < 8 || date.size() > 11) return false;
+  const std::string form = "dd/dd/dd";
+  for (size_t i = 0; i < form.size(); ++i) {
+    const bool digit = date[i] >= '0' && date[i] <= '9';
+    if (form[i] == 'd' ? !digit : date[i] != '/') return false;
+  }
+  for (size_t i = form.size(); i < date.size(); ++i) {
+    if (date[i] < '!' || date[i] > '~') return false;
+  }
+  return true;
+}
+
+// A tick: at most 7 characters; blanks (spaces, tabs) around a number with
+// an optional sign and at least one digit; not 0, within 16 signed bits.
+bool tickAccepted(const std::string& line, int16_t& value) {
+  if (line.size() > 7) return false;
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const std::string number = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+  const size_t digitsFrom = number[0] == '+' || number[0] == '-' ? 1 : 0;
+  if (digitsFrom == number.size()) return false;
+  long magnitude = 0;
+  for (size_t i = digitsFrom; i < number.size(); ++i) {
+    if (number[i] < '0' || number[i] > '9') return false;
+    magnitude = magnitude * 10 + (number[i] - '0');
+  }
+  const long signedValue = number[0] == '-' ? -magnitude : magnitude;
+  if (signedValue == 0 || signedValue < -32768 || signedValue > 32767) return false;
+  value = static_cast<int16_t>(signedValue);
+  return true;
+}
+
 // What the dialogue should accept from these lines.
 std::vector<Accepted> acceptedFrom(const std::vector<std::string>& lines) {
   std::vector<Accepted> accepted;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& dateLine = lines[i];
-    if (!dateLine.empty() && (dateLine[0] == 'E' || dateLine[0] == 'e')) break;
-    const std::string& date = dateLine;
-    if (dateLine.size() > 11 || !isValidDate(date.c_str(), date.size())) continue;
+    const std::string& date = lines[i];
+    if (!date.empty() && (date[0] == 'E' || date[0] == 'e')) break;
+    if (!dateAccepted(date)) continue;
     if (++i == lines.size()) break;
-    const std::string& tickLine = lines[i];
     int16_t value = 0;
-    if (tickLine.size() <= 7 && readTickInput(tickLine.data(), tickLine.size(), value)) accepted.push_back({date, value});
+    if (tickAccepted(lines[i], value)) accepted.push_back({date, value});
   }
   return accepted;
 }

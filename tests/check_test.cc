@@ -23,6 +23,8 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/1993   7\r\n", ""},
       {"  01/02/93 \t 7  \r\n", ""},           // any white space around the words
       {"02/29/92   7\r\n", ""},                // a leap year
+      {"12/31/93   7\r\n", ""},                // the last day of the year
+      {"02/29/00   7\r\n", ""},                // 2000, a leap year of the Gregorian calendar
       {"01/02/93   +300\r\n", ""},             // the value it shows
       {"01/02/93   7\n", ""},                  // LF alone is a line end too
       {"\r\n", "an empty line: a record without date or tick"},
@@ -37,6 +39,7 @@ TEST(Check, NamesEachSuspectLine) {
       {"13/45/92   7\r\n", "13/45/92 is not a calendar date"},
       {"02/29/93   7\r\n", "02/29/93 is not a calendar date"},
       {"04/31/93   7\r\n", "04/31/93 is not a calendar date"},
+      {"12/32/93   7\r\n", "12/32/93 is not a calendar date"},
       {"00/10/93   7\r\n", "00/10/93 is not a calendar date"},
       {"01/02/93   40000\r\n", "the tick '40000' is read as -25536"},
       {"01/02/93   3x\r\n", "the tick '3x' is read as 3"},

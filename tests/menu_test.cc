@@ -13,13 +13,37 @@ std::string menus(int count) {
 }
 }  // namespace
 
-TEST(Menu, FourEndsAtOnceWithStatus52) {
-  ScratchDir dir;
-  RunResult run = runProgram("4");
-  EXPECT_EQ(run.status, 52);
-  EXPECT_EQ(run.out, kMenuText);
-  EXPECT_FALSE(dir.exists("TICK.PRN"));
-  EXPECT_FALSE(dir.exists("OUTPUT"));
+// Every way the menu ends: 4, or input that ends at the menu or in a
+// choice. Status 52, and no file made or changed that the choice does not.
+TEST(Menu, EveryEndIsStatus52) {
+  struct Case {
+    const char* input;
+    bool withFiles;  // a log and a report there first
+    int menus;       // the menus shown, where nothing else is (0: not looked at)
+  } cases[] = {
+      {"4", false, 1}, {"", false, 1}, {"x", false, 2},  {"4", true, 1},  {"", true, 1},
+      {"x", true, 2},  {"1", true, 0}, {"2", true, 0},  {"3", true, 0},  {"12", true, 0},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string log = "01/01/93   300\r\n";
+    if (c.withFiles) {
+      dir.write("TICK.PRN", log);
+      dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
+    }
+    RunResult run = runProgram(c.input);
+    const std::string what = std::string("\"") + c.input + (c.withFiles ? "\" with files" : "\"");
+    EXPECT_EQ(run.status, 52) << what;
+    if (c.menus > 0) {
+      EXPECT_EQ(run.out, menus(c.menus)) << what;
+    }
+    if (c.withFiles) {
+      EXPECT_EQ(dir.read("TICK.PRN"), log) << what;
+    } else {
+      EXPECT_FALSE(dir.exists("TICK.PRN")) << what;
+      EXPECT_FALSE(dir.exists("OUTPUT")) << what;
+    }
+  }
 }
 
 TEST(Menu, EveryOtherCodeBringsTheMenuBack) {
@@ -31,16 +55,6 @@ TEST(Menu, EveryOtherCodeBringsTheMenuBack) {
   EXPECT_EQ(run.out, menus(static_cast<int>(keys.size()) + 1));
 }
 
-TEST(Menu, EndOfInputEndsAsOnFour) {
-  ScratchDir dir;
-  RunResult run = runProgram("");
-  EXPECT_EQ(run.status, 52);
-  EXPECT_EQ(run.out, kMenuText);
-  run = runProgram("x");
-  EXPECT_EQ(run.status, 52);
-  EXPECT_EQ(run.out, menus(2));
-}
-
 TEST(Menu, DigitAfterOtherKeysActs) {
   ScratchDir dir;
   // A zero then a 1: the zero shows the menu again, the 1 runs the dialogue.
@@ -48,21 +62,6 @@ TEST(Menu, DigitAfterOtherKeysActs) {
   EXPECT_EQ(run.status, 52);
   EXPECT_EQ(run.out, menus(2) + "\nDate (mm/dd/yy), (E)xit: " + kMenuText);
   EXPECT_EQ(dir.read("TICK.PRN"), "");
-}
-
-TEST(Menu, EveryChoiceWithInputAtItsEndEndsPromptly) {
-  struct Case {
-    const char* input;
-    int status;
-  } cases[] = {{"", 52}, {"1", 52}, {"2", 52}, {"3", 52}, {"4", 52}, {"12", 52}, {"x", 52}};
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    dir.write("TICK.PRN", "01/01/93   300\r\n");
-    dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
-    RunResult run = runProgram(c.input);
-    EXPECT_EQ(run.status, c.status) << '"' << c.input << '"';
-    EXPECT_EQ(dir.read("TICK.PRN"), "01/01/93   300\r\n") << '"' << c.input << '"';
-  }
 }
 
 // Standard input and output are files too: a console that cannot be written

@@ -7,12 +7,16 @@
 #include "ticklog/entry.h"
 
 namespace {
+
+// The code delivered by one key read, 0 to 255, or kEndOfInput. Only 49 to
+// 52 (the digits 1 to 4) mean anything.
+using MenuChoice = int;
 constexpr MenuChoice kUpdate = '1';
 constexpr MenuChoice kEvaluate = '2';
 constexpr MenuChoice kPrint = '3';
 constexpr MenuChoice kExit = '4';
-}  // namespace
 
+// Clears the screen, writes the menu and returns the key typed.
 MenuChoice showMenu() {
   clearScreen();
   // Each line is a write of its own.
@@ -26,7 +30,9 @@ MenuChoice showMenu() {
   return consoleReadKey();
 }
 
-MenuChoice runMainMenu() {
+}  // namespace
+
+int runMainMenu() {
   // A run cut off in the middle of adding to a file (a kill -9, a power
   // cut) may have left part of what it added: it goes before anything else.
   lockFolder(FolderLock::exclusive);
@@ -35,7 +41,7 @@ MenuChoice runMainMenu() {
   for (;;) {
     MenuChoice choice = showMenu();
     // With no further input there is nothing left to choose: end as on 4.
-    if (choice == kExit || choice == kEndOfInput) return kExit;
+    if (choice == kExit || choice == kEndOfInput) return kMenuExitStatus;
     if (choice == kUpdate) {
       updateData();
     } else if (choice == kEvaluate) {

@@ -5,8 +5,6 @@
 // The log is evaluated with the evaluation's own steps, from a fresh ring.
 #pragma once
 
-#include <cstddef>
-
 constexpr const char* kChartName = "CHART.SVG";
 
 // Draws the chart, under the folder's exclusive lock, through the temporary
@@ -15,9 +13,3 @@ constexpr const char* kChartName = "CHART.SVG";
 // written (status 1), with the messages of platform/failure.h, leaving any
 // earlier chart as it was and no temporary file behind.
 int runChart();
-
-// Appends `length` bytes of text from the log to `out` (of `room` bytes) as
-// XML character data: markup characters escaped, and every byte that XML
-// cannot hold (a control byte, a byte of no valid UTF-8 character) as "?".
-// Returns the new length of `out`; text that does not fit is left off.
-size_t appendXmlText(char* out, size_t used, size_t room, const unsigned char* text, size_t length);

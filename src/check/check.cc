@@ -1,62 +1,81 @@
 #include "check/check.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "text/byte_words.h"
-#include "text/decimal.h"
+#include "text/text_writer.h"
 #include "text/word_scan.h"
-#include "ticklog/entry.h"
+#include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 
 namespace {
 
-// The log twice: as its bytes stand on disk, for the line numbers and the
-// bytes the reader drops or stops at, and through the evaluation's own
-// reader, for the records it makes of each line. Static storage: the
-// buffers are large.
-TextFile rawLog;
-TextFile readerLog;
-unsigned char rawBytes[64 * 1024];
-size_t rawStart = 0;
-size_t rawEnd = 0;
+// A failed write of the findings is a failure of the check, status 2: its
+// status 1 means "lines to look at".
+constexpr int kCheckFailed = 2;
+
+// ------------------------------------------------------------ the scanner
+
+// The log read twice side by side: as its bytes stand on disk, for the line
+// numbers and the bytes the reader drops or stops at, and through the
+// evaluation's own reader, for the records it makes of each line.
+struct LogScanner {
+  TextFile raw;
+  TextFile reader;
+  unsigned char rawBytes[64 * 1024];
+  size_t rawStart = 0;
+  size_t rawEnd = 0;
+  bool afterMark = false;    // a 1Ah has been seen: the reader sees no more
+  bool hiddenBytes = false;  // something other than 1Ah stands behind it
+  bool readerEnded = false;
+};
+
+// Opens the log twice for a check from its start.
+void startScan(LogScanner& scanner) {
+  if (!openTextFile(scanner.raw, kTickLogName, FileMode::read)) failOn(scanner.raw, kCheckFailed);
+  if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader, kCheckFailed);
+  scanner.rawStart = 0;
+  scanner.rawEnd = 0;
+  scanner.afterMark = false;
+  scanner.hiddenBytes = false;
+  scanner.readerEnded = false;
+}
 
 // Refills the buffer of the file's bytes when it is used up; false at the
 // end of the file.
-bool rawBytesLeft() {
-  if (rawStart < rawEnd) return true;
-  rawEnd = readBytes(rawLog, rawBytes, sizeof rawBytes);
-  rawStart = 0;
-  return rawEnd > 0;
+bool rawBytesLeft(LogScanner& scanner) {
+  if (scanner.rawStart < scanner.rawEnd) return true;
+  scanner.rawEnd = readBytes(scanner.raw, scanner.rawBytes, sizeof scanner.rawBytes);
+  scanner.rawStart = 0;
+  return scanner.rawEnd > 0;
 }
 
 // What the bytes of one line of the file hold, beyond its text.
 struct RawLine {
-  bool any = false;         // the line has a byte at all (its LF included)
+  bool any = false;  // the line has a byte at all (its LF included)
   bool zeroByte = false;
-  int controlByte = -1;     // the first other control byte, if any
-  bool loneCr = false;      // a CR that is not part of CR LF
-  bool endMark = false;     // a 1Ah stands in it
+  int controlByte = -1;  // the first other control byte, if any
+  bool loneCr = false;   // a CR that is not part of CR LF
+  bool endMark = false;  // a 1Ah stands in it
 };
 
 // Reads the next line of the file's bytes, up to and including its LF.
-// `afterMark` is set once a 1Ah has been seen (in this line or before).
-RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
+RawLine readRawLine(LogScanner& scanner) {
   RawLine line;
   bool crPending = false;  // the byte before was a CR
   bool lineEnded = false;
-  while (!lineEnded && rawBytesLeft()) {
+  while (!lineEnded && rawBytesLeft(scanner)) {
     line.any = true;
-    const unsigned char* from = rawBytes + rawStart;
-    const unsigned char* end = rawBytes + rawEnd;
+    const unsigned char* from = scanner.rawBytes + scanner.rawStart;
+    const unsigned char* end = scanner.rawBytes + scanner.rawEnd;
     const void* lineFeed = std::memchr(from, '\n', static_cast<size_t>(end - from));
     const unsigned char* stop = lineFeed != nullptr ? static_cast<const unsigned char*>(lineFeed) : end;
     lineEnded = lineFeed != nullptr;
-    rawStart = static_cast<size_t>(stop - rawBytes) + (lineEnded ? 1 : 0);
-    if (afterMark) {
-      for (const unsigned char* at = from; at < stop; ++at) hiddenBytes |= *at != 0x1A;
+    scanner.rawStart = static_cast<size_t>(stop - scanner.rawBytes) + (lineEnded ? 1 : 0);
+    if (scanner.afterMark) {
+      for (const unsigned char* at = from; at < stop; ++at) scanner.hiddenBytes |= *at != 0x1A;
       continue;
     }
     const unsigned char* at = from;
@@ -70,8 +89,8 @@ RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
     }
     for (; at < stop; ++at) {
       const unsigned char byte = *at;
-      if (afterMark) {
-        if (byte != 0x1A) hiddenBytes = true;
+      if (scanner.afterMark) {
+        if (byte != 0x1A) scanner.hiddenBytes = true;
         continue;
       }
       // Most bytes are printable: nothing to note.
@@ -84,7 +103,7 @@ RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
       crPending = byte == '\r';
       if (byte == 0x1A) {
         line.endMark = true;
-        afterMark = true;
+        scanner.afterMark = true;
       } else if (byte == 0) {
         line.zeroByte = true;
       } else if (byte != '\t' && byte != '\r') {
@@ -96,267 +115,260 @@ RawLine readRawLine(bool& afterMark, bool& hiddenBytes) {
   return line;
 }
 
-// ------------------------------------------------------------ messages
+// The records the evaluation makes of one line: its pieces, up to the one
+// that ends with the line feed.
+struct LineRecords {
+  char first[kTickLineSize];  // the first piece
+  size_t pieces = 0;
+  size_t characters = 0;  // of the line, its line end not counted
+};
 
-char out[64 * 1024];
-size_t outLength = 0;
-
-// A failed write of the findings is a failure of the check, status 2: its
-// status 1 means "lines to look at".
-constexpr int kCheckFailed = 2;
-
-void flushOut() {
-  if (const int error = outputWrite(out, outLength); error != 0) failWritingOutput(error, kCheckFailed);
-  outLength = 0;
-}
-
-void put(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (outLength == sizeof out) flushOut();
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    // Nothing from the log may break the line or steer the terminal.
-    out[outLength++] = byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
+void readLineRecords(LogScanner& scanner, LineRecords& line) {
+  char later[kTickLineSize];
+  line.first[0] = '\0';
+  while (!scanner.readerEnded) {
+    char* piece = line.pieces == 0 ? line.first : later;
+    size_t length = 0;
+    if (!readTickLine(scanner.reader, piece, &length)) {
+      scanner.readerEnded = true;
+      return;
+    }
+    ++line.pieces;
+    const bool lineEnd = length > 0 && piece[length - 1] == '\n';
+    line.characters += lineEnd ? length - 1 : length;
+    if (lineEnd) return;
   }
 }
-void put(const char* text) { put(text, std::strlen(text)); }
-void putNumber(int64_t value) {
-  char digits[24];
-  put(digits, formatDecimal(value, digits));
-}
-void endOutLine() {
-  if (outLength == sizeof out) flushOut();
-  out[outLength++] = '\n';
+
+// ------------------------------------------------------------ messages
+
+// The points of one line's message are joined by "; ".
+void nextPoint(TextWriter& message) {
+  if (message.length > 0) put(message, "; ");
 }
 
-// The messages of one line, joined by "; ".
-struct Message {
-  char text[512];
-  size_t length = 0;
-};
-void say(Message& message, const char* text, size_t length) {
-  if (length > sizeof message.text - message.length) length = sizeof message.text - message.length;
-  std::memcpy(message.text + message.length, text, length);
-  message.length += length;
-}
-void say(Message& message, const char* text) { say(message, text, std::strlen(text)); }
-void sayNumber(Message& message, int64_t value) {
-  char digits[24];
-  say(message, digits, formatDecimal(value, digits));
-}
-void nextPoint(Message& message) {
-  if (message.length > 0) say(message, "; ");
+void quote(TextWriter& message, const char* text, size_t length) {
+  put(message, "'");
+  put(message, text, length);
+  put(message, "'");
 }
 
-// ---------------------------------------------------------- the words
-
-// A word of the text, by the reading rules' white space; the text ends at
-// its zero byte, as it does for the reader.
+// The first words of a text, by the reading rules' white space; the text
+// ends at its zero byte, as it does for the reader.
 struct Words {
-  const char* start[3];
-  size_t length[3];
+  TextWord of[3];
   int count = 0;  // up to 3: more than two is all that matters
 };
 
 Words wordsOf(const char* text) {
   Words words;
   const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  using word_scan::kClasses;
   while (words.count < 3) {
-    while (kClasses.of[*at] == word_scan::kBlank) ++at;
-    if (*at == 0) break;
-    const unsigned char* begin = at;
-    while (kClasses.of[*at] == word_scan::kWord) ++at;
-    words.start[words.count] = reinterpret_cast<const char*>(begin);
-    words.length[words.count] = static_cast<size_t>(at - begin);
-    ++words.count;
+    const TextWord word = findWord(at);
+    if (word.length == 0) break;
+    words.of[words.count++] = word;
+    at = word.start + word.length;
   }
   return words;
 }
 
-// "TICK.PRN:LINE: message", as editors and compilers write it.
-void putMessageLine(int64_t line, const Message& message) {
-  put(kTickLogName);
-  put(":");
-  putNumber(line);
-  put(": ");
-  put(message.text, message.length);
-  endOutLine();
+// The date of the record before, for the date typed twice.
+struct LastDate {
+  char text[kDateTextSize] = "";
+  int64_t line = 0;  // 0: none yet
+};
+
+// What the records of a line say: a line read as several records, a line
+// without its two words or with more, a word cut, a date or a tick that the
+// dialogue would not have taken.
+void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, LastDate& lastDate) {
+  if (line.pieces > 1) {
+    put(message, "a line of ");
+    putNumber(message, static_cast<int64_t>(line.characters));
+    put(message, " characters is read as ");
+    putNumber(message, static_cast<int64_t>(line.pieces));
+    put(message, " records");
+  }
+  // A line read as several records is named for that alone: its first
+  // piece is cut in the middle of the line.
+  if (line.pieces != 1) return;
+  const Words words = wordsOf(line.first);
+  char dateText[kDateTextSize] = "";
+  char tickText[kTickTextSize] = "";
+  const int fields = parseTickRecord(line.first, dateText, tickText);
+  const bool plainDateWord = fields >= 1 && words.of[0].length <= kDateTextSize - 1;
+  if (words.count == 0) {
+    nextPoint(message);
+    put(message, line.characters == 0 ? "an empty line" : "a blank line");
+    put(message, ": a record without date or tick");
+  } else if (words.count == 1 && fields == 1) {
+    nextPoint(message);
+    put(message, "only one word: no tick");
+  } else if (!plainDateWord) {
+    nextPoint(message);
+    put(message, "a first word of ");
+    putNumber(message, static_cast<int64_t>(words.of[0].length));
+    put(message, " characters is read as the date ");
+    quote(message, dateText, std::strlen(dateText));
+    put(message, " and the tick ");
+    quote(message, tickText, std::strlen(tickText));
+  } else if (words.count >= 2 && words.of[1].length > kTickTextSize - 1) {
+    nextPoint(message);
+    put(message, "the tick ");
+    quote(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
+    put(message, " is cut to ");
+    quote(message, tickText, std::strlen(tickText));
+  }
+  if (words.count > 2 && plainDateWord) {
+    nextPoint(message);
+    put(message, "more than two words: ");
+    quote(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
+    put(message, " and what follows is ignored");
+  }
+  if (plainDateWord) {
+    const size_t dateLength = words.of[0].length;  // the whole word is the date
+    // The calendar is that of the first eight characters, mm/dd/yy.
+    LogDate date;
+    const bool calendarDay = readLogDate(dateText, 8, date) == 8 && isCalendarDay(date.year, date.month, date.day);
+    if (!hasDateForm(dateText, dateLength)) {
+      nextPoint(message);
+      put(message, "the date ");
+      quote(message, dateText, dateLength);
+      put(message, " does not have the form mm/dd/yy");
+    } else if (!calendarDay) {
+      nextPoint(message);
+      put(message, dateText, dateLength);
+      put(message, " is not a calendar date");
+    }
+    if (lastDate.line > 0 && std::strcmp(dateText, lastDate.text) == 0) {
+      nextPoint(message);
+      put(message, "the same date as line ");
+      putNumber(message, lastDate.line);
+      put(message, " (typed twice?)");
+    }
+  }
+  if (fields >= 1) {
+    std::memcpy(lastDate.text, dateText, sizeof lastDate.text);
+    lastDate.line = lineNumber;
+  }
+  int16_t value = 0;
+  if (fields == 2 && plainDateWord && !readTickInput(tickText, std::strlen(tickText), value)) {
+    nextPoint(message);
+    put(message, "the tick ");
+    quote(message, tickText, std::strlen(tickText));
+    put(message, " is read as ");
+    putNumber(message, tickValueOf(tickText));
+  }
 }
 
-void quote(Message& message, const char* text, size_t length) {
-  say(message, "'");
-  say(message, text, length);
-  say(message, "'");
+// What the bytes of a line say that its records do not show.
+void byteMessages(TextWriter& message, const RawLine& raw) {
+  if (raw.zeroByte) {
+    nextPoint(message);
+    put(message, "a zero byte: nothing after it is read");
+  }
+  if (raw.controlByte >= 0) {
+    static const char kHex[] = "0123456789ABCDEF";
+    const char code[] = {kHex[raw.controlByte >> 4], kHex[raw.controlByte & 15], 'h', '\0'};
+    nextPoint(message);
+    put(message, "a control byte ");
+    put(message, code);
+  }
+  if (raw.loneCr) {
+    nextPoint(message);
+    put(message, "a carriage return without its line feed");
+  }
+}
+
+// ------------------------------------------------------------ the output
+
+void drainToOutput(const char* bytes, size_t length) {
+  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, kCheckFailed);
+}
+
+// Text as the findings show it: nothing from the log may break the line or
+// steer the terminal.
+void putShown(TextWriter& out, const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    putByte(out, byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte));
+  }
+}
+
+// The check's scanner and the buffer of its findings, in static storage
+// (they are large, and a local with a guard would cost every start of the
+// program); runCheck hands them to each step.
+LogScanner theScanner;
+char outBuffer[64 * 1024];
+
+// "TICK.PRN:LINE: message", as editors and compilers write it.
+void putMessageLine(TextWriter& out, int64_t line, const TextWriter& message) {
+  put(out, kTickLogName);
+  put(out, ":");
+  putNumber(out, line);
+  put(out, ": ");
+  putShown(out, message.bytes, message.length);
+  put(out, "\n");
 }
 
 }  // namespace
 
 int runCheck() {
   lockFolder(FolderLock::shared);  // no writer changes the log meanwhile
-  if (!openTextFile(rawLog, kTickLogName, FileMode::read)) failOn(rawLog, kCheckFailed);
-  if (!openTextFile(readerLog, kTickLogName, FileMode::read)) failOn(readerLog, kCheckFailed);
+  LogScanner& scanner = theScanner;
+  startScan(scanner);
+  TextWriter out = writerOver(outBuffer, drainToOutput);
+  char lineText[513];
+  char markText[513];
+  TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
+  int64_t markLine = 0;
   int64_t lineNumber = 0;
   int64_t records = 0;
   int64_t suspects = 0;
-  bool afterMark = false;
-  bool hiddenBytes = false;
-  bool readerEnded = false;
-  int64_t markLine = 0;
-  Message markMessage;  // the line of the end mark, told once the rest is known
-  char lastDate[kDateTextSize] = "";
-  int64_t lastDateLine = 0;
+  LastDate lastDate;
 
   for (;;) {
-    const bool hiddenBefore = afterMark;
-    RawLine raw = readRawLine(afterMark, hiddenBytes);
+    const bool hiddenBefore = scanner.afterMark;
+    const RawLine raw = readRawLine(scanner);
     if (!raw.any) break;
     ++lineNumber;
     if (hiddenBefore) continue;  // behind an end mark: never read
-    Message message;
-
-    // The records the evaluation makes of this line: its pieces, up to the
-    // one that ends with the line feed.
-    char first[kTickLineSize];
-    char later[kTickLineSize];
-    first[0] = '\0';
-    size_t pieces = 0;
-    size_t characters = 0;
-    while (!readerEnded) {
-      char* piece = pieces == 0 ? first : later;
-      size_t length = 0;
-      if (!readTickLine(readerLog, piece, &length)) {
-        readerEnded = true;
-        break;
-      }
-      ++pieces;
-      ++records;
-      const bool lineEnd = length > 0 && piece[length - 1] == '\n';
-      characters += lineEnd ? length - 1 : length;
-      if (lineEnd) break;
-    }
-
-    if (pieces > 1) {
-      say(message, "a line of ");
-      sayNumber(message, static_cast<int64_t>(characters));
-      say(message, " characters is read as ");
-      sayNumber(message, static_cast<int64_t>(pieces));
-      say(message, " records");
-    }
-    // A line read as several records is named for that alone: its first
-    // piece is cut in the middle of the line.
-    if (pieces == 1) {
-      Words words = wordsOf(first);
-      char dateText[kDateTextSize] = "";
-      char tickText[kTickTextSize] = "";
-      const int fields = parseTickRecord(first, dateText, tickText);
-      if (words.count == 0) {
-        nextPoint(message);
-        say(message, characters == 0 ? "an empty line" : "a blank line");
-        say(message, ": a record without date or tick");
-      } else if (words.count == 1 && fields == 1) {
-        nextPoint(message);
-        say(message, "only one word: no tick");
-      } else if (words.length[0] > kDateTextSize - 1) {
-        nextPoint(message);
-        say(message, "a first word of ");
-        sayNumber(message, static_cast<int64_t>(words.length[0]));
-        say(message, " characters is read as the date ");
-        quote(message, dateText, std::strlen(dateText));
-        say(message, " and the tick ");
-        quote(message, tickText, std::strlen(tickText));
-      } else if (words.count >= 2 && words.length[1] > kTickTextSize - 1) {
-        nextPoint(message);
-        say(message, "the tick ");
-        quote(message, words.start[1], words.length[1]);
-        say(message, " is cut to ");
-        quote(message, tickText, std::strlen(tickText));
-      }
-      if (words.count > 2 && words.length[0] <= kDateTextSize - 1) {
-        nextPoint(message);
-        say(message, "more than two words: ");
-        quote(message, words.start[2], words.length[2]);
-        say(message, " and what follows is ignored");
-      }
-      const bool plainDateWord = fields >= 1 && words.length[0] <= kDateTextSize - 1;
-      if (plainDateWord) {
-        const size_t dateLength = words.length[0];  // the whole word is the date
-        if (!isValidDate(dateText, dateLength)) {
-          nextPoint(message);
-          say(message, "the date ");
-          quote(message, dateText, dateLength);
-          say(message, " does not have the form mm/dd/yy");
-        } else if (!isCalendarDate(dateText)) {
-          nextPoint(message);
-          say(message, dateText, dateLength);
-          say(message, " is not a calendar date");
-        }
-        if (lastDateLine > 0 && std::strcmp(dateText, lastDate) == 0) {
-          nextPoint(message);
-          say(message, "the same date as line ");
-          sayNumber(message, lastDateLine);
-          say(message, " (typed twice?)");
-        }
-      }
-      if (fields >= 1) {
-        std::memcpy(lastDate, dateText, sizeof lastDate);
-        lastDateLine = lineNumber;
-      }
-      int16_t value = 0;
-      if (fields == 2 && words.length[0] <= kDateTextSize - 1 && !readTickInput(tickText, std::strlen(tickText), value)) {
-        nextPoint(message);
-        say(message, "the tick ");
-        quote(message, tickText, std::strlen(tickText));
-        say(message, " is read as ");
-        sayNumber(message, tickValueOf(tickText));
-      }
-    }
-    if (raw.zeroByte) {
-      nextPoint(message);
-      say(message, "a zero byte: nothing after it is read");
-    }
-    if (raw.controlByte >= 0) {
-      static const char kHex[] = "0123456789ABCDEF";
-      const char code[] = {kHex[raw.controlByte >> 4], kHex[raw.controlByte & 15], 'h', '\0'};
-      nextPoint(message);
-      say(message, "a control byte ");
-      say(message, code);
-    }
-    if (raw.loneCr) {
-      nextPoint(message);
-      say(message, "a carriage return without its line feed");
-    }
+    TextWriter lineMessage = writerOver(lineText);
+    TextWriter& message = raw.endMark ? markMessage : lineMessage;
+    LineRecords line;
+    readLineRecords(scanner, line);
+    records += static_cast<int64_t>(line.pieces);
+    recordMessages(message, line, lineNumber, lastDate);
+    byteMessages(message, raw);
     if (raw.endMark) {
-      markLine = lineNumber;
-      markMessage = message;  // told below, once it is known what it hides
-      continue;
+      markLine = lineNumber;  // told below, once it is known what it hides
+    } else if (message.length > 0) {
+      ++suspects;
+      putMessageLine(out, lineNumber, message);
     }
-    if (message.length == 0) continue;
-    ++suspects;
-    putMessageLine(lineNumber, message);
   }
-  if (markLine > 0 && (hiddenBytes || lineNumber > markLine)) {
+  if (markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine)) {
     nextPoint(markMessage);
-    say(markMessage, "an end mark (1Ah) hides the rest of the file from the evaluation");
+    put(markMessage, "an end mark (1Ah) hides the rest of the file from the evaluation");
   }
   if (markLine > 0 && markMessage.length > 0) {
     ++suspects;
-    putMessageLine(markLine, markMessage);
+    putMessageLine(out, markLine, markMessage);
   }
   // A read error is no end of the log: no summary would be true.
-  for (const TextFile* log : {&rawLog, &readerLog}) {
+  for (const TextFile* log : {&scanner.raw, &scanner.reader}) {
     if (hasFailed(*log)) {
-      flushOut();
+      drainText(out);
       failOn(*log, kCheckFailed);
     }
   }
-  putNumber(records);
-  put(records == 1 ? " record, " : " records, ");
-  putNumber(suspects);
-  put(suspects == 1 ? " line to look at" : " lines to look at");
-  endOutLine();
-  flushOut();
-  closeTextFile(rawLog);
-  closeTextFile(readerLog);
+  putNumber(out, records);
+  put(out, records == 1 ? " record, " : " records, ");
+  putNumber(out, suspects);
+  put(out, suspects == 1 ? " line to look at\n" : " lines to look at\n");
+  drainText(out);
+  closeTextFile(scanner.raw);
+  closeTextFile(scanner.reader);
   unlockFolder();
   return suspects > 0 ? 1 : 0;
 }

@@ -4,10 +4,8 @@
 #include "evaluation/evaluation_state.h"
 #include "evaluation/indicator.h"
 #include "evaluation/report.h"
-#include "evaluation/trend.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
-#include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -61,33 +59,17 @@ void showEvaluation() {
 }
 
 void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet) {
-  EvaluationWindows windows;
-  WindowPositions positions;
-  startPass(windows, positions);
-
-  // Seed phase: the first ten records only fill the windows.
-  while (positions.tickPos < kSeedRecords && readRecord(windows, positions, log) >= 0) {
-    writeRecordLine(report, recordDate(windows, positions), recordTick(windows, positions));
-    endSeedRecord(positions);
-  }
-  endSeedPhase(windows, positions, state);
-
-  // Main phase: each record moves the trend by the tick of the record before.
-  // The steps work on a copy of the state, which the compiler can keep in
-  // registers; it is stored back when the log ends.
-  EvaluationState local = state;
-  IndicatorRun run;
   bool sheetPrepared = false;
-  while (!hasFailed(report) && !hasFailed(sheet) && readRecord(windows, positions, log) >= 0) {
-    writeRecordLine(report, recordDate(windows, positions), recordTick(windows, positions));
-    const IndicatorValue value = stepRecord(windows, positions, local, run);
-    if (value.emitted) {
+  runEvaluationPass(state, log, [&](const PassRecord& record) {
+    writeRecordLine(report, record.date, record.tick);
+    if (record.indicator.emitted) {
       if (!sheetPrepared) [[unlikely]] {
         prepareSheetForValues(sheet);
         sheetPrepared = true;
       }
-      writeIndicatorValue(report, sheet, value);
+      writeIndicatorValue(report, sheet, record.indicator);
     }
-  }
-  state = local;
+    // A failed write stops the pass: the caller fails the command.
+    return !hasFailed(report) && !hasFailed(sheet);
+  });
 }

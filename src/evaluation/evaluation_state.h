@@ -12,8 +12,6 @@ struct EvaluationState {
   int16_t changePos = 0;
   int64_t changeCount = 0;  // wide, so no log, however long, stops the values
 
-  // Seed and trend, re-seeded by every evaluation before use.
-  int16_t seedValue = 0;
+  // The trend, seeded afresh by every evaluation.
   int16_t trendValue = 0;
-  int16_t previousTrend = 0;
 };

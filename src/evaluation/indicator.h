@@ -10,7 +10,6 @@
 // The values of one evaluation run, all zero at its start.
 struct IndicatorRun {
   int64_t trendSteps = 0;    // main-phase records seen (wide: never wraps)
-  int16_t lastTrend = 0;     // trendValue at the end of the previous record
   int16_t runningTotal = 0;  // sum of the directions, wrapping in 16 bits
   int16_t totalHistory[6] = {};
   int16_t historyPos = 0;
@@ -54,16 +53,18 @@ inline IndicatorValue recordChange(EvaluationState& state, const int16_t (&total
   return smoothChanges(state.changeRing, state.changePos);
 }
 
-// One step of the run for the tick value t that updateTrend has just folded
-// into `state`. Returns the indicator value of this record, if it has one;
+// One step of the run for the previous record's tick, which this record's
+// trend step has just folded into `state`, moving the trend from
+// `trendBefore`. Returns the indicator value of this record, if it has one;
 // the caller writes it.
-inline IndicatorValue indicatorStep(IndicatorRun& run, EvaluationState& state, int16_t t) {
+inline IndicatorValue indicatorStep(IndicatorRun& run, EvaluationState& state, int16_t previousTick,
+                                    int16_t trendBefore) {
   constexpr int64_t kDirectionStart = 4;  // directions once trendSteps > 4
   constexpr int64_t kChangeStart = 5;     // changes once totalsStored >= 5
   ++run.trendSteps;
   if (run.trendSteps <= kDirectionStart) return {};
-  // lastTrend is the trend from before this record's step folded t in.
-  const int16_t direction = compareToTrend(t, run.lastTrend);
+  // Above or below the trend that the tick then moved.
+  const int16_t direction = compareToTrend(previousTick, trendBefore);
   run.runningTotal = static_cast<int16_t>(run.runningTotal + direction);
   run.totalHistory[run.historyPos] = run.runningTotal;
   IndicatorValue value;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/evaluation_pass.h"
 #include "evaluation/evaluation_state.h"
 #include "evaluation/report.h"
-#include "evaluation/trend.h"
 #include "harness.h"
 
 namespace {
@@ -42,30 +42,50 @@ std::string sheetLine(IndicatorValue value) {
   return std::string(text) + "\r\n";
 }
 
-class IndicatorTest : public ::testing::Test {
- protected:
-  // Runs the main phase of a run over `ticks` (the ticks handed to the
-  // steps, that is the log's from record 10 on) from a seed of `seed`;
-  // returns the values the steps give, as the spreadsheet file has them.
-  std::string run(int16_t seed, const std::vector<int16_t>& ticks) {
-    IndicatorRun run;
-    state.trendValue = seed;
-    std::string values;
-    for (int16_t t : ticks) {
-      updateTrend(state, t);
-      IndicatorValue value = indicatorStep(run, state, t);
-      if (value.emitted) values += sheetLine(value);
-      run.lastTrend = state.trendValue;
-    }
-    return values;
-  }
-
-  EvaluationState state;
+// What the pass hands its step for one record.
+struct Seen {
+  PassPhase phase;
+  int16_t trend;
+  IndicatorValue indicator;
 };
 
-// The 24-record log's ticks as the steps receive them: record 10's tick for
-// record 11, and so on.
-const std::vector<int16_t> kTicks = {500, 200, -100, 400, 300, -200, 100, 600, 500, -300, 0, 250, 450, -50};
+// Runs the pass, as every command runs it, over a log of one record per
+// tick, with the ring of changes in `state`; returns what each record gave.
+std::vector<Seen> passOver(EvaluationState& state, const std::vector<int16_t>& ticks) {
+  ScratchDir dir;
+  std::string log;
+  for (int16_t tick : ticks) log += "01/01/93   " + std::to_string(tick) + "\r\n";
+  dir.write("TICK.PRN", log);
+  static TextFile file;  // static storage: its buffer is large
+  EXPECT_TRUE(openTextFile(file, "TICK.PRN", FileMode::read));
+  std::vector<Seen> seen;
+  runEvaluationPass(state, file, [&](const PassRecord& record) {
+    seen.push_back({record.phase, record.trend, record.indicator});
+    return true;
+  });
+  closeTextFile(file);
+  return seen;
+}
+
+// The values of a pass as the spreadsheet file gets them.
+std::string valuesOf(const std::vector<Seen>& seen) {
+  std::string values;
+  for (const Seen& record : seen) {
+    if (record.indicator.emitted) values += sheetLine(record.indicator);
+  }
+  return values;
+}
+
+// The 24-record log: a seed of 0, then the ticks the steps move by.
+const std::vector<int16_t> kTwentyFour = {-500, 0,   0,  0,   0,   0,   0,    0,   0,   500, 200, -100,
+                                          400,  300, -200, 100, 600, 500, -300, 0, 250, 450, -50, 350};
+
+std::vector<int16_t> times(size_t count, int16_t tick) { return std::vector<int16_t>(count, tick); }
+
+std::vector<int16_t> joined(std::vector<int16_t> first, const std::vector<int16_t>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 
 }  // namespace
 
@@ -102,28 +122,25 @@ TEST(CompareToTrend, ComparesWithoutSubtracting) {
   EXPECT_EQ(compareToTrend(300, 300), 0);
 }
 
-TEST_F(IndicatorTest, TheTwentyFourRecordLogStepByStep) {
-  struct Row {
-    int16_t trend;
-    int16_t total;  // the running total once directions are taken
-  } rows[] = {{90, 0},  {110, 0}, {71, 0},  {130, 0}, {160, 1}, {94, 0},  {95, 1},
-              {186, 2}, {243, 3}, {144, 2}, {117, 1}, {141, 2}, {197, 3}, {152, 2}};
-  state.trendValue = 0;  // the seed of -500, 0 × 8, 500
-  IndicatorRun run;
-  std::string values;
-  for (size_t i = 0; i < kTicks.size(); ++i) {
-    updateTrend(state, kTicks[i]);
-    IndicatorValue value = indicatorStep(run, state, kTicks[i]);
-    run.lastTrend = state.trendValue;
-    EXPECT_EQ(state.trendValue, rows[i].trend) << "record " << i + 11;
-    EXPECT_EQ(run.runningTotal, rows[i].total) << "record " << i + 11;
-    EXPECT_EQ(value.emitted, i == kTicks.size() - 1) << "record " << i + 11;
-    if (value.emitted) values += sheetLine(value);
+TEST(EvaluationPass, TheTwentyFourRecordLogStepByStep) {
+  // The trend after each main-phase record, records 11 to 24.
+  const int16_t trends[] = {90, 110, 71, 130, 160, 94, 95, 186, 243, 144, 117, 141, 197, 152};
+  EvaluationState state;
+  const std::vector<Seen> seen = passOver(state, kTwentyFour);
+  ASSERT_EQ(seen.size(), 24u);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const int record = static_cast<int>(i) + 1;
+    EXPECT_EQ(seen[i].phase, record <= 10 ? PassPhase::seed : PassPhase::main) << "record " << record;
+    if (record > 10) {
+      EXPECT_EQ(seen[i].trend, trends[i - 10]) << "record " << record;
+    }
+    EXPECT_EQ(seen[i].indicator.emitted, record == 24) << "record " << record;
   }
+  EXPECT_EQ(valuesOf(seen), "0.7332\r\n");
+  // The changes of records 20 to 24, in the ring for the next pass.
   EXPECT_EQ(state.changeCount, 5);
   const int16_t changes[] = {1, 1, 1, 1, -1};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(state.changeRing[i], changes[i]);
-  EXPECT_EQ(values, "0.7332\r\n");
 }
 
 TEST(IndicatorValueText, ReportAndSheetCarryTheSameText) {
@@ -140,41 +157,65 @@ TEST(IndicatorValueText, ReportAndSheetCarryTheSameText) {
   EXPECT_EQ(dir.read("sheet"), "0.7332\r\n-5.0000\r\n");
 }
 
-TEST_F(IndicatorTest, TheRingCarriesOverToTheNextRun) {
-  EXPECT_EQ(run(0, kTicks), "0.7332\r\n");
-  std::vector<int16_t> longer = kTicks;
-  longer.insert(longer.end(), {350, 100, -400});  // records 25 to 27
-  // Values from record 20 on: the ring still holds the first run's changes.
-  EXPECT_EQ(run(0, longer), "0.7332\r\n0.7332\r\n0.7332\r\n0.0672\r\n0.7332\r\n0.7332\r\n0.7332\r\n0.4664\r\n");
-  EXPECT_EQ(state.changeCount, 13);
-}
-
-TEST_F(IndicatorTest, AShortFirstRunStartsTheNextOneEarly) {
-  std::vector<int16_t> first(kTicks.begin(), kTicks.begin() + 11);  // 21 records
-  EXPECT_EQ(run(0, first), "");
-  EXPECT_EQ(state.changeCount, 2);
-  EXPECT_EQ(run(0, kTicks), "1.0000\r\n1.0000\r\n0.7332\r\n");
-}
-
-TEST_F(IndicatorTest, WarmUpOfAFirstRun) {
-  // A first run over N records writes N - 23 values from N = 24 on.
-  for (size_t records : {11u, 14u, 19u, 23u, 24u, 30u}) {
-    state = EvaluationState{};
-    std::vector<int16_t> ticks(records - 10, 300);
-    std::string values = run(300, ticks);
-    size_t expected = records >= 24 ? records - 23 : 0;
-    EXPECT_EQ(values, repeated("0.0000\r\n", expected)) << records << " records";
+// Passes one after another in one run of the program, each from a log of
+// its own: the values each writes.
+TEST(EvaluationPass, ValuesOfEachPassInOneRunOfTheProgram) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int16_t>> logs;  // one pass over each, in turn
+    std::vector<std::string> values;        // what each pass writes
+  } cases[] = {
+      {"the 24-record log", {kTwentyFour}, {"0.7332\r\n"}},
+      {"the ring carries over to the next pass",
+       {kTwentyFour, joined(kTwentyFour, {100, -400, 300})},
+       {"0.7332\r\n",
+        "0.7332\r\n0.7332\r\n0.7332\r\n0.0672\r\n0.7332\r\n0.7332\r\n0.7332\r\n0.4664\r\n"}},
+      {"a short first pass starts the next one early",
+       {std::vector<int16_t>(kTwentyFour.begin(), kTwentyFour.begin() + 21), kTwentyFour},
+       {"", "1.0000\r\n1.0000\r\n0.7332\r\n"}},
+      {"23 records give none", {times(23, 300)}, {""}},
+      {"24 records give one", {times(24, 300)}, {"0.0000\r\n"}},
+      {"30 records give seven", {times(30, 300)}, {repeated("0.0000\r\n", 7)}},
+      {"11, 14 and 19 records give none, and store no change before record 20",
+       {times(11, 300), times(14, 300), times(19, 300), times(24, 300)},
+       {"", "", "", "0.0000\r\n"}},
+      {"alternating ticks alternate the value", {[] {
+         std::vector<int16_t> ticks;
+         for (int record = 1; record <= 30; ++record) ticks.push_back(record % 2 == 1 ? 300 : -300);
+         return ticks;
+       }()},
+       {"0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n"}},
+      {"a rising tick against a lagging trend gives five", {joined(times(10, 0), times(20, 300))},
+       {repeated("5.0000\r\n", 7)}},
+      // From -1 toward 0 the trend moves to -0.818, truncated toward zero to
+      // 0: onto the tick itself. The direction is +1, against the trend
+      // from before the move; against the moved one it would be 0 (-2.2668).
+      {"a trend that lands on its tick", {[] {
+         std::vector<int16_t> ticks = times(9, 0);
+         for (int record = 10; record <= 24; ++record) ticks.push_back(record % 2 == 0 ? -6 : 0);
+         return ticks;
+       }()},
+       {"0.4664\r\n"}},
+  };
+  for (const Case& c : cases) {
+    EvaluationState state;  // as the program starts
+    for (size_t pass = 0; pass < c.logs.size(); ++pass) {
+      EXPECT_EQ(valuesOf(passOver(state, c.logs[pass])), c.values[pass]) << c.name << ", pass " << pass + 1;
+    }
   }
 }
 
-TEST_F(IndicatorTest, AlternatingTicksAlternateTheValue) {
-  std::vector<int16_t> ticks;
-  for (int record = 10; record < 30; ++record) ticks.push_back(record % 2 == 1 ? 300 : -300);
-  EXPECT_EQ(run(0, ticks), "0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n");
-}
-
-TEST_F(IndicatorTest, ARisingTickAgainstALaggingTrendGivesFive) {
-  std::vector<int16_t> ticks(1, 0);  // record 10's tick, then twenty of 300
-  ticks.insert(ticks.end(), 19, 300);
-  EXPECT_EQ(run(0, ticks), repeated("5.0000\r\n", 7));
+// A step that stops the pass ends the reading there.
+TEST(EvaluationPass, AStepThatStopsEndsThePass) {
+  ScratchDir dir;
+  std::string log;
+  for (int i = 0; i < 30; ++i) log += "01/01/93   300\r\n";
+  dir.write("TICK.PRN", log);
+  static TextFile file;
+  ASSERT_TRUE(openTextFile(file, "TICK.PRN", FileMode::read));
+  EvaluationState state;
+  int records = 0;
+  runEvaluationPass(state, file, [&](const PassRecord&) { return ++records < 12; });
+  closeTextFile(file);
+  EXPECT_EQ(records, 12);
 }

@@ -4,15 +4,16 @@
 
 #include <cstdint>
 
-#include "evaluation/evaluation_state.h"
 #include "ticklog/tick_record.h"
 
-constexpr int kTickSlotCount = 10;
-using TickSlots = char[kTickSlotCount][kTickTextSize];
+// The tick texts of the latest ten records, as the pass holds them
+// (evaluation_pass.h): the seed is the mean of the first ten.
+constexpr int kTickRingSize = 10;
+using TickRing = char[kTickRingSize][kTickTextSize];
 
 // The seed of the trend: the mean of the ten slots' tick values, the 16-bit
 // sum divided by 10, rounded half up when positive, truncated when negative.
-int16_t seedAverage(const TickSlots& tickSlots);
+int16_t seedAverage(const TickRing& ticks);
 
 // The step itself: previous + diff × c truncated toward zero, to its low 16
 // bits, where diff is the 16-bit difference tick - previous and c is the
@@ -36,11 +37,4 @@ inline int16_t trendStep(int16_t previous, int16_t tick) {
   const bool exact = (upper & ((int64_t{1} << kHighShift) - 1)) == 0 && rest == 0;
   if (upper < 0 && !exact) ++whole;  // toward zero, not down
   return static_cast<int16_t>(whole);
-}
-
-// One trend step of `state`: previousTrend = trendValue, then trendValue
-// moves 0.182 of the way toward the tick.
-inline void updateTrend(EvaluationState& state, int16_t tick) {
-  state.previousTrend = state.trendValue;
-  state.trendValue = trendStep(state.previousTrend, tick);
 }

@@ -6,11 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "evaluation/evaluation_state.h"
-#include "evaluation/trend_reference.h"
+#include "trend_reference.h"
 
 namespace {
-void fillSlots(TickSlots& slots, std::vector<const char*> texts) {
+void fillSlots(TickRing& slots, std::vector<const char*> texts) {
   std::memset(slots, 0, sizeof slots);
   for (size_t i = 0; i < texts.size(); ++i) std::strcpy(slots[i], texts[i]);
 }
@@ -37,31 +36,26 @@ TEST(SeedAverage, RoundsPositiveSumsAndTruncatesNegativeOnes) {
       {{"abc", "", "7x"}, 1},
   };
   for (const Case& c : cases) {
-    TickSlots slots;
+    TickRing slots;
     fillSlots(slots, c.slots);
     EXPECT_EQ(seedAverage(slots), c.seed) << (c.slots.empty() ? "empty" : c.slots[0]);
   }
 }
 
-TEST(UpdateTrend, MovesTowardTheTickAndTruncates) {
+TEST(TrendStep, MovesTowardTheTickAndTruncates) {
   struct Case {
     int16_t previous, tick, trend;
   } cases[] = {
-      {0, 500, 90},       {0, -500, -90},      {100, 600, 190},    {0, 1000, 181},  {-200, 300, -109},
-      {-600, -100, -509}, {600, 100, 509},     {-91, 409, 0},      {0, 5, 0},       {0, 6, 1},
-      {-10, -5, -9},      {300, 300, 300},     {32000, 32767, 32139}, {-30000, 30000, -31007},
-      {-32768, 1, 26805},
+      {0, 500, 90},  // arithmetic in doubles would give 91: the constant lies below 0.182
+      {0, -500, -90},     {100, 600, 190},     {0, 1000, 181},        {-200, 300, -109},
+      {-600, -100, -509}, {600, 100, 509},     {-91, 409, 0},         {0, 5, 0},
+      {0, 6, 1},          {-10, -5, -9},       {300, 300, 300},       {32000, 32767, 32139},
+      {-30000, 30000, -31007},                 {-32768, 1, 26805},
   };
-  for (const Case& c : cases) {
-    EvaluationState state;
-    state.trendValue = c.previous;
-    updateTrend(state, c.tick);
-    EXPECT_EQ(state.previousTrend, c.previous);
-    EXPECT_EQ(state.trendValue, c.trend) << c.previous << " toward " << c.tick;
-  }
+  for (const Case& c : cases) EXPECT_EQ(trendStep(c.previous, c.tick), c.trend) << c.previous << " toward " << c.tick;
 }
 
-TEST(UpdateTrend, HeldTicksSettleWhereTruncationStopsThem) {
+TEST(TrendStep, HeldTicksSettleWhereTruncationStopsThem) {
   struct Case {
     int16_t start, tick;
     std::vector<int16_t> firstSteps;
@@ -73,12 +67,11 @@ TEST(UpdateTrend, HeldTicksSettleWhereTruncationStopsThem) {
       {0, 500, {90, 164, 225, 275}, 0, 0},
   };
   for (const Case& c : cases) {
-    EvaluationState state;
-    state.trendValue = c.start;
+    int16_t trend = c.start;
     std::vector<int16_t> steps;
     for (int i = 0; i < 60; ++i) {
-      updateTrend(state, c.tick);
-      steps.push_back(state.trendValue);
+      trend = trendStep(trend, c.tick);
+      steps.push_back(trend);
     }
     for (size_t i = 0; i < c.firstSteps.size(); ++i) EXPECT_EQ(steps[i], c.firstSteps[i]) << "step " << i + 1;
     if (c.settlesAt == 0) continue;
@@ -117,11 +110,4 @@ TEST(TrendStep, AgreesWithBothReferencesOnASample) {
       ASSERT_EQ(step, extendedTrendStep(previous, tick)) << previous << " toward " << tick;
     }
   }
-}
-
-TEST(TrendStep, ExtendedReferenceShowsWhyDoublesAreNotEnough) {
-  if (!kHaveExtendedPrecision) GTEST_SKIP() << "long double is not the 64-bit-significand format here";
-  EXPECT_EQ(extendedTrendStep(0, 500), 90);
-  double inDouble = 0.0 + 500 * 0.182;
-  EXPECT_EQ(static_cast<int>(inDouble), 91);
 }

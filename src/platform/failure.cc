@@ -1,22 +1,25 @@
 #include "platform/failure.h"
 
+#include "text/text_writer.h"
+
 namespace {
 
-// A message is put together here and written in one piece.
+// A message is put together in one buffer and written in one piece.
 struct Message {
+  Message() = default;
+  Message(const Message&) = delete;  // the writer points into this one's text
   char text[512];
-  size_t length = 0;
+  TextWriter writer = writerOver(text);
 };
 
-void add(Message& message, const char* piece) {
-  for (; *piece != '\0' && message.length + 1 < sizeof message.text; ++piece) message.text[message.length++] = *piece;
-  message.text[message.length] = '\0';
+const char* join(Message& message, std::initializer_list<const char*> pieces) {
+  for (const char* piece : pieces) put(message.writer, piece);
+  return textOf(message.writer);
 }
 
 [[noreturn]] void failBeside(const char* verb, const char* name, const char* reason, int status) {
   Message message;
-  for (const char* piece : {"zephalon: cannot ", verb, " ", name, ": ", reason, "\n"}) add(message, piece);
-  errorWrite(message.text);
+  errorWrite(join(message, {"zephalon: cannot ", verb, " ", name, ": ", reason, "\n"}));
   endProcess(status);
 }
 
@@ -26,8 +29,7 @@ void failAtMenu(FileStep step, const char* name) {
   Message message;
   const char* verb = step == FileStep::opening ? "Error opening " : step == FileStep::reading ? "Error reading "
                                                                                              : "Error writing ";
-  for (const char* piece : {verb, name, " file.\n"}) add(message, piece);
-  failWith(message.text);
+  failWith(join(message, {verb, name, " file.\n"}));
 }
 
 void failAtMenu(const TextFile& file) { failAtMenu(failureOf(file).step, file.name); }
@@ -60,9 +62,8 @@ void failOn(const TextFile& file, int writeStatus) {
 
 void failUsage(std::initializer_list<const char*> what) {
   Message message;
-  add(message, "zephalon: ");
-  for (const char* piece : what) add(message, piece);
-  add(message, "\nTry 'zephalon --help'.\n");
-  errorWrite(message.text);
+  join(message, {"zephalon: "});
+  join(message, what);
+  errorWrite(join(message, {"\nTry 'zephalon --help'.\n"}));
   endProcess(2);
 }

@@ -130,14 +130,16 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
     const char* name;
     std::string before;
     bool dropMarks;
+    bool flush;  // what was added is on the disk already: cutting back must take it off
     bool abandon;
     std::string after;
   } cases[] = {
-      {"closed", "old\r\n", false, false, "old\r\nnew\r\n"},
-      {"abandoned", "old\r\n", false, true, "old\r\n"},
-      {"abandoned after a flush", "old\r\n", false, true, "old\r\n"},
-      {"marks dropped, abandoned", "old\r\n\x1A", true, true, "old\r\n"},
-      {"marks dropped, closed", "old\r\n\x1A", true, false, "old\r\nnew\r\n"},
+      {"closed", "old\r\n", false, true, false, "old\r\nnew\r\n"},
+      {"closed unflushed", "old\r\n", false, false, false, "old\r\nnew\r\n"},
+      {"abandoned unflushed", "old\r\n", false, false, true, "old\r\n"},
+      {"abandoned after a flush", "old\r\n", false, true, true, "old\r\n"},
+      {"marks dropped, abandoned", "old\r\n\x1A", true, true, true, "old\r\n"},
+      {"marks dropped, closed", "old\r\n\x1A", true, true, false, "old\r\nnew\r\n"},
   };
   for (const Case& c : cases) {
     dir.write("f", c.before);
@@ -148,7 +150,9 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
     ASSERT_EQ(startJournal(file), 0);
     EXPECT_TRUE(dir.exists(kJournalName));
     writeText(file, "new\n");
-    ASSERT_TRUE(flushTextFile(file));  // on the disk already: cutting back must take it off
+    if (c.flush) {
+      ASSERT_TRUE(flushTextFile(file));
+    }
     if (c.abandon) {
       abandonTextFile(file);
     } else {

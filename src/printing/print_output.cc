@@ -1,7 +1,6 @@
 #include "printing/print_output.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "evaluation/report.h"
 #include "platform/failure.h"
@@ -10,18 +9,9 @@
 
 namespace {
 
-TextFile reportFile;  // static storage: its buffer is large
+constexpr size_t kReportReadSize = 60;  // each read takes at most 59 characters
 
-// "Error opening PRN file." and the like, naming the printer's file.
-[[noreturn]] void failWithPrinter(const char* what) {
-  char message[64];
-  size_t length = 0;
-  for (const char* part : {what, printerName(), " file.\n"}) {
-    for (; *part != '\0' && length + 1 < sizeof message; ++part) message[length++] = *part;
-  }
-  message[length] = '\0';
-  failWith(message);
-}
+TextFile reportFile;  // static storage: its buffer is large
 
 }  // namespace
 
@@ -48,8 +38,8 @@ void printOutput() {
     formatPrinterLine(line, printerLine);
     switch (printerWrite(printerLine, sizeof printerLine)) {
       case PrinterStatus::ok: break;
-      case PrinterStatus::openFailed: failWithPrinter("Error opening ");
-      case PrinterStatus::writeFailed: failWithPrinter("Error writing ");
+      case PrinterStatus::openFailed: failAtMenu(FileStep::opening, printerName());
+      case PrinterStatus::writeFailed: failAtMenu(FileStep::writing, printerName());
     }
   }
   // The printer is a stream: what it got before a read error stays printed.
@@ -57,6 +47,6 @@ void printOutput() {
   closeTextFile(reportFile);
   // Closed after each print, so that the next one goes to the PRN of then
   // (a new one, after the user sent and removed this one).
-  if (!closePrinter()) failWithPrinter("Error writing ");
+  if (!closePrinter()) failAtMenu(FileStep::writing, printerName());
   unlockFolder();
 }

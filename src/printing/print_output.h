@@ -10,7 +10,6 @@
 // printed) or the printer cannot be opened or written.
 void printOutput();
 
-constexpr size_t kReportReadSize = 60;    // each read takes at most 59 characters
 constexpr size_t kPrinterLineLength = 30;  // a line feed and 29 characters
 
 // The printer line for one piece of the report as "%11s %7s %9s" splits it:

@@ -42,3 +42,35 @@ constexpr size_t formatTenThousandths(int32_t tenThousandths, char* out) {
   out[length] = '\0';
   return length;
 }
+
+// An optional sign and the decimal digits after it, as read from the start
+// of a text: what the log's reader (tickValueOf) and the typed tick's rule
+// (readTickInput) both take a number to be.
+struct DecimalScan {
+  size_t length = 0;      // bytes taken: the sign, if any, and the digits
+  size_t digits = 0;      // of them, digits; 0 when none follows the sign
+  bool negative = false;  // a "-" came first
+  bool exact = true;      // the value is below 2^31 and `magnitude` is all of it;
+                          // false from about there on
+  uint32_t magnitude = 0;  // the digits' value, modulo 2^32
+};
+
+// Scans at most `length` bytes of `text` (a zero byte ends it sooner, being
+// no digit): a "+" or "-", then every digit up to the first other byte.
+constexpr DecimalScan scanDecimal(const unsigned char* text, size_t length) {
+  DecimalScan scan;
+  if (length > 0 && (text[0] == '+' || text[0] == '-')) {
+    scan.negative = text[0] == '-';
+    scan.length = 1;
+  }
+  // The low 32 bits go on however many digits follow, so that the low 16
+  // bits, all that a tick keeps, stay right.
+  constexpr uint32_t kExactLimit = (uint32_t{1} << 31) / 10;
+  while (scan.length < length && text[scan.length] >= '0' && text[scan.length] <= '9') {
+    if (scan.magnitude >= kExactLimit) scan.exact = false;
+    scan.magnitude = scan.magnitude * 10 + static_cast<uint32_t>(text[scan.length] - '0');
+    ++scan.length;
+    ++scan.digits;
+  }
+  return scan;
+}

@@ -31,3 +31,38 @@ TEST(FormatTenThousandths, WritesFourDecimals) {
     EXPECT_STREQ(out, c.text);
   }
 }
+
+TEST(ScanDecimal, TakesASignAndTheDigitsAfterIt) {
+  struct Case {
+    std::string text;
+    size_t length, digits;
+    bool negative, exact;
+    uint32_t magnitude;
+  } cases[] = {
+      {"300", 3, 3, false, true, 300},
+      {"-45 x", 3, 2, true, true, 45},
+      {"+7", 2, 1, false, true, 7},
+      {"0300", 4, 4, false, true, 300},
+      {"12abc", 2, 2, false, true, 12},
+      {"abc", 0, 0, false, true, 0},
+      {"-", 1, 0, true, true, 0},
+      {"+-5", 1, 0, false, true, 0},
+      {" 5", 0, 0, false, true, 0},  // white space is the caller's to skip
+      {"", 0, 0, false, true, 0},
+      {std::string("12\0" "3", 4), 2, 2, false, true, 12},
+      {"2147483647", 10, 10, false, false, 2147483647u},  // near 2^31: no longer told exact
+      {"214748363", 9, 9, false, true, 214748363u},
+      {"4294967596", 10, 10, false, false, 300u},          // the low 32 bits
+      {"99999999999999999999", 20, 20, false, false, 1661992959u},
+  };
+  for (const Case& c : cases) {
+    const DecimalScan scan = scanDecimal(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size());
+    EXPECT_EQ(scan.length, c.length) << c.text;
+    EXPECT_EQ(scan.digits, c.digits) << c.text;
+    EXPECT_EQ(scan.negative, c.negative) << c.text;
+    EXPECT_EQ(scan.exact, c.exact) << c.text;
+    EXPECT_EQ(scan.magnitude, c.magnitude) << c.text;
+  }
+  // Only `length` bytes are looked at.
+  EXPECT_EQ(scanDecimal(reinterpret_cast<const unsigned char*>("12345"), 3).magnitude, 123u);
+}

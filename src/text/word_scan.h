@@ -27,21 +27,33 @@ inline constexpr ByteClasses kClasses;
 
 }  // namespace word_scan
 
+// A word of a text: where it starts and how many bytes it holds, uncut.
+struct TextWord {
+  const unsigned char* start;
+  size_t length;  // 0: the text ended before a word
+};
+
+// The word at `at`, after any white space; the text ends at its zero byte.
+// The next word is looked for from start + length.
+inline TextWord findWord(const unsigned char* at) {
+  using word_scan::kClasses;
+  while (kClasses.of[*at] == word_scan::kBlank) ++at;
+  size_t length = 0;
+  while (kClasses.of[at[length]] == word_scan::kWord) ++length;
+  return {at, length};
+}
+
 // Takes the word at `at` (after any white space), at most `width` bytes,
 // into `out` with a zero; returns where the scan goes on, or nullptr when
 // the text ends before a word.
 template <size_t width>
 inline const unsigned char* takeWord(const unsigned char* at, char* out) {
-  using word_scan::kClasses;
-  while (kClasses.of[*at] == word_scan::kBlank) ++at;
-  if (*at == 0) return nullptr;
-  size_t taken = 0;
-  while (taken < width && kClasses.of[at[taken]] == word_scan::kWord) {
-    out[taken] = static_cast<char>(at[taken]);
-    ++taken;
-  }
+  const TextWord word = findWord(at);
+  if (word.length == 0) return nullptr;
+  const size_t taken = word.length < width ? word.length : width;
+  for (size_t i = 0; i < taken; ++i) out[i] = static_cast<char>(word.start[i]);
   out[taken] = '\0';
-  return at + taken;
+  return word.start + taken;
 }
 
 // Fills the fields in order from `text` with words of at most `widths`

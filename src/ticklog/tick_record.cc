@@ -1,5 +1,6 @@
 #include "ticklog/tick_record.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "text/decimal.h"
@@ -15,14 +16,10 @@ const unsigned char* skipBlanks(const unsigned char* from) {
 }  // namespace
 
 int16_t tickValueOf(const char* text) {
-  const unsigned char* at = skipBlanks(reinterpret_cast<const unsigned char*>(text));
-  bool negative = false;
-  if (*at == '+' || *at == '-') negative = *at++ == '-';
-  // Only the low 16 bits are kept, so the digits may be folded in modulo
-  // 2^32 (whose low 16 bits are those modulo 2^16) however many there are.
-  uint32_t value = 0;
-  while (*at >= '0' && *at <= '9') value = value * 10 + static_cast<uint32_t>(*at++ - '0');
-  if (negative) value = 0u - value;
+  // The text ends at its zero byte, which is no digit: no length is needed.
+  const DecimalScan number = scanDecimal(skipBlanks(reinterpret_cast<const unsigned char*>(text)), SIZE_MAX);
+  // Only the low 16 bits are kept, and the scan's low 32 bits hold them.
+  const uint32_t value = number.negative ? 0u - number.magnitude : number.magnitude;
   return static_cast<int16_t>(value & 0xFFFFu);
 }
 

@@ -2,6 +2,11 @@
 // written as "%8s   %d\n" and read back by the rules of "%11s %7s". These
 // are the reading rules; the evaluation reads the log through a faster copy
 // of them, ticklog/tick_fields.h, which must split every piece alike.
+//
+// A piece is what one read of the log takes, and each piece is one record:
+// a line up to and including its line feed, or, of a line of 83 characters
+// or more, 83 characters at a time (the line feed comes with the last piece,
+// which may hold nothing else).
 #pragma once
 
 #include <cstddef>

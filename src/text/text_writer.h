@@ -1,0 +1,74 @@
+// Text put together piece by piece in a buffer of fixed size: the one way
+// the program composes a message, a line of the screen or a file's text.
+// A writer with a drain hands what it holds to the drain whenever the next
+// piece would not fit, and so never loses a byte; a writer without one
+// keeps what fits and leaves the rest off. Either way nothing is allocated
+// and nothing is written past the buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "text/decimal.h"
+
+// Takes the text a writer held: to a file, to standard output.
+using TextDrain = void (*)(const char* bytes, size_t length);
+
+struct TextWriter {
+  char* bytes;
+  size_t room;  // the bytes it may hold, one fewer than the buffer's: the
+                // last is kept for the zero that textOf puts behind them
+  size_t length = 0;
+  TextDrain drain = nullptr;
+};
+
+// A writer over all of `buffer`.
+template <size_t size>
+constexpr TextWriter writerOver(char (&buffer)[size], TextDrain drain = nullptr) {
+  static_assert(size > 1, "room for a byte and the zero");
+  return TextWriter{buffer, size - 1, 0, drain};
+}
+
+// Hands what the writer holds to its drain, and starts again empty. A
+// writer without a drain keeps its text.
+inline void drainText(TextWriter& writer) {
+  if (writer.drain == nullptr) return;
+  if (writer.length > 0) writer.drain(writer.bytes, writer.length);
+  writer.length = 0;
+}
+
+// Whether `length` more bytes will be kept whole: always, with a drain.
+inline bool fits(const TextWriter& writer, size_t length) {
+  return writer.drain != nullptr || length <= writer.room - writer.length;
+}
+
+inline void put(TextWriter& writer, const char* bytes, size_t length) {
+  while (length > writer.room - writer.length) {
+    const size_t part = writer.room - writer.length;
+    std::memcpy(writer.bytes + writer.length, bytes, part);
+    writer.length += part;
+    if (writer.drain == nullptr) return;  // the rest is left off
+    bytes += part;
+    length -= part;
+    drainText(writer);
+  }
+  std::memcpy(writer.bytes + writer.length, bytes, length);
+  writer.length += length;
+}
+
+inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
+
+inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
+
+// A number in signed decimal, as formatDecimal writes it.
+inline void putNumber(TextWriter& writer, int64_t value) {
+  char digits[21];
+  put(writer, digits, formatDecimal(value, digits));
+}
+
+// The text held, with a zero behind it.
+inline const char* textOf(TextWriter& writer) {
+  writer.bytes[writer.length] = '\0';
+  return writer.bytes;
+}

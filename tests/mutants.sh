@@ -1,0 +1,370 @@
+#!/usr/bin/env bash
+# Small faults made on purpose, one at a time, each in a scratch copy of the
+# tree, and the narrowest tests that should notice it run against it: a
+# fault that no test notices is named, and fails the run. Each fault below
+# is one rule the program keeps (the calendar, a sync, a signal, the order
+# of the evaluation's steps...); a new rule adds its row.
+#
+#   tests/mutants.sh [NAME_PATTERN]
+#
+# NAME_PATTERN (an extended regular expression) runs the faults whose names
+# match it alone. Rows: "fault:" a name, "file:" the file (a file moved
+# since is looked for by its name under src/), "text:" what is in it, once,
+# "with:" what takes its place, "tests:" a `ctest -R` pattern; "<NL>" in a
+# text is a line break.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+only=${1:-}
+jobs=$(nproc 2> /dev/null || echo 2)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+tree=$scratch/tree
+
+read -r -d '' table <<'TABLE'
+fault: December refused by the calendar
+file: src/ticklog/record_rules.h
+text: month >= 1 && month <= 12
+with: month >= 1 && month <= 11
+tests: IsCalendarDay
+
+fault: a century year divisible by 400 is no leap year
+file: src/ticklog/record_rules.h
+text: (year % 100 != 0 || year % 400 == 0)
+with: (year % 100 != 0)
+tests: IsCalendarDay
+
+fault: 69 read as 2069
+file: src/ticklog/record_rules.h
+text: twoDigits >= 69 ?
+with: twoDigits > 69 ?
+tests: YearOfTwoDigits
+
+fault: a blank after the date's eighth character taken
+file: src/ticklog/record_rules.cc
+text: if (text[at] <= ' ' || text[at] >= 0x7F) return false;
+with: if (text[at] < ' ' || text[at] >= 0x7F) return false;
+tests: HasDateForm|EntryDialogue
+
+fault: a typed tick with something after its digits taken (300abc as 300)
+file: src/ticklog/record_rules.cc
+text: if (number.digits == 0 || at != length || !number.exact) return false;
+with: if (number.digits == 0 || !number.exact) return false;
+tests: ReadTickInput|EntryDialogue
+
+fault: a typed tick of many digits wraps into range
+file: src/text/decimal.h
+text: if (scan.magnitude >= kExactLimit) scan.exact = false;
+with: (void)kExactLimit;
+tests: ReadTickInput|ScanDecimal
+
+fault: the fsync of a record dropped
+file: src/platform/text_file.cc
+text: bool written = sys::writeOnce(file.handle, file.buffer, length) && sys::syncFile(file.handle);
+with: bool written = sys::writeOnce(file.handle, file.buffer, length);
+tests: ^durability$
+
+fault: no cut-back after a failed commit
+file: src/platform/text_file.cc
+text: if (before >= 0) sys::truncateFile(file.handle, before);
+with: (void)before;
+tests: EntryDialogue.FailuresEndTheProgramWithStatus1
+
+fault: SIGFPE dropped from the signals that restore the terminal
+file: src/platform/system_posix.cc
+text: {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}
+with: {SIGSEGV, SIGBUS, SIGILL, SIGABRT}
+tests: ^terminal$
+
+fault: SIGUSR1 dropped from the signals that take the way out
+file: src/platform/system_posix.cc
+text: SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+with: SIGPIPE, SIGALRM, SIGUSR2,
+tests: ^signals$
+
+fault: the row not ended on the way out of a terminal
+file: src/platform/system_posix.cc
+text: restoreTerminal();<NL>  endRowOnTheWayOut();<NL>  _exit(status);
+with: restoreTerminal();<NL>  _exit(status);
+tests: ^terminal$
+
+fault: escape sequences sent to a dumb terminal
+file: src/platform/system_posix.cc
+text: {"dumb", "emacs", "cons25"}
+with: {"emacs", "cons25"}
+tests: ^terminal$
+
+fault: a closed standard descriptor left for a file to take
+file: src/platform/system_posix.cc
+text: openClosedStandardDescriptors();<NL>
+with: <NL>
+tests: ClosedStandardDescriptors
+
+fault: a device or a FIFO taken for a file
+file: src/platform/system_posix.cc
+text: } else if (regularOnly && !S_ISREG(status.st_mode)) {
+with: } else if (false) {
+tests: NoRegularFile|OnlyRegularFiles
+
+fault: writers of one folder not kept apart
+file: src/platform/folder_lock.cc
+text: const bool exclusive = kind == FolderLock::exclusive && writable;
+with: const bool exclusive = false;
+tests: FolderLock
+
+fault: the journal's repair cuts nothing back
+file: src/platform/journal.cc
+text: const int error = sys::cutBackFile(journaledName, length);
+with: const int error = 0;
+tests: Journal
+
+fault: a failed close leaves the series
+file: src/platform/text_file.cc
+text: if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
+with: if (ok) whole = true;
+tests: ^faults$
+
+fault: the ways out leave files to remove behind
+file: src/platform/guarded_files.cc
+text: if (whole && guard.removeName != nullptr) deleteFile(guard.removeName);
+with: (void)whole;
+tests: TheEndOfTheProcessCutsBackUnfinishedFiles|Chart
+
+fault: a control byte typed at a terminal left out of the line
+file: src/platform/line_editor.cc
+text: case KeyKind::character:<NL>    case KeyKind::control: edit = insert(editor, key); break;
+with: case KeyKind::control: break;<NL>    case KeyKind::character: edit = insert(editor, key); break;
+tests: LineEditor
+
+fault: wide characters given one column
+file: src/text/char_width.h
+text: if (char_width_detail::inRanges(kWideRanges, codePoint)) return 2;
+with: (void)kWideRanges;
+tests: CharWidth|WideAndCombiningCharactersKeepTheCursorRight
+
+fault: a resize in the middle of a line not redrawn
+file: src/platform/console.cc
+text: case KeyKind::resized: resizeLine(editor, sys::terminalColumns(), sys::terminalRows(), editorOutput); break;
+with: case KeyKind::resized: break;
+tests: ^terminal$
+
+fault: the LF of a CR LF typed at a terminal taken for a second Enter
+file: src/platform/key_decoder.cc
+text: const bool lineFeedOfEnter = afterCarriageReturn && byte == '\n';
+with: const bool lineFeedOfEnter = false && afterCarriageReturn;
+tests: KeyDecoder|TerminalInput
+
+fault: the CR of a CR LF through a pipe kept in the line
+file: src/platform/console.cc
+text: if (byte == '\r' && peekInputByte() == '\n') continue;
+with: (void)0;
+tests: EntryDialogue
+
+fault: a log ending in a lone CR given CR LF
+file: src/ticklog/entry.cc
+text: if (lastByte == '\r') {
+with: if (lastByte == -2) {
+tests: EntryDialogue
+
+fault: a log's trailing end marks kept before a new record
+file: src/ticklog/entry.cc
+text: if (lastByte == 0x1A && dropTrailingBytes(tickLog, 0x1A)) lastByte = lastByteOfFile(tickLog);
+with: (void)0;
+tests: EntryDialogue
+
+fault: choice 2 empties OUTPUT before it opens TICK.PRN
+file: src/evaluation/evaluation.cc
+text: if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
+with: if (!openTextFile(reportFile, kReportName, FileMode::write)) failAtMenu(reportFile);<NL>  closeTextFile(reportFile);<NL>  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
+tests: Evaluation.AFileThatCannotBeOpenedChangesNothing
+
+fault: a read error in the log taken for its end
+file: src/evaluation/evaluation.cc
+text: if (hasFailed(tickLog)) failAtMenu(tickLog);
+with: (void)0;
+tests: Evaluation.AReadErrorIsNamedAndAddsNothing
+
+fault: the spreadsheet file's missing line end not added
+file: src/evaluation/evaluation.cc
+text: if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
+with: (void)0;
+tests: Evaluation.TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile
+
+fault: the seed rounds a remainder of 4 up
+file: src/evaluation/trend.cc
+text: if (remainder > 4) ++quotient;
+with: if (remainder >= 4) ++quotient;
+tests: SeedAverage
+
+fault: a negative trend step rounded down, not toward zero
+file: src/evaluation/trend.h
+text: if (upper < 0 && !exact) ++whole;
+with: (void)exact;
+tests: TrendStep
+
+fault: the trend moved by this record's tick, not the one before
+file: src/evaluation/evaluation_pass.h
+text: rings.tickValues[tickPos == 0 ? kTickRingSize - 1 : tickPos - 1];
+with: rings.tickValues[tickPos];
+tests: EvaluationPass
+
+fault: the direction taken against the trend after its move
+file: src/evaluation/evaluation_pass.h
+text: indicatorStep(run, local, previousTick, trendBefore);
+with: indicatorStep(run, local, previousTick, local.trendValue);
+tests: EvaluationPass
+
+fault: a date ring of six slots
+file: src/evaluation/evaluation_pass.h
+text: constexpr int kDateRingSize = 5;
+with: constexpr int kDateRingSize = 6;
+tests: FuzzCorpus.Evaluation
+
+fault: the indicator blended with the newest change, not the oldest
+file: src/evaluation/indicator.h
+text: return smoothChanges(state.changeRing, state.changePos);
+with: return smoothChanges(state.changeRing, state.changePos == 0 ? 4 : state.changePos - 1);
+tests: EvaluationPass
+
+fault: the ring of changes started afresh by each evaluation
+file: src/evaluation/evaluation_pass.h
+text: EvaluationState local = state;
+with: EvaluationState local;
+tests: EvaluationPass
+
+fault: a blank piece that is no short line empties its date slot
+file: src/ticklog/tick_fields.cc
+text: if (fields >= 1) {
+with: if (fields >= 0) {
+tests: ReadTickFields
+
+fault: a printed report left open for the next print
+file: src/printing/print_output.cc
+text: if (!closePrinter()) failAtMenu(FileStep::writing, printerName());
+with: (void)0;
+tests: Printing.EachPrintGoesToThePrinterStreamOfItsTime
+
+fault: the check's findings written to a full disk without a word
+file: src/check/check.cc
+text: if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, kCheckFailed);
+with: outputWrite(bytes, length);
+tests: Check.WhatCannotBeReadOrWrittenIsAnErrorOfItsOwn
+
+fault: the check's scanner not started afresh
+file: src/check/check.cc
+text: scanner.afterMark = false;
+with: (void)0;
+tests: FuzzCorpus.Check
+
+fault: U+FFFE shown in the chart
+file: src/text/xml_text.h
+text: code == 0x7F || code == 0xFFFE ||
+with: code == 0x7F ||
+tests: PutXmlText
+
+fault: a writer with a drain loses what does not fit
+file: src/text/text_writer.h
+text: if (writer.drain == nullptr) return;  // the rest is left off
+with: return;
+tests: TextWriter|Chart.FixedLogsGiveTheExpectedCharts
+TABLE
+
+# The rows, one per line: name, file, text, replacement, tests, split by
+# the unit separator 1Fh.
+rows=$(python3 - "$table" <<'PARSE'
+import sys
+rows, row = [], {}
+for line in sys.argv[1].split("\n") + [""]:
+    if not line.strip():
+        if row:
+            rows.append(row)
+        row = {}
+        continue
+    key, _, value = line.partition(":")
+    row[key.strip()] = value[1:] if value.startswith(" ") else value
+for row in rows:
+    print("\x1f".join(row.get(key, "") for key in ("fault", "file", "text", "with", "tests")))
+PARSE
+)
+
+# The tree as it stands, uncommitted changes too, without its builds.
+mkdir -p "$tree"
+if git -C "$root" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$tree" 2> /dev/null)
+else
+  (cd "$root" && tar --exclude='./build*' -cf - . | tar -xf - -C "$tree")
+fi
+build=$tree/build
+echo "== building the scratch copy in $build"
+cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 > "$scratch/configure.log" 2>&1 ||
+  { cat "$scratch/configure.log"; exit 2; }
+cmake --build "$build" -j "$jobs" > "$scratch/build.log" 2>&1 || { tail -30 "$scratch/build.log"; exit 2; }
+
+selected=()
+while IFS= read -r row; do
+  [ -n "$row" ] || continue
+  IFS=$'\x1f' read -r name _ _ _ _ <<< "$row"
+  [ -z "$only" ] || [[ $name =~ $only ]] && selected+=("$row")
+done <<< "$rows"
+[ ${#selected[@]} -gt 0 ] || { echo "no fault matches '$only'"; exit 2; }
+
+# Every test a row names passes on the tree as it is: else a failure would
+# prove nothing.
+patterns=$(for row in "${selected[@]}"; do IFS=$'\x1f' read -r _ _ _ _ tests <<< "$row"; echo "$tests"; done | paste -sd '|')
+echo "== the tests of the faults, on the tree as it is"
+if ! (cd "$build" && ctest -R "$patterns" --no-tests=error -j "$jobs" > "$scratch/baseline.log" 2>&1); then
+  grep -E 'Failed|\*\*\*' "$scratch/baseline.log" | head -20
+  echo "the tree's own tests fail: no fault can be judged"
+  exit 2
+fi
+
+caught=0
+missed=()
+for row in "${selected[@]}"; do
+  IFS=$'\x1f' read -r name file text with tests <<< "$row"
+  path=$tree/$file
+  if [ ! -f "$path" ]; then
+    # Moved since the row was written: the one file of its name under src/.
+    mapfile -t found < <(find "$tree/src" -name "$(basename "$file")" -type f)
+    [ ${#found[@]} -eq 1 ] && path=${found[0]}
+  fi
+  cp "$path" "$scratch/original" 2> /dev/null
+  if ! python3 - "$path" "$text" "$with" <<'APPLY'; then
+import sys
+path, text, replacement = sys.argv[1], sys.argv[2].replace("<NL>", "\n"), sys.argv[3].replace("<NL>", "\n")
+try:
+    source = open(path, encoding="utf-8").read()
+except OSError:
+    sys.exit(1)
+if source.count(text) != 1:
+    sys.exit(1)
+open(path, "w", encoding="utf-8").write(source.replace(text, replacement))
+APPLY
+    echo "BROKEN ROW  $name: '$text' is not in $file exactly once"
+    missed+=("$name (its text is not in $file once)")
+    continue
+  fi
+  started=$SECONDS
+  if ! cmake --build "$build" -j "$jobs" > "$scratch/build.log" 2>&1; then
+    echo "BROKEN ROW  $name: the fault does not build"
+    missed+=("$name (does not build)")
+  elif (cd "$build" && ctest -R "$tests" --no-tests=error -j "$jobs" --timeout 600 > "$scratch/test.log" 2>&1); then
+    if grep -q 'Skipped' "$scratch/test.log"; then
+      echo "UNJUDGED    $name: its tests ($tests) were skipped here"
+      missed+=("$name (tests skipped)")
+    else
+      echo "NOT CAUGHT  $name: $tests all pass"
+      missed+=("$name")
+    fi
+  else
+    caught=$((caught + 1))
+    failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Failed\|Subprocess aborted\|SEGFAULT\|Timeout\|Child aborted\|Exception\).*/\1/p' "$scratch/test.log" | head -3 | paste -sd ' ')
+    echo "caught      $name ($((SECONDS - started)) s): ${failed:-failed}"
+  fi
+  cp "$scratch/original" "$path"
+done
+
+echo "${#selected[@]} faults, $caught caught"
+if [ ${#missed[@]} -gt 0 ]; then
+  printf 'not caught: %s\n' "${missed[@]}"
+  exit 1
+fi
