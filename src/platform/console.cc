@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/failure.h"
+#include "platform/key_reader.h"
 #include "platform/line_editor.h"
 #include "platform/platform.h"
 #include "platform/system.h"
@@ -39,7 +40,8 @@ size_t inputEnd = 0;
 // terminal before the key read that follows.
 int nextInputByte() {
   if (inputStart == inputEnd) {
-    int64_t got = sys::readInput(inputBuffer, sys::inputIsTerminal() ? 1 : sizeof inputBuffer);
+    const int64_t got =
+        sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1) : sys::readInput(inputBuffer, sizeof inputBuffer);
     if (got < 0) failWith("Error reading standard input.\n");
     if (got == 0) return -1;
     inputStart = 0;
@@ -139,7 +141,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
   startLine(editor, rowText, rowLength, sys::terminalColumns(), sys::terminalRows(), editorOutput);
   sendEditorOutput();
   for (;;) {
-    Key key = sys::readTerminalKey();
+    Key key = readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued:
         if (sys::outputIsTerminal()) redrawLine(editor, editorOutput);
@@ -206,7 +208,7 @@ void errorWrite(const char* text) { sys::writeError(text, std::strlen(text)); }
 int consoleReadKey() {
   if (!sys::inputIsTerminal()) return nextInputByte();
   for (;;) {
-    Key key = sys::readTerminalKey();
+    Key key = readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued: putScreenBack(); continue;
       case KeyKind::resized: continue;

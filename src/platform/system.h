@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console_keys.h"
 #include "platform/platform.h"
 
 namespace sys {
@@ -135,22 +134,52 @@ void unlockFile(Handle handle);
 // ---------------------------------------------------------------- console
 
 // Reads what standard input has, up to `size` bytes: the bytes read, 0 at
-// its end, -1 after an error. Waits as long as it takes.
+// its end, -1 after an error. Waits as long as it takes. (What a key read
+// took beyond its key is the key reader's to hand on first.)
 int64_t readInput(void* buffer, size_t size);
 
-// The next key typed at the input terminal, typed-ahead keys first.
-// KeyKind::continued when the program was stopped and continued meanwhile;
-// KeyKind::resized when the terminal's size may have changed;
-// KeyKind::inputEnded when the terminal is gone.
-Key readTerminalKey();
+// What happened to the input terminal since the last look, each told once:
+// the program was stopped and continued (the screen is to be put back), or
+// the terminal's size may have changed.
+enum class TerminalNews : unsigned char { none, continued, resized };
+TerminalNews terminalNews();
+
+// A key pressed at a console that delivers keys as events (Windows): its
+// virtual-key code, its UTF-16 character (0 for none) and how many times
+// it came.
+struct KeyEvent {
+  unsigned virtualKey = 0;
+  unsigned character = 0;
+  unsigned repeats = 1;
+};
+
+enum class TerminalInput : unsigned char {
+  bytes,        // what the terminal sent (POSIX): `got` bytes in `into`
+  keyEvent,     // a key pressed (Windows): `event`
+  resized,      // the console's size changed (Windows)
+  interrupted,  // a signal came that terminalNews may tell of
+  timedOut,     // nothing came within `timeoutMs`
+  ended,        // the terminal is gone
+};
+
+// Waits up to `timeoutMs` (-1: as long as it takes) for what the input
+// terminal delivers next, typed-ahead input first.
+TerminalInput readTerminal(unsigned char* into, size_t size, size_t& got, KeyEvent& event, int timeoutMs);
 
 // Whether the terminal carries out cursor movements and erasures. One that
 // does not (on POSIX: TERM unset, empty, dumb, emacs or cons25) is sent no
 // escape sequence at all: a screen clear becomes a line end, a line is read
 // with the terminal's own editing and echo (readInput, in the terminal's
-// own mode), and readTerminalKey takes the program's mode for the one key
-// it reads.
+// own mode), and a key is read in the program's mode, which it takes from
+// startKeyRead to endKeyRead. Elsewhere those two do nothing.
 bool terminalMovesCursor();
+void startKeyRead();
+void endKeyRead();
+
+// A byte that a key read took from the terminal beyond its key, as the
+// terminal's own line mode would have handed it on to a line read (CR as
+// LF, say): the byte, or -1 when that mode drops it.
+int asLineModeByte(unsigned char byte);
 
 // Writes to standard output, all of it, at once; false when it failed
 // (lastError tells why).

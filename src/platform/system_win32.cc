@@ -11,7 +11,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/key_decoder.h"
 #include "platform/system.h"
 
 namespace sys {
@@ -88,11 +87,6 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     default: return FALSE;
   }
 }
-
-// ------------------------------------------------------- console keys
-
-Key repeatedKey;
-WORD repeatsLeft = 0;
 
 // ----------------------------------------------------- console output
 
@@ -557,31 +551,28 @@ int64_t readInput(void* buffer, size_t size) {
   return got;
 }
 
-Key readTerminalKey() {
-  if (repeatsLeft > 0) {
-    --repeatsLeft;
-    return repeatedKey;
-  }
+TerminalNews terminalNews() { return TerminalNews::none; }
+
+TerminalInput readTerminal(unsigned char*, size_t, size_t& got, KeyEvent& event, int) {
+  got = 0;
   for (;;) {
     INPUT_RECORD record;
-    DWORD got = 0;
-    if (!ReadConsoleInputW(input(), &record, 1, &got) || got == 0) return Key{};  // inputEnded
-    Key key;
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      key.kind = KeyKind::resized;
-      return key;
-    }
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input(), &record, 1, &count) || count == 0) return TerminalInput::ended;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return TerminalInput::resized;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-    if (!keyOfConsoleEvent(event.wVirtualKeyCode, event.uChar.UnicodeChar, key)) continue;
-    const WORD repeats = record.Event.KeyEvent.wRepeatCount;
-    if (repeats > 1) {
-      repeatedKey = key;
-      repeatsLeft = static_cast<WORD>(repeats - 1);
-    }
-    return key;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    event.virtualKey = key.wVirtualKeyCode;
+    event.character = key.uChar.UnicodeChar;
+    event.repeats = key.wRepeatCount > 0 ? key.wRepeatCount : 1;
+    return TerminalInput::keyEvent;
   }
 }
+
+// The console moves the cursor for every key read, and hands on no bytes.
+void startKeyRead() {}
+void endKeyRead() {}
+int asLineModeByte(unsigned char byte) { return byte; }
 
 // To a console through the wide-character calls, whatever its code page;
 // to a pipe or a file as the UTF-8 bytes they are.
