@@ -36,9 +36,9 @@
 // one counts as too long all the same.)
 constexpr size_t kEditorCapacity = 256;
 
-// What the editor writes to the screen for one key: plain text, and the
-// terminal's sequences for moving the cursor (up, down, right) and erasing
-// (to the end of the screen); no other sequence.
+// What the editor writes to the screen for one key: plain text, CR, LF,
+// and the sequences of cursor_sequences.h for moving the cursor (up, down,
+// right) and erasing (to the end of the screen); no other sequence.
 struct EditorOutput {
   char bytes[8 * kEditorCapacity];
   size_t length = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/key_decoder.h"
 #include "text/char_width.h"
+#include "text/cursor_sequences.h"
 #include "text/utf8.h"
 
 namespace {
@@ -106,45 +107,54 @@ struct Terminal {
     pendingWrap = false;
   }
 
+  // Carries out the editor's output, read back step by step as a console
+  // that takes no sequences reads it (cursor_sequences.h).
   void write(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-      const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-      if (byte == '\r') {
-        column = 0;
-        pendingWrap = false;
-        ++i;
-      } else if (byte == '\n') {
-        column = 0;
-        pendingWrap = false;
-        lineFeed();
-        ++i;
-      } else if (byte == 0x1B) {
-        ASSERT_EQ(bytes[i + 1], '[') << "an escape sequence other than CSI";
-        size_t at = i + 2;
-        size_t count = 0;
-        bool given = false;
-        while (bytes[at] >= '0' && bytes[at] <= '9') {
-          count = count * 10 + static_cast<size_t>(bytes[at++] - '0');
-          given = true;
-        }
-        if (!given) count = 1;
-        const char final = bytes[at];
-        pendingWrap = false;
-        if (final == 'A') row = row >= top + count ? row - count : top;
-        else if (final == 'B') row = std::min(row + count, top + height - 1);
-        else if (final == 'C') column = std::min(column + count, columns - 1);
-        else if (final == 'J' && !given) eraseToEnd();
-        else ADD_FAILURE() << "a sequence the editor does not send: " << bytes.substr(i, at + 1 - i);
-        i = at + 1;
-      } else {
-        ASSERT_GE(byte, 0x20) << "a control byte sent to the screen";
-        char32_t codePoint = 0;
-        const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data() + i), bytes.size() - i,
-                                         codePoint);
-        ASSERT_GT(length, 0u) << "a byte that is no character sent to the screen";
-        putCharacter(bytes.substr(i, length), characterColumns(codePoint));
-        i += length;
+    size_t at = 0;
+    ScreenStep step;
+    while (readScreenStep(bytes.data(), bytes.size(), at, step)) {
+      const std::string stepBytes = bytes.substr(step.start, step.length);
+      switch (step.action) {
+        case ScreenAction::carriageReturn:
+          column = 0;
+          pendingWrap = false;
+          break;
+        case ScreenAction::lineFeed:
+          column = 0;
+          pendingWrap = false;
+          lineFeed();
+          break;
+        case ScreenAction::up:
+          pendingWrap = false;
+          row = row >= top + step.count ? row - step.count : top;
+          break;
+        case ScreenAction::down:
+          pendingWrap = false;
+          row = std::min(row + step.count, top + height - 1);
+          break;
+        case ScreenAction::right:
+          pendingWrap = false;
+          column = std::min(column + step.count, columns - 1);
+          break;
+        case ScreenAction::eraseToEnd:
+          pendingWrap = false;
+          eraseToEnd();
+          break;
+        case ScreenAction::other: ADD_FAILURE() << "a sequence the editor does not send: " << stepBytes; break;
+        case ScreenAction::text: putText(stepBytes); break;
       }
+    }
+  }
+
+  void putText(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+      ASSERT_GE(static_cast<unsigned char>(text[i]), 0x20) << "a control byte sent to the screen";
+      char32_t codePoint = 0;
+      const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i,
+                                       codePoint);
+      ASSERT_GT(length, 0u) << "a byte that is no character sent to the screen";
+      putCharacter(text.substr(i, length), characterColumns(codePoint));
+      i += length;
     }
   }
 

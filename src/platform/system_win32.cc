@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "platform/system.h"
+#include "text/cursor_sequences.h"
 
 namespace sys {
 
@@ -162,42 +163,32 @@ void eraseToEnd(HANDLE console) {
 }
 
 // Writes UTF-8 text to a console (standard output's or standard error's),
-// carrying out its line ends and the line editor's sequences.
+// carrying out its line ends and the line editor's sequences, read back by
+// readScreenStep. Any other sequence shows as the text it is.
 void writeToConsole(HANDLE console, const char* data, size_t length) {
   size_t at = 0;
-  while (at < length) {
-    const char byte = data[at];
-    if (byte == '\n') {
-      if (!atMarginAfterText) {
-        DWORD written;
-        WriteConsoleW(console, L"\n", 1, &written, nullptr);
-        moveCursor(console, 0, 0, true);
-      }
-      atMarginAfterText = false;
-      ++at;
-    } else if (byte == '\r') {
-      moveCursor(console, 0, 0, true);
-      atMarginAfterText = false;
-      ++at;
-    } else if (byte == 0x1B && at + 1 < length && data[at + 1] == '[') {
-      size_t end = at + 2;
-      int count = 0;
-      while (end < length && data[end] >= '0' && data[end] <= '9') count = count * 10 + (data[end++] - '0');
-      const char final = end < length ? data[end] : 0;
-      if (final == 'A') moveCursor(console, -count, 0, false);
-      if (final == 'B') moveCursor(console, count, 0, false);
-      if (final == 'C') moveCursor(console, 0, count, false);
-      if (final == 'J') eraseToEnd(console);
-      if (final == 'H') moveCursor(console, -32767, 0, true);
-      atMarginAfterText = false;
-      at = end + 1;
-    } else {
-      size_t end = at;
-      while (end < length && data[end] != '\n' && data[end] != '\r' && data[end] != 0x1B) ++end;
-      if (end == at) ++end;  // a lone Esc: shown as it is
-      writeText(console, data + at, end - at);
-      at = end;
+  ScreenStep step;
+  while (readScreenStep(data, length, at, step)) {
+    const int count = step.count < 32767 ? static_cast<int>(step.count) : 32767;
+    switch (step.action) {
+      case ScreenAction::lineFeed:
+        if (!atMarginAfterText) {
+          DWORD written;
+          WriteConsoleW(console, L"\n", 1, &written, nullptr);
+          moveCursor(console, 0, 0, true);
+        }
+        break;
+      case ScreenAction::carriageReturn: moveCursor(console, 0, 0, true); break;
+      case ScreenAction::up: moveCursor(console, -count, 0, false); break;
+      case ScreenAction::down: moveCursor(console, count, 0, false); break;
+      case ScreenAction::right: moveCursor(console, 0, count, false); break;
+      case ScreenAction::eraseToEnd: eraseToEnd(console); break;
+      case ScreenAction::text:
+      case ScreenAction::other:
+        writeText(console, data + step.start, step.length);
+        continue;  // writeText tells whether the text ended at the margin
     }
+    atMarginAfterText = false;
   }
 }
 
