@@ -5,8 +5,8 @@
 
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/report.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/failure.h"
 #include "text/decimal.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
 #include "text/byte_words.h"
 #include "text/decimal.h"
 #include "text/word_scan.h"

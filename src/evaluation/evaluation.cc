@@ -5,8 +5,8 @@
 #include "evaluation/indicator.h"
 #include "evaluation/report.h"
 #include "evaluation/trend.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/failure.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 

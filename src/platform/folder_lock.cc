@@ -21,7 +21,8 @@ void lockFolder(FolderLock kind) {
   const bool exclusive = kind == FolderLock::exclusive && writable;
   sys::LockResult result = sys::lockFile(handle, exclusive, false);
   if (result == sys::LockResult::busy) {
-    errorWrite("Waiting for another zephalon in this folder...\n");
+    static const char kWaiting[] = "Waiting for another zephalon in this folder...\n";
+    sys::writeError(kWaiting, sizeof kWaiting - 1);
     result = sys::lockFile(handle, exclusive, true);
   }
   if (result != sys::LockResult::taken) {

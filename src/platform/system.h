@@ -1,6 +1,8 @@
 // The system calls beneath the platform's portable code (text_file.cc,
-// console.cc): one implementation for each system, system_posix.cc and
-// system_win32.cc, which the build picks. Internal to the platform.
+// journal.cc, folder_lock.cc) and the console's (src/terminal): one
+// implementation for each system, system_posix.cc and system_win32.cc,
+// which the build picks. The commands use platform.h and the console
+// instead.
 #pragma once
 
 #include <csignal>

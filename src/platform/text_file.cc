@@ -144,6 +144,8 @@ bool isWriting(FileMode mode) { return mode != FileMode::read; }
 
 sys::Handle printerHandle = sys::kNoHandle;
 
+ConsoleUse startedFor = ConsoleUse::keyboard;
+
 }  // namespace
 
 const char* reasonOf(const FileFailure& failure) {
@@ -448,6 +450,13 @@ bool closePrinter() {
   printerHandle = sys::kNoHandle;
   return closed;
 }
+
+void startPlatform(ConsoleUse use) {
+  startedFor = use;
+  sys::start(use == ConsoleUse::keyboard);
+}
+
+ConsoleUse consoleUse() { return startedFor; }
 
 void endProcess(int status) {
   for (TextFile* file : openFiles) {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "evaluation/report.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/failure.h"
 #include "text/word_scan.h"
 
 namespace {
@@ -20,7 +20,7 @@ TextFile reportFile;  // static storage: its buffer is large
     for (; *part != '\0' && length + 1 < sizeof message; ++part) message[length++] = *part;
   }
   message[length] = '\0';
-  failWith(message);
+  failOnConsole(message);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void formatPrinterLine(const char* line, char* out) {
 
 void printOutput() {
   lockFolder(FolderLock::shared);  // no evaluation rewrites OUTPUT meanwhile
-  if (!openTextFile(reportFile, kReportName, FileMode::read)) failWith("Can't open OUTPUT file.\n");
+  if (!openTextFile(reportFile, kReportName, FileMode::read)) failOnConsole("Can't open OUTPUT file.\n");
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
     char printerLine[kPrinterLineLength];

@@ -5,7 +5,7 @@
 // across two reads decodes alike.
 #pragma once
 
-#include "platform/console_keys.h"
+#include "terminal/console_keys.h"
 
 // How long a lone Esc, or a UTF-8 lead byte, waits for the rest of a
 // sequence before it counts as a key by itself.

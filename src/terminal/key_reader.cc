@@ -1,6 +1,6 @@
-#include "platform/key_reader.h"
+#include "terminal/key_reader.h"
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "platform/system.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "terminal/failure.h"
 
 namespace {
 
@@ -22,12 +22,17 @@ void add(Message& message, const char* piece) {
 
 }  // namespace
 
+void failOnConsole(const char* message) {
+  consoleWrite(message);
+  endProcess(1);
+}
+
 void failAtMenu(FileStep step, const char* name) {
   Message message;
   const char* verb = step == FileStep::opening ? "Error opening " : step == FileStep::reading ? "Error reading "
                                                                                              : "Error writing ";
   for (const char* piece : {verb, name, " file.\n"}) add(message, piece);
-  failWith(message.text);
+  failOnConsole(message.text);
 }
 
 void failAtMenu(const TextFile& file) { failAtMenu(failureOf(file).step, file.name); }

@@ -29,7 +29,7 @@
 
 #include <cstddef>
 
-#include "platform/console_keys.h"
+#include "terminal/console_keys.h"
 
 // The most bytes a line may hold while it is edited; further characters are
 // not taken. (Every line the program asks for is far shorter, and a longer

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console_keys.h"
+#include "terminal/console_keys.h"
 
 // The next key typed at the input terminal, typed-ahead keys first; a key
 // event that came with a repeat count comes that many times.
