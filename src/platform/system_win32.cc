@@ -13,6 +13,7 @@
 
 #include "platform/system.h"
 #include "text/cursor_sequences.h"
+#include "text/utf8.h"
 
 namespace sys {
 
@@ -108,7 +109,7 @@ void writeText(HANDLE console, const char* data, size_t length) {
   while (length > 0) {
     // Whole UTF-8 characters only in each piece.
     size_t take = length < 512 ? length : 512;
-    while (take < length && take > 0 && (static_cast<unsigned char>(data[take]) & 0xC0) == 0x80) --take;
+    while (take < length && take > 0 && isUtf8Continuation(static_cast<unsigned char>(data[take]))) --take;
     int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide, 1024);
     CONSOLE_SCREEN_BUFFER_INFO info;
     const COORD before = cursorOf(console, info);

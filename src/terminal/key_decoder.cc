@@ -108,7 +108,7 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
     case kRightWindows: return false;
     default: break;
   }
-  if (character == 0 || (character >= 0xD800 && character <= 0xDFFF)) {
+  if (character == 0 || isSurrogate(character)) {
     // No character (or half of a pair, no character of the line's).
     key = specialKey(KeyKind::special);
     if (character != 0) return true;
@@ -126,19 +126,10 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
     key = keyOfByte(static_cast<unsigned char>(character), 0x1A);  // Ctrl-Z: the end of input
     return true;
   }
-  // UTF-8, two or three bytes.
   key.kind = KeyKind::character;
-  if (character < 0x800) {
-    key.bytes[0] = static_cast<unsigned char>(0xC0 | (character >> 6));
-    key.bytes[1] = static_cast<unsigned char>(0x80 | (character & 0x3F));
-    key.length = 2;
-  } else {
-    key.bytes[0] = static_cast<unsigned char>(0xE0 | (character >> 12));
-    key.bytes[1] = static_cast<unsigned char>(0x80 | ((character >> 6) & 0x3F));
-    key.bytes[2] = static_cast<unsigned char>(0x80 | (character & 0x3F));
-    key.length = 3;
-  }
+  key.length = static_cast<unsigned char>(encodeUtf8(character, key.bytes));
   key.code = key.bytes[0];
+  if (key.length == 0) key = specialKey(KeyKind::special);  // beyond Unicode: no character
   return true;
 }
 
