@@ -84,9 +84,14 @@ bool continuesEnter(bool& afterCarriageReturn, unsigned char byte) {
 
 
 void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
-  // A sequence longer than any key sends is no key: what is held counts as
-  // one special key, and room is made.
-  if (decoder.count == sizeof decoder.pending) decoder.count = 0;
+  // Full: a CSI sequence's parameters (ESC [ and 14 more), which no key
+  // sends so many of. Its ESC [ stays, the parameters held so far go, and
+  // so will the rest of them: the final byte ends it as one ignored key.
+  if (decoder.count == sizeof decoder.pending) {
+    decoder.count = 2;
+    decoder.overlong = true;
+  }
+  if (decoder.overlong && byte >= 0x20 && byte <= 0x3F) return;
   decoder.pending[decoder.count++] = byte;
 }
 
@@ -156,15 +161,14 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
         if (!waitedInVain) return false;
         key = specialKey(KeyKind::special);
         dropPending(decoder, at);
-        return true;
-      }
-      if (bytes[at] >= 0x40 && bytes[at] <= 0x7E) {
-        key = keyOfCsi(bytes + 2, at - 2, bytes[at]);
+      } else if (bytes[at] >= 0x40 && bytes[at] <= 0x7E) {
+        key = decoder.overlong ? specialKey(KeyKind::special) : keyOfCsi(bytes + 2, at - 2, bytes[at]);
         dropPending(decoder, at + 1);
       } else {
         key = specialKey(KeyKind::special);  // broken off: the rest is keys of its own
         dropPending(decoder, at);
       }
+      decoder.overlong = false;
       return true;
     }
     if (second == 'O') {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+// Each row's bytes, fed one at a time as a terminal sends them, every key
+// taken as soon as it is whole: one key, all its bytes.
 TEST(KeyDecoder, KeysForTheKeyRead) {
   struct Case {
     std::string bytes;
@@ -16,6 +18,8 @@ TEST(KeyDecoder, KeysForTheKeyRead) {
       {"\x1b[15~", KeyKind::special, 27},  // F5: never the 1 or 5 inside it
       {"\x1bOP", KeyKind::special, 27},
       {"\x1b[A", KeyKind::special, 27},
+      {"\x1b[C", KeyKind::right, 27},
+      {"\x1b[3~", KeyKind::deleteKey, 27},
       {"\xC3\xA9", KeyKind::character, 0xC3},
       {"\x04", KeyKind::endOfFile, 4},
       {"\x7f", KeyKind::backspace, 0x7F},
@@ -24,15 +28,25 @@ TEST(KeyDecoder, KeysForTheKeyRead) {
       {"\x0c", KeyKind::redraw, 12},
       {"\x0b", KeyKind::control, 11},
       {"\x1b", KeyKind::special, 27},  // alone, once the wait is over
+      // Longer than the decoder holds: skipped to its final byte, one key,
+      // which is ignored whatever that final byte would mean.
+      {"\x1b[1;2;3;4;5;6;7;89~", KeyKind::special, 27},
+      {"\x1b[1;2;3;4;5;6;7;8;9C", KeyKind::special, 27},
+      {"\x1b[" + std::string(100, '7') + "~", KeyKind::special, 27},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
-    for (unsigned char byte : c.bytes) feedKeyByte(decoder, byte);
+    std::vector<Key> keys;
+    for (unsigned char byte : c.bytes) {
+      feedKeyByte(decoder, byte);
+      Key key;
+      while (takeKey(decoder, key, false)) keys.push_back(key);
+    }
     Key key;
-    bool whole = takeKey(decoder, key, false) || takeKey(decoder, key, true);
-    ASSERT_TRUE(whole) << c.bytes;
-    EXPECT_EQ(key.kind, c.kind) << c.bytes;
-    EXPECT_EQ(key.code, c.code) << c.bytes;
+    if (keys.empty() && takeKey(decoder, key, true)) keys.push_back(key);
+    ASSERT_EQ(keys.size(), 1u) << c.bytes;
+    EXPECT_EQ(keys[0].kind, c.kind) << c.bytes;
+    EXPECT_EQ(keys[0].code, c.code) << c.bytes;
     EXPECT_FALSE(keyPending(decoder)) << c.bytes << ": one key, all its bytes";
   }
 }

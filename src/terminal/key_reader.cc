@@ -71,10 +71,13 @@ Key nextKey() {
 // in with the key, up to and with its Enter, is no key of its own. What
 // follows that Enter stays for the reads after.
 void dropRestOfLine() {
-  // An unfinished key held by the decoder came in with the key too.
-  if (keyStart >= decoder.count) {
+  // An unfinished key held by the decoder came in with the key too (one
+  // too long to hold is dropped whole: its bytes are not all held).
+  if (decoder.overlong) {
+    forgetPending(decoder);
+  } else if (keyStart >= decoder.count) {
     keyStart -= decoder.count;
-    decoder.count = 0;
+    forgetPending(decoder);
   }
   bool afterCarriageReturn = decoder.afterCarriageReturn;
   decoder.afterCarriageReturn = false;

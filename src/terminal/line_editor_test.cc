@@ -456,6 +456,7 @@ TEST(LineEditor, TypedBytesGiveTheLineAndTheEcho) {
       {"an arrow sequence is no text", {"a\x1b[Ab\r"}, "ab", "ab\n"},
       {"ESC O P (F1) is no text", {"a\x1bOPb\r"}, "ab", "ab\n"},
       {"F5 is no digit", {"a\x1b[15~" "b\r"}, "ab", "ab\n"},
+      {"a sequence longer than any key is one ignored key", {"a\x1b[1;2;3;4;5;6;7;89~" "b\r"}, "ab", "ab\n"},
       {"a lone Esc", {"a\x1b", kPause, "b\r"}, "ab", "ab\n"},
       {"Alt and a key", {"a\x1b" "xb\r"}, "ab", "ab\n"},
       {"a sequence split across two reads", {"ab\x1b[", "D", "x\r"}, "axb", kNoEcho},
