@@ -2,9 +2,10 @@
 // the journal, the folder's lock, the printer stream, and the process, from
 // its start to its end. The commands are written against this header (and
 // the console's, terminal/console.h, which is built on it). Behind it,
-// portable code (text_file.cc, journal.cc, folder_lock.cc,
-// guarded_files.cc) over a few system calls (system.h), implemented once
-// for each system (system_posix.cc, system_win32.cc).
+// portable code (text_file.cc, journal.cc, folder_lock.cc, printer.cc and
+// process.cc, which holds the registry of open files that every way out
+// settles) over a few system calls (system.h), implemented once for each
+// system (system_posix.cc, system_win32.cc).
 #pragma once
 
 #include <cstddef>
@@ -117,7 +118,9 @@ const char* reasonOf(const FileFailure& failure);
 
 // Opens `name` (kept as a pointer: it must outlive the file) in the current
 // directory. Returns false, leaving the file closed and its failure told by
-// failureOf, when it cannot be opened.
+// failureOf, when it cannot be opened; so too when the program holds as
+// many files as it ever may (EMFILE, as when the system runs out of
+// descriptors), a file the open made removed again.
 bool openTextFile(TextFile& file, const char* name, FileMode mode);
 
 // Reads the next line of a file open for reading: characters up to and
@@ -284,5 +287,7 @@ const char* printerName();
 
 // Ends the process with `status`: every text file still open is flushed and
 // closed (an appendAllOrNothing file is cut back instead, a temporary file
-// removed), and the terminal gets back the mode it had at start.
+// removed), the folder's lock released, and the terminal gets back the mode
+// it had at start. A signal or a console event that comes meanwhile waits:
+// the process ends once, with `status`.
 [[noreturn]] void endProcess(int status);

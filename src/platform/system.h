@@ -5,7 +5,6 @@
 // instead.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,31 +34,19 @@ void start(bool keyboard);
 bool inputIsTerminal();
 bool outputIsTerminal();
 
-// What a way out of the process (a signal, a console event) undoes: each
-// entry's file cut back to `length` and synced, when `length` is not -1,
-// then the file named `removeName` removed, when there is one (the journal
-// of a file cut back, or a temporary file itself). At most kGuardedFiles.
-// The table is the same on every system (guarded_files.cc); each system's
-// handler of the ways out undoes what it holds, with undoGuardedFiles.
-constexpr int kGuardedFiles = 4;
-struct GuardedFile {
-  volatile sig_atomic_t used;
-  Handle handle;
-  int64_t length;
-  const char* removeName;
-};
-extern GuardedFile guardedFiles[kGuardedFiles];
-void guardFile(Handle handle, int64_t length, const char* removeName);
-void releaseFile(Handle handle);
-// What a handler of the ways out calls: every entry undone, with calls
-// that a signal handler may make.
-void undoGuardedFiles();
+// What a handler of the ways out (a signal, a console event) calls once
+// the ways out are blocked: every unfinished file cut back (its journal
+// removed once it is whole) or removed, the folder's lock released; with
+// calls that a signal handler may make. The platform's portable code
+// (process.cc) implements it over its registry; each system's handler of
+// the ways out calls it.
+void settleHeldFiles();
 
-// Keeps the ways out from interrupting what comes until releaseWaysOut: a
+// Keeps the ways out from interrupting what comes until unblockWaysOut: a
 // signal (a console event) that comes meanwhile takes its way out only
-// then. For a step that must be whole, such as the end of a journal.
-void holdWaysOut();
-void releaseWaysOut();
+// then. Not nested (process.cc's holdWaysOut counts for them).
+void blockWaysOut();
+void unblockWaysOut();
 
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
@@ -97,12 +84,17 @@ Handle openStream(const char* name);
 // Reads up to `size` bytes: the bytes read, 0 at the end, -1 on an error.
 int64_t readSome(Handle handle, void* buffer, size_t size);
 
+// Where a write goes: at the file's position, or at its end, whatever
+// another program appended meanwhile (a file opened for appending, which
+// POSIX's O_APPEND does itself and Windows is told with each write).
+enum class WriteAt : unsigned char { position, end };
+
 // Writes all `length` bytes, as many calls as the system needs; false when
 // it refuses part of them.
-bool writeAll(Handle handle, const void* data, size_t length);
+bool writeAll(Handle handle, const void* data, size_t length, WriteAt at);
 
 // Writes `length` bytes in exactly one call; false unless it took them all.
-bool writeOnce(Handle handle, const void* data, size_t length);
+bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at);
 
 bool syncFile(Handle handle);
 bool truncateFile(Handle handle, int64_t length);

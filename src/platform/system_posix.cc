@@ -139,12 +139,12 @@ constexpr int kEndingSignals[] = {
 // The faults: they take the way out too, whoever ignored them.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// The ending signals that holdWaysOut keeps back (the faults cannot wait).
+// The ending signals that blockWaysOut keeps back (the faults cannot wait).
 sigset_t endingSignals;
 sigset_t maskBeforeHold;
 
 void onEndingSignal(int signalNumber) {
-  undoGuardedFiles();
+  settleHeldFiles();
   restoreTerminal();
   endRowOnTheWayOut();
   // Die of the same signal, so the parent sees how the program ended.
@@ -261,9 +261,9 @@ void exitNow(int status) {
   _exit(status);
 }
 
-void holdWaysOut() { sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold); }
+void blockWaysOut() { sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold); }
 
-void releaseWaysOut() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+void unblockWaysOut() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
 
 int lastError() { return errno; }
 
@@ -362,7 +362,8 @@ int64_t readSome(Handle handle, void* buffer, size_t size) {
   return retried([&] { return read(fd(handle), buffer, size); });
 }
 
-bool writeAll(Handle handle, const void* data, size_t length) {
+// O_APPEND puts an appended file's every write at its end.
+bool writeAll(Handle handle, const void* data, size_t length, WriteAt) {
   const char* from = static_cast<const char*>(data);
   while (length > 0) {
     ssize_t put = retried([&] { return write(fd(handle), from, length); });
@@ -374,7 +375,7 @@ bool writeAll(Handle handle, const void* data, size_t length) {
   return true;
 }
 
-bool writeOnce(Handle handle, const void* data, size_t length) {
+bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
   const ssize_t put = retried([&] { return write(fd(handle), data, length); });
   if (put == static_cast<ssize_t>(length)) return true;
   if (put >= 0) {
@@ -529,12 +530,12 @@ int asLineModeByte(unsigned char byte) {
 
 bool terminalMovesCursor() { return cursorControl; }
 
-bool writeOutput(const char* data, size_t length) { return writeAll(STDOUT_FILENO, data, length); }
+bool writeOutput(const char* data, size_t length) { return writeAll(STDOUT_FILENO, data, length, WriteAt::position); }
 
-bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length); }
+bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length, WriteAt::position); }
 
 bool writeEcho(const char* data, size_t length) {
-  return writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length);
+  return writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length, WriteAt::position);
 }
 
 void clearScreen() {

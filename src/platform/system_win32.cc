@@ -54,21 +54,12 @@ bool truncateTo(HANDLE handle, LONGLONG length) {
   return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
-// Files opened for appending: their writes go to the end of the file, each
-// in one piece, whatever another program appends meanwhile.
-constexpr int kAppendHandles = 8;
-HANDLE appendHandles[kAppendHandles];
-
-bool isAppendHandle(HANDLE handle) {
-  for (HANDLE known : appendHandles) {
-    if (known == handle) return true;
-  }
-  return false;
-}
-
-// Held by a step that the ways out must not interrupt (holdWaysOut); the
-// handler of the console's events, which runs on a thread of its own, waits
-// for it.
+// Held by a step that the ways out must not interrupt (blockWaysOut): each
+// write of an unfinished file among them. The handler of the console's
+// events, which runs on a thread of its own while the main thread goes on,
+// takes it before anything else, so it waits for such a step to end, and
+// never gives it back: the main thread stops at its next step, and the
+// handler cuts back files that nothing writes to any more.
 SRWLOCK waysOut = SRWLOCK_INIT;
 
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
@@ -82,7 +73,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       AcquireSRWLockExclusive(&waysOut);  // never released: the process ends
-      undoGuardedFiles();
+      settleHeldFiles();
       endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -245,9 +236,9 @@ void exitNow(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
-void holdWaysOut() { AcquireSRWLockExclusive(&waysOut); }
+void blockWaysOut() { AcquireSRWLockExclusive(&waysOut); }
 
-void releaseWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
+void unblockWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which older headers lack: what the program
 // says when a directory stands where a file was wanted.
@@ -311,15 +302,6 @@ int openError(const char* name) {
   return error;
 }
 
-void rememberAppending(HANDLE handle) {
-  for (HANDLE& slot : appendHandles) {
-    if (slot == nullptr) {
-      slot = handle;
-      break;
-    }
-  }
-}
-
 }  // namespace
 
 Handle openFile(const char* name, FileMode mode, Opened& opened) {
@@ -373,7 +355,6 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
     return kNoHandle;
   }
   opened.length = mode == FileMode::write ? 0 : size.QuadPart;
-  if (appending) rememberAppending(handle);
   return ours(handle);
 }
 
@@ -385,7 +366,6 @@ Handle openStream(const char* name) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
-  rememberAppending(handle);
   return ours(handle);
 }
 
@@ -400,9 +380,9 @@ int64_t readSome(Handle handle, void* buffer, size_t size) {
 
 namespace {
 
-// One WriteFile; appended to the end of the file when opened so.
-bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written) {
-  if (!isAppendHandle(handle)) return WriteFile(handle, data, length, &written, nullptr) != 0;
+// One WriteFile, at the end of the file when `at` says so.
+bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written, WriteAt at) {
+  if (at == WriteAt::position) return WriteFile(handle, data, length, &written, nullptr) != 0;
   OVERLAPPED toEnd = {};
   toEnd.Offset = 0xFFFFFFFF;
   toEnd.OffsetHigh = 0xFFFFFFFF;
@@ -411,12 +391,12 @@ bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written)
 
 }  // namespace
 
-bool writeAll(Handle handle, const void* data, size_t length) {
+bool writeAll(Handle handle, const void* data, size_t length, WriteAt at) {
   const char* from = static_cast<const char*>(data);
   while (length > 0) {
     DWORD written = 0;
     const DWORD piece = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
-    if (!writeOnceRaw(win(handle), from, piece, written)) return false;
+    if (!writeOnceRaw(win(handle), from, piece, written, at)) return false;
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);  // no room, and no word from the system why
       return false;
@@ -427,14 +407,15 @@ bool writeAll(Handle handle, const void* data, size_t length) {
   return true;
 }
 
-bool writeOnce(Handle handle, const void* data, size_t length) {
+bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at) {
   DWORD written = 0;
-  if (!writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written)) return false;
+  if (!writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written, at)) return false;
   if (written == length) return true;
   // A short write says nothing of why: the rest, which the caller takes off
   // again with what was written, makes the system say it.
   DWORD rest = 0;
-  if (writeOnceRaw(win(handle), static_cast<const char*>(data) + written, static_cast<DWORD>(length - written), rest)) {
+  if (writeOnceRaw(win(handle), static_cast<const char*>(data) + written, static_cast<DWORD>(length - written), rest,
+                   at)) {
     SetLastError(ERROR_WRITE_FAULT);
   }
   return false;
@@ -457,12 +438,7 @@ bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   return ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, &at) && got == size;
 }
 
-bool closeFile(Handle handle) {
-  for (HANDLE& slot : appendHandles) {
-    if (slot == win(handle)) slot = nullptr;
-  }
-  return CloseHandle(win(handle)) != 0;
-}
+bool closeFile(Handle handle) { return CloseHandle(win(handle)) != 0; }
 
 bool renameFile(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -573,7 +549,7 @@ bool writeOutput(const char* data, size_t length) {
     writeToConsole(consoleOutput, data, length);
     return true;
   }
-  return writeAll(ours(output()), data, length);
+  return writeAll(ours(output()), data, length, WriteAt::position);
 }
 
 bool writeError(const char* data, size_t length) {
@@ -581,7 +557,7 @@ bool writeError(const char* data, size_t length) {
     writeToConsole(errorOutput(), data, length);
     return true;
   }
-  return writeAll(ours(errorOutput()), data, length);
+  return writeAll(ours(errorOutput()), data, length, WriteAt::position);
 }
 
 bool writeEcho(const char* data, size_t length) {
