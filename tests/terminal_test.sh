@@ -347,7 +347,7 @@ expect_mode_restored "after Ctrl-Z in the dialogue"
 grep -q "01/02/90   7" "$work/TICK.PRN" || fail "the line typed across the stop is lost: $(cat -A "$work/TICK.PRN")"
 
 # A fault ends the program as it would, with the terminal given back.
-for signal in SEGV ABRT; do
+for signal in SEGV BUS FPE ILL ABRT; do
   start_session
   kill -"$signal" "$(pgrep -f -x "$program" | head -1)"
   wait_for_exit
