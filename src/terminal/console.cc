@@ -34,8 +34,8 @@ size_t inputEnd = 0;
 // terminal before the key read that follows.
 int nextInputByte() {
   if (inputStart == inputEnd) {
-    const int64_t got =
-        sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1) : sys::readInput(inputBuffer, sizeof inputBuffer);
+    const int64_t got = sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1)
+                                               : sys::readInput(inputBuffer, sizeof inputBuffer);
     if (got < 0) failOnConsole("Error reading standard input.\n");
     if (got == 0) return -1;
     inputStart = 0;

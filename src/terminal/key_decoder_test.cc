@@ -6,6 +6,27 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The keys of `bytes` fed one at a time, as a terminal sends them, each key
+// taken as soon as it is whole; then, when `waitAtEnd`, what an unfinished
+// key counts as once the wait for its rest has run out. `held` gets
+// whether the decoder still holds bytes after that.
+std::vector<Key> keysOf(const std::string& bytes, bool waitAtEnd, bool& held) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  Key key;
+  for (unsigned char byte : bytes) {
+    feedKeyByte(decoder, byte);
+    while (takeKey(decoder, key, false)) keys.push_back(key);
+  }
+  if (waitAtEnd && takeKey(decoder, key, true)) keys.push_back(key);
+  held = keyPending(decoder);
+  return keys;
+}
+
+}  // namespace
+
 // Each row's bytes, fed one at a time as a terminal sends them, every key
 // taken as soon as it is whole: one key, all its bytes.
 TEST(KeyDecoder, KeysForTheKeyRead) {
@@ -35,19 +56,12 @@ TEST(KeyDecoder, KeysForTheKeyRead) {
       {"\x1b[" + std::string(100, '7') + "~", KeyKind::special, 27},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder;
-    std::vector<Key> keys;
-    for (unsigned char byte : c.bytes) {
-      feedKeyByte(decoder, byte);
-      Key key;
-      while (takeKey(decoder, key, false)) keys.push_back(key);
-    }
-    Key key;
-    if (keys.empty() && takeKey(decoder, key, true)) keys.push_back(key);
+    bool held = false;
+    const std::vector<Key> keys = keysOf(c.bytes, true, held);
     ASSERT_EQ(keys.size(), 1u) << c.bytes;
     EXPECT_EQ(keys[0].kind, c.kind) << c.bytes;
     EXPECT_EQ(keys[0].code, c.code) << c.bytes;
-    EXPECT_FALSE(keyPending(decoder)) << c.bytes << ": one key, all its bytes";
+    EXPECT_FALSE(held) << c.bytes << ": one key, all its bytes";
   }
 }
 
@@ -72,16 +86,12 @@ TEST(KeyDecoder, EnterIsCrOrLfOrCrLf) {
       {"the key read's Enter, then a line", {"\r", "\n01\r\n"}, "E01E"},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder;
+    std::string bytes;
+    for (const std::string& read : c.reads) bytes += read;
+    bool held = false;
     std::string keys;
-    for (const std::string& read : c.reads) {
-      for (unsigned char byte : read) {
-        feedKeyByte(decoder, byte);
-        Key key;
-        while (takeKey(decoder, key, false)) {
-          keys += key.kind == KeyKind::enter ? 'E' : static_cast<char>(key.code);
-        }
-      }
+    for (const Key& key : keysOf(bytes, false, held)) {
+      keys += key.kind == KeyKind::enter ? 'E' : static_cast<char>(key.code);
     }
     EXPECT_EQ(keys, c.keys) << c.name;
   }

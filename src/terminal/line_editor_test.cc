@@ -5,420 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "terminal/key_decoder.h"
-#include "text/char_width.h"
-#include "text/cursor_sequences.h"
-#include "text/utf8.h"
+#include "terminal_model.h"
 
 namespace {
-
-// ------------------------------------------------------------ a terminal
-
-// A terminal as the editor meets it: a grid of cells with the rows scrolled
-// off its top kept above it, a cursor, the line feed as CR LF (as the
-// terminal's output processing makes it), the right margin's pending wrap,
-// characters of two columns (wrapped whole to the next row when they do not
-// fit) and of none (joined to the cell before), and the sequences the editor
-// sends: cursor up, down and right, stopped at the screen's edges, and
-// erase to the end of the screen. A new width rewraps the rows as tmux does
-// (the cursor stays on its character and on its screen row), or only cuts
-// or pads them.
-struct Terminal {
-  struct Cell {
-    std::string text = " ";
-    bool secondHalf = false;  // the right half of a character of two columns
-  };
-  struct Row {
-    std::vector<Cell> cells;
-    size_t used = 0;       // cells written since the row was last erased
-    bool wrapped = false;  // the row goes on in the next, by the terminal's wrap
-  };
-  size_t columns;
-  size_t height;
-  std::vector<Row> rows;  // those scrolled away, then the screen's
-  size_t top = 0;         // the screen's first row
-  size_t row = 0;         // the cursor, in `rows`
-  size_t column = 0;
-  bool pendingWrap = false;
-
-  Terminal(size_t width, size_t screenRows) : columns(width), height(screenRows) {
-    for (size_t i = 0; i < height; ++i) rows.push_back(blankRow());
-  }
-
-  Row blankRow() const {
-    Row blank;
-    blank.cells.resize(columns);
-    return blank;
-  }
-
-  void lineFeed() {
-    if (row == top + height - 1) {
-      rows.push_back(blankRow());
-      ++top;
-    }
-    ++row;
-  }
-
-  void wrap() {
-    rows[row].wrapped = true;
-    column = 0;
-    pendingWrap = false;
-    lineFeed();
-  }
-
-  void putCharacter(const std::string& bytes, int width) {
-    if (width == 0) {
-      // Joins the cell before the cursor.
-      size_t at = pendingWrap ? column : column - (column > 0 ? 1 : 0);
-      while (at > 0 && rows[row].cells[at].secondHalf) --at;
-      rows[row].cells[at].text += bytes;
-      return;
-    }
-    if (pendingWrap) wrap();
-    if (width == 2 && column + 2 > columns) wrap();
-    Row& line = rows[row];
-    line.cells[column].text = bytes;
-    line.cells[column].secondHalf = false;
-    if (width == 2) line.cells[column + 1] = {"", true};
-    line.used = std::max(line.used, column + static_cast<size_t>(width));
-    column += static_cast<size_t>(width);
-    if (column >= columns) {
-      column = columns - 1;
-      pendingWrap = true;
-    }
-  }
-
-  void eraseToEnd() {
-    Row& line = rows[row];
-    for (size_t c = column; c < columns; ++c) line.cells[c] = Cell{};
-    line.used = std::min(line.used, column);
-    for (size_t r = row + 1; r < rows.size(); ++r) rows[r] = blankRow();
-  }
-
-  void clear() {
-    for (size_t r = top; r < rows.size(); ++r) rows[r] = blankRow();
-    row = top;
-    column = 0;
-    pendingWrap = false;
-  }
-
-  // Carries out the editor's output, read back step by step as a console
-  // that takes no sequences reads it (cursor_sequences.h).
-  void write(const std::string& bytes) {
-    size_t at = 0;
-    ScreenStep step;
-    while (readScreenStep(bytes.data(), bytes.size(), at, step)) {
-      const std::string stepBytes = bytes.substr(step.start, step.length);
-      switch (step.action) {
-        case ScreenAction::carriageReturn:
-          column = 0;
-          pendingWrap = false;
-          break;
-        case ScreenAction::lineFeed:
-          column = 0;
-          pendingWrap = false;
-          lineFeed();
-          break;
-        case ScreenAction::up:
-          pendingWrap = false;
-          row = row >= top + step.count ? row - step.count : top;
-          break;
-        case ScreenAction::down:
-          pendingWrap = false;
-          row = std::min(row + step.count, top + height - 1);
-          break;
-        case ScreenAction::right:
-          pendingWrap = false;
-          column = std::min(column + step.count, columns - 1);
-          break;
-        case ScreenAction::eraseToEnd:
-          pendingWrap = false;
-          eraseToEnd();
-          break;
-        case ScreenAction::other: ADD_FAILURE() << "a sequence the editor does not send: " << stepBytes; break;
-        case ScreenAction::text: putText(stepBytes); break;
-      }
-    }
-  }
-
-  void putText(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-      ASSERT_GE(static_cast<unsigned char>(text[i]), 0x20) << "a control byte sent to the screen";
-      char32_t codePoint = 0;
-      const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i,
-                                       codePoint);
-      ASSERT_GT(length, 0u) << "a byte that is no character sent to the screen";
-      putCharacter(text.substr(i, length), characterColumns(codePoint));
-      i += length;
-    }
-  }
-
-  // The terminal's width changes to `width`; the rows are rewrapped as one
-  // logical line each where the terminal wrapped them, or only cut.
-  void resize(size_t width, size_t screenRows, bool rewrap) {
-    const size_t screenRow = row - top;
-    if (!rewrap) {
-      for (Row& line : rows) {
-        line.cells.resize(width);
-        line.used = std::min(line.used, width);
-      }
-      columns = width;
-      column = std::min(column, width - 1);
-    } else {
-      // The logical lines, and where the cursor is in its own.
-      std::vector<std::vector<Cell>> lines;
-      size_t cursorLine = 0;
-      size_t cursorOffset = 0;
-      std::vector<Cell> current;
-      for (size_t r = 0; r < rows.size(); ++r) {
-        if (r == row) {
-          cursorLine = lines.size();
-          cursorOffset = current.size() + column + (pendingWrap ? 1 : 0);
-        }
-        current.insert(current.end(), rows[r].cells.begin(), rows[r].cells.begin() + rows[r].used);
-        if (!rows[r].wrapped) {
-          lines.push_back(current);
-          current.clear();
-        }
-      }
-      if (!current.empty()) lines.push_back(current);
-      columns = width;
-      rows.clear();
-      size_t newRow = 0;
-      size_t newColumn = 0;
-      for (size_t l = 0; l < lines.size(); ++l) {
-        rows.push_back(blankRow());
-        size_t c = 0;
-        for (size_t at = 0; at <= lines[l].size(); ++at) {
-          if (l == cursorLine && at == cursorOffset) {
-            newRow = rows.size() - 1;
-            newColumn = c;
-            if (c >= columns) {
-              rows.back().wrapped = true;
-              rows.push_back(blankRow());
-              newRow = rows.size() - 1;
-              newColumn = 0;
-            }
-          }
-          if (at == lines[l].size()) break;
-          const Cell& cell = lines[l][at];
-          const size_t width2 = at + 1 < lines[l].size() && lines[l][at + 1].secondHalf ? 2 : 1;
-          if (cell.secondHalf) continue;
-          if (c + width2 > columns) {
-            rows.back().wrapped = true;
-            rows.push_back(blankRow());
-            c = 0;
-          }
-          rows.back().cells[c] = cell;
-          if (width2 == 2) rows.back().cells[c + 1] = lines[l][at + 1];
-          c += width2;
-          rows.back().used = c;
-        }
-      }
-      row = newRow;
-      column = newColumn;
-    }
-    pendingWrap = false;
-    height = screenRows;
-    // The cursor keeps its screen row where it can.
-    top = row >= screenRow ? row - screenRow : 0;
-    if (row >= top + height) top = row - height + 1;
-    while (rows.size() < top + height) rows.push_back(blankRow());
-  }
-
-  // A row of the screen, or (`rowText`) of all the rows, those scrolled
-  // away included.
-  std::string screenRow(size_t r) const { return rowText(top + r); }
-  std::string rowText(size_t r) const {
-    std::string text;
-    for (const Cell& cell : rows[r].cells) text += cell.text;
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-  size_t cursorRow() const { return row - top; }
-  size_t cursorColumn() const { return pendingWrap ? column + 1 : column; }
-};
-
-std::string trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
-
-// The line as the editor's contract shows it: a Tab as a blank, another
-// control byte in caret notation, a byte of no character or a C1 control
-// as "?", a combining mark that begins the line on a blank.
-std::string shownAs(const std::string& text) {
-  std::string shown;
-  char32_t first = 0;
-  if (decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), first) > 0 &&
-      characterColumns(first) == 0) {
-    shown += ' ';
-  }
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\t') {
-      shown += ' ';
-      ++i;
-      continue;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += '^';
-      shown += static_cast<char>(byte ^ 0x40);
-      ++i;
-      continue;
-    }
-    char32_t codePoint = 0;
-    const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i,
-                                     codePoint);
-    if (length == 0 || (codePoint >= 0x80 && codePoint < 0xA0)) {
-      shown += '?';
-      i += length == 0 ? 1 : length;
-      continue;
-    }
-    shown += text.substr(i, length);
-    i += length;
-  }
-  return shown;
-}
-
-// ------------------------------------------------------------- typing
 
 // Between two pieces: the next piece follows at once, or only after the
 // wait for the rest of a sequence has run out.
 const std::string kPause = "<pause>";
 
-// An editor at work on a terminal: keys typed go through the decoder into
-// the editor, and its echo onto the terminal.
-struct Session {
-  std::string prompt;
-  Terminal terminal;
-  LineEditor editor;
-  KeyDecoder decoder;
-  EditStatus status = EditStatus::editing;
-  std::string echo;
-
-  // `above` is written before the prompt, which starts a row.
-  Session(const std::string& promptText, size_t columns, size_t rows, const std::string& above = "")
-      : prompt(promptText), terminal(columns, rows) {
-    terminal.write(above);
-    terminal.write(prompt);
-    EditorOutput out;
-    startLine(editor, prompt.data(), prompt.size(), columns, rows, out);
-    send(out);
-  }
-
-  void send(const EditorOutput& out) {
-    const std::string bytes(out.bytes, out.length);
-    echo += bytes;
-    terminal.write(bytes);
-  }
-
-  void apply(const Key& key) {
-    EditorOutput out;
-    status = editLine(editor, key, out);
-    send(out);
-  }
-
-  // Types `bytes`; returns false once the line has ended.
-  bool type(const std::string& bytes) {
-    for (unsigned char byte : bytes) {
-      feedKeyByte(decoder, byte);
-      Key key;
-      while (status == EditStatus::editing && takeKey(decoder, key, false)) apply(key);
-      if (status != EditStatus::editing) return false;
-    }
-    return true;
-  }
-
-  void pause() {
-    Key key;
-    if (takeKey(decoder, key, true)) apply(key);
-  }
-
-  void resize(size_t columns, size_t rows, bool rewrap) {
-    terminal.resize(columns, rows, rewrap);
-    EditorOutput out;
-    resizeLine(editor, columns, rows, out);
-    send(out);
-  }
-
-  std::string line() const { return std::string(editor.text, editor.length); }
-};
-
-// What a terminal shows for the prompt and `shown`, written at the start of
-// a fresh row of a screen tall enough: its rows, and the cursor after
-// `shownBeforeCursor` (at the start of the next row when that fills its).
-struct Picture {
-  std::vector<std::string> rows;
-  size_t rowsNeeded = 0;  // to the line's end, on the next row when it fills its
-  size_t cursorRow = 0;
-  size_t cursorColumn = 0;
-};
-
-Picture pictureOf(size_t columns, const std::string& prompt, const std::string& shown,
-                  const std::string& shownBeforeCursor) {
-  Picture picture;
-  const size_t tallEnough = (prompt.size() + shown.size()) * 2 / columns + 3;
-  Terminal whole(columns, tallEnough);
-  whole.write(prompt + shown);
-  for (size_t r = 0; r <= whole.row; ++r) picture.rows.push_back(whole.screenRow(r));
-  picture.rowsNeeded = whole.row + (whole.pendingWrap ? 2 : 1);
-  Terminal upToCursor(columns, tallEnough);
-  upToCursor.write(prompt + shownBeforeCursor);
-  picture.cursorRow = upToCursor.row + (upToCursor.pendingWrap ? 1 : 0);
-  picture.cursorColumn = upToCursor.pendingWrap ? 0 : upToCursor.column;
-  while (picture.rows.size() <= picture.cursorRow) picture.rows.push_back("");
-  while (picture.rows.size() > 1 && picture.rows.back().empty() && picture.rows.size() > picture.cursorRow + 1) {
-    picture.rows.pop_back();
-  }
-  return picture;
-}
-
-// The screen is true to the line: from the row where the prompt was last
-// drawn, the rows show the prompt and the line as the terminal itself would
-// lay them out, with nothing below them, and the cursor stands before the
-// editor's cursor. A line taller than the screen shows a run of those rows
-// holding the cursor. `above`, when given, is what the rows above a line
-// that fits must show, on the screen or scrolled off it: nothing of it
-// lost, no old copy of the line left. `context` names the step for the
-// messages.
+// The screen is true to the line (terminal_model.h), and the terminal got
+// nothing the editor must never send. `context` names the step.
 void expectScreenTrue(const Session& session, const std::string& context,
                       const std::vector<std::string>* above = nullptr) {
-  const Terminal& terminal = session.terminal;
-  const std::string text = session.line();
-  const Picture picture = pictureOf(terminal.columns, session.prompt, shownAs(text),
-                                    shownAs(text.substr(0, session.editor.cursor)));
-  // Where the picture's first row stands on the screen: the prompt's row,
-  // or, for a line taller than the screen, a row above it.
-  long first = -1;
-  const std::string promptStart = picture.rows[0];
-  for (size_t r = 0; r < terminal.height; ++r) {
-    if (!promptStart.empty() && terminal.screenRow(r) == promptStart) first = static_cast<long>(r);
-  }
-  const bool tall = picture.rowsNeeded > terminal.height;
-  if (tall || first < 0) first = static_cast<long>(terminal.cursorRow()) - static_cast<long>(picture.cursorRow);
-  if (above != nullptr && !tall) {
-    const long promptRow = static_cast<long>(terminal.top) + first;
-    ASSERT_GE(promptRow, static_cast<long>(above->size())) << context << ": the rows above the prompt";
-    for (size_t r = 0; r < above->size(); ++r) {
-      EXPECT_EQ(terminal.rowText(static_cast<size_t>(promptRow) - above->size() + r), (*above)[r])
-          << context << ": above the prompt";
-    }
-  }
-  ASSERT_EQ(static_cast<long>(terminal.cursorRow()) - first, static_cast<long>(picture.cursorRow))
-      << context << ": cursor row";
-  EXPECT_EQ(terminal.cursorColumn(), picture.cursorColumn) << context << ": cursor column";
-  for (size_t r = 0; r < terminal.height; ++r) {
-    const long inPicture = static_cast<long>(r) - first;
-    const std::string want = inPicture >= 0 && inPicture < static_cast<long>(picture.rows.size())
-                                 ? picture.rows[static_cast<size_t>(inPicture)]
-                                 : "";
-    if (inPicture < 0) continue;  // above the prompt: not the editor's
-    // The rows of a tall line leave the screen's last row empty.
-    if (tall && r + 1 == terminal.height && terminal.screenRow(r).empty()) continue;
-    EXPECT_EQ(terminal.screenRow(r), want) << context << ": screen row " << r;
-  }
+  EXPECT_EQ(screenFault(session, above), "") << context;
+  EXPECT_EQ(session.terminal.fault, "") << context;
 }
 
 Key keyOfKind(KeyKind kind) {
@@ -487,6 +91,7 @@ TEST(LineEditor, TypedBytesGiveTheLineAndTheEcho) {
     EXPECT_EQ(session.terminal.screenRow(0), trimmed("P> " + shownAs(c.line))) << c.name;
     EXPECT_EQ(session.terminal.cursorRow(), 1u) << c.name;
     EXPECT_EQ(session.terminal.cursorColumn(), 0u) << c.name;
+    EXPECT_EQ(session.terminal.fault, "") << c.name;
   }
 }
 
@@ -509,6 +114,7 @@ TEST(LineEditor, EveryOtherControlByteIsKeptAsThroughAPipe) {
       // Through a pipe the line is every byte before its line end.
       EXPECT_EQ(session.line(), date) << "byte " << value;
       EXPECT_EQ(session.terminal.screenRow(0), trimmed("Date (mm/dd/yy), (E)xit: " + shownAs(date))) << "byte " << value;
+      EXPECT_EQ(session.terminal.fault, "") << "byte " << value;
     }
     ++checked;
   }
@@ -558,6 +164,7 @@ TEST(LineEditor, AWrappedLineStaysTrueOnTheScreen) {
     EXPECT_EQ(session.status, EditStatus::done);
     EXPECT_EQ(session.terminal.cursorRow(), shown.size() > 20 ? 2u : 1u) << c.name;
     EXPECT_EQ(session.terminal.cursorColumn(), 0u) << c.name;
+    EXPECT_EQ(session.terminal.fault, "") << c.name;
   }
 }
 
@@ -741,6 +348,7 @@ TEST(LineEditor, RedrawShowsThePromptAndTheLineOnAFreshRow) {
   EXPECT_EQ(session.terminal.screenRow(1), "P> abc");
   EXPECT_EQ(session.terminal.cursorRow(), 1u);
   EXPECT_EQ(session.terminal.cursorColumn(), 5u);
+  EXPECT_EQ(session.terminal.fault, "");
 }
 
 // Ctrl-L: the console clears the screen, and the prompt and the line come
