@@ -89,15 +89,27 @@ std::string shownAs(const std::string& text) {
 std::string screenFault(const Session& session, const std::vector<std::string>* above) {
   const Terminal& terminal = session.terminal;
   const std::string text = session.line();
-  const Picture picture = pictureOf(terminal.columns, session.prompt, shownAs(text),
-                                    shownAs(text.substr(0, session.editor.cursor)));
+  Picture picture = pictureOf(terminal.columns, session.prompt, shownAs(text),
+                              shownAs(text.substr(0, session.editor.cursor)));
+  if (session.status == EditStatus::done) {
+    // Enter leaves the cursor at the start of the row after the line, as
+    // the terminal's own line mode would.
+    if (picture.cursorColumn != 0 || picture.cursorRow == 0) ++picture.cursorRow;
+    picture.cursorColumn = 0;
+    while (picture.rows.size() <= picture.cursorRow) picture.rows.push_back("");
+    if (picture.rowsNeeded < picture.cursorRow + 1) picture.rowsNeeded = picture.cursorRow + 1;
+  }
   // Where the picture's first row stands on the screen: the prompt's row,
-  // or, for a line taller than the screen, a row above it.
+  // or, for a line taller than the screen, a row above it. Of the rows that
+  // read as the prompt's, the one the cursor's row puts it on (the line's
+  // rows may read alike), else the lowest.
   long first = -1;
   const std::string promptStart = picture.rows[0];
+  const long byCursor = static_cast<long>(terminal.cursorRow()) - static_cast<long>(picture.cursorRow);
   for (size_t r = 0; r < terminal.height; ++r) {
     if (!promptStart.empty() && terminal.screenRow(r) == promptStart) first = static_cast<long>(r);
   }
+  if (first >= 0 && byCursor >= 0 && terminal.screenRow(static_cast<size_t>(byCursor)) == promptStart) first = byCursor;
   const bool tall = picture.rowsNeeded > terminal.height;
   if (tall || first < 0) first = static_cast<long>(terminal.cursorRow()) - static_cast<long>(picture.cursorRow);
   if (above != nullptr && !tall) {

@@ -325,7 +325,8 @@ struct Session {
 // The first way in which the screen is not true to the line, or "" when it
 // is: from the row where the prompt was last drawn, the rows show the
 // prompt and the line as the terminal itself would lay them out, with
-// nothing below them, and the cursor stands before the editor's cursor. A
+// nothing below them, and the cursor stands before the editor's cursor (or,
+// once Enter has ended the line, at the start of the row after it). A
 // line taller than the screen shows a run of those rows holding the
 // cursor. `above`, when given, is what the rows above a line that fits must
 // show, on the screen or scrolled off it: nothing of it lost, no old copy
