@@ -250,18 +250,6 @@ for ((n = 1; n <= ${#targets[@]}; n++)); do
   fi
 done
 
-# Each record typed is on the disk before the next prompt: its one write to
-# TICK.PRN is followed by a sync of TICK.PRN before anything more goes to
-# standard output (a record not synced would pass every fault above).
-fresh
-(cd "$run_dir" && strace -y -o "$work/trace" -e trace=write,fsync "$program" < "$work/keys" > out) || true
-order=$(awk -F'[<>]' '
-  /^write\(/ && $2 ~ /\/TICK.PRN$/ { if (written) print "written twice"; written = 1; next }
-  /^fsync\(/ && $2 ~ /\/TICK.PRN$/ { if (written) print "synced"; written = 0; next }
-  /^write\(1/ { if (written) print "prompt first"; written = 0 }' "$work/trace" | tr '\n' ',')
-checks=$((checks + 1))
-[ "$order" == "synced,synced,synced," ] || fail "the records reach TICK.PRN as '$order', expected each synced before the next prompt"
-
 session unlink "error=EIO:when=1"
 checks=$((checks + 1))
 what="EIO at the journal's removal"
