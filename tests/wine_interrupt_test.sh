@@ -112,7 +112,7 @@ for ((first = 0; first < runs; first += 4)); do
     size=$(stat -c %s "$dir/OUTPUT" 2>/dev/null || echo 0)
     [ "$size" -gt 0 ] && [ "$size" -lt "$report_size" ] && interrupted=$((interrupted + 1))
     tmux -L "zephalon-interrupt-$$-$i" kill-server 2>/dev/null
-    rm -f "$dir/OUTPUT" "$dir/TICK.PRN"
+    rm -rf "$dir"  # each run's files are large
   done
 done
 [ "$interrupted" -gt 0 ] || fail "no Ctrl-C came while a series was being added"
