@@ -1,8 +1,8 @@
 // The system calls beneath the platform's portable code (text_file.cc,
-// journal.cc, folder_lock.cc) and the console's (src/terminal): one
-// implementation for each system, system_posix.cc and system_win32.cc,
-// which the build picks. The commands use platform.h and the console
-// instead.
+// journal.cc, folder_lock.cc, printer.cc, process.cc) and the console's
+// (src/terminal): one implementation for each system, system_posix.cc and
+// system_win32.cc, which the build picks. The commands use platform.h and
+// the console instead.
 #pragma once
 
 #include <cstddef>
