@@ -160,6 +160,17 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
   }
 }
 
+// A cut-back never makes a file longer: an all-or-nothing file that
+// something else cut shorter meanwhile is left as it is, not filled up to
+// its length at the open.
+TEST_F(TextFileTest, ACutBackNeverMakesAFileLonger) {
+  dir.write("f", "old\r\n");
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+  dir.write("f", "");  // emptied by another program
+  abandonTextFile(file);
+  EXPECT_EQ(dir.read("f"), "");
+}
+
 // An all-or-nothing file that this open made is not left behind when
 // nothing of it stands; one that was there stays, if empty.
 TEST_F(TextFileTest, AnAbandonedFileThatTheOpenMadeGoesAgain) {
