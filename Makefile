@@ -97,12 +97,16 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_typing
 	mkdir -p build-fuzz/crashes
 	set -e; for target in evaluation printing entry check; do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
 	done
+	mkdir -p build-fuzz/corpus/typing
+	$(CURDIR)/build-fuzz/fuzz_typing -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
+	  -artifact_prefix=$(CURDIR)/build-fuzz/crashes/typing- $(CURDIR)/build-fuzz/corpus/typing $(CURDIR)/fuzz/corpus/typing
 
 # The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
 # (the terminal tests stay with the native build).

@@ -8,6 +8,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "platform/platform.h"
+#include "terminal/console.h"
 #include "ticklog/entry.h"
 #include "ticklog/tick_record.h"
 

@@ -22,3 +22,10 @@ void checkPrinting(const uint8_t* data, size_t size);
 // The bytes as typed input to the entry dialogue: every record it adds is
 // read back by the log reader with the date and tick value accepted.
 void checkEntry(const uint8_t* data, size_t size);
+
+// The bytes as typed at a terminal, through the key decoder into the line
+// editor on a terminal model of a size the first bytes choose: after every
+// key the screen shows the prompt and exactly the editor's line, the cursor
+// where the editor has it, and no byte of an escape sequence goes into the
+// line (typing_fuzz.cc).
+void checkTyping(const uint8_t* data, size_t size);

@@ -4,8 +4,9 @@
 #include "app/menu.h"
 #include "chart/chart.h"
 #include "check/check.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
 
 namespace {
 

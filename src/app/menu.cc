@@ -1,9 +1,10 @@
 #include "app/menu.h"
 
 #include "evaluation/evaluation.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
 #include "printing/print_output.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
 #include "ticklog/entry.h"
 
 namespace {

@@ -5,8 +5,9 @@
 
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/report.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/failure.h"
+#include "text/decimal.h"
 #include "text/text_writer.h"
 #include "text/xml_text.h"
 #include "ticklog/tick_fields.h"

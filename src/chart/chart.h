@@ -10,6 +10,6 @@ constexpr const char* kChartName = "CHART.SVG";
 // Draws the chart, under the folder's exclusive lock, through the temporary
 // file CHART.TMP. Returns the exit status, 0; ends the process when
 // TICK.PRN cannot be opened or read (status 2) or the chart cannot be
-// written (status 1), with the messages of platform/failure.h, leaving any
+// written (status 1), with the messages of terminal/failure.h, leaving any
 // earlier chart as it was and no temporary file behind.
 int runChart();

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
 #include "text/byte_words.h"
 #include "text/text_writer.h"
 #include "text/word_scan.h"

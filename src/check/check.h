@@ -10,5 +10,5 @@
 // standard output. Returns the exit status: 0 when there is nothing to look
 // at, 1 when there is. Ends the process with status 2 when the log cannot
 // be opened or read, or standard output cannot be written
-// (platform/failure.h).
+// (terminal/failure.h).
 int runCheck();

@@ -4,8 +4,10 @@
 #include "evaluation/evaluation_state.h"
 #include "evaluation/indicator.h"
 #include "evaluation/report.h"
-#include "platform/failure.h"
+#include "evaluation/trend.h"
 #include "platform/platform.h"
+#include "terminal/failure.h"
+#include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // beside each other, through a lock on ZEPHALON.LCK that the system
 // releases when the process ends, however it ends.
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace {
@@ -16,15 +17,22 @@ void lockFolder(FolderLock kind) {
   bool writable = false;
   const sys::Handle handle = sys::openLockFile(kLockName, writable);
   if (handle == sys::kNoHandle) return;  // a folder that cannot hold it
+  // Released on every way out, after the files are settled.
+  if (!holdLock(handle)) {
+    sys::closeFile(handle);
+    return;
+  }
   // A lock file that cannot be written takes only a shared lock, which
   // still keeps out every writer that can.
   const bool exclusive = kind == FolderLock::exclusive && writable;
   sys::LockResult result = sys::lockFile(handle, exclusive, false);
   if (result == sys::LockResult::busy) {
-    errorWrite("Waiting for another zephalon in this folder...\n");
+    static const char kWaiting[] = "Waiting for another zephalon in this folder...\n";
+    sys::writeError(kWaiting, sizeof kWaiting - 1);
     result = sys::lockFile(handle, exclusive, true);
   }
   if (result != sys::LockResult::taken) {
+    letGoLock(handle);
     sys::closeFile(handle);  // a system that cannot lock: on without it
     return;
   }
@@ -33,6 +41,7 @@ void lockFolder(FolderLock kind) {
 
 void unlockFolder() {
   if (lockHandle == sys::kNoHandle) return;
+  letGoLock(lockHandle);
   sys::unlockFile(lockHandle);
   sys::closeFile(lockHandle);
   lockHandle = sys::kNoHandle;

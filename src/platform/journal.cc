@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "text/decimal.h"
 
@@ -109,27 +110,24 @@ JournalRepair failedRepair(const char* name, FileStep step, int error) {
 int startJournal(TextFile& file) {
   char text[kJournalSize];
   const size_t length = journalText(text, file.name, file.keepLength);
-  // The ways out remove it from the moment it may be there.
-  sys::guardFile(file.handle, file.keepLength, kJournalName);
+  // One step, which the ways out wait for: the journal is there and whole,
+  // and the file's way out removes it, or it is not there at all.
+  holdWaysOut();
   // Created new: a journal is never written through a link.
   sys::Opened opened;
   const sys::Handle handle = sys::openFile(kJournalName, FileMode::temporary, opened);
-  if (handle == sys::kNoHandle) {
-    sys::guardFile(file.handle, file.keepLength, nullptr);  // whatever stands there is not this run's
-    return opened.error;
+  int error = handle == sys::kNoHandle ? opened.error : 0;
+  if (handle != sys::kNoHandle) {
+    // A failed call whose system gave no reason still counts as failed.
+    auto reason = [] { return sys::lastError() != 0 ? sys::lastError() : EIO; };
+    if (!(sys::writeOnce(handle, text, length, sys::WriteAt::position) && sys::syncFile(handle))) error = reason();
+    if (!sys::closeFile(handle) && error == 0) error = reason();
+    if (error == 0 && !sys::syncFolder()) error = reason();
+    if (error != 0) sys::deleteFile(kJournalName);
   }
-  // A failed call whose system gave no reason still counts as failed.
-  auto reason = [] { return sys::lastError() != 0 ? sys::lastError() : EIO; };
-  int error = sys::writeOnce(handle, text, length) && sys::syncFile(handle) ? 0 : reason();
-  if (!sys::closeFile(handle) && error == 0) error = reason();
-  if (error == 0 && !sys::syncFolder()) error = reason();
-  if (error != 0) {
-    sys::deleteFile(kJournalName);
-    sys::guardFile(file.handle, file.keepLength, nullptr);
-    return error;
-  }
-  file.journaled = true;
-  return 0;
+  if (error == 0) file.journaled = true;
+  releaseWaysOut();
+  return error;
 }
 
 JournalRepair repairJournal() {

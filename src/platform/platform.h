@@ -1,9 +1,11 @@
-// The services the program needs from the system: the console, DOS-style
-// text files, the printer stream and the end of the process. Everything else
-// in the program is written against this header alone. Behind it, portable
-// code (text_file.cc, console.cc, line_editor.cc, key_decoder.cc and
-// guarded_files.cc) over a few system calls (system.h), implemented once for
-// each system (system_posix.cc, system_win32.cc).
+// The services the program needs from the system: DOS-style text files,
+// the journal, the folder's lock, the printer stream, and the process, from
+// its start to its end. The commands are written against this header (and
+// the console's, terminal/console.h, which is built on it). Behind it,
+// portable code (text_file.cc, journal.cc, folder_lock.cc, printer.cc and
+// process.cc, which holds the registry of open files that every way out
+// settles) over a few system calls (system.h), implemented once for each
+// system (system_posix.cc, system_win32.cc).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,10 @@
 enum class ConsoleUse { keyboard, outputOnly };
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
+// What startPlatform was given: whether the program runs its menu, whose
+// console failures end it quietly, or a command beside it.
+ConsoleUse consoleUse();
+
 // Puts the program's arguments in UTF-8, as every text of the program is.
 // On Windows they are read again from the command line as the system keeps
 // it, in UTF-16, since the C runtime's argv holds them in the ANSI code page,
@@ -42,65 +48,6 @@ void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 // long as the process. Elsewhere the arguments stay as they came. Call once,
 // first thing in main.
 void programArguments(int& argc, char**& argv);
-
-// ---------------------------------------------------------------- console
-
-// Blanks the screen and puts the cursor in the top-left corner. Does nothing
-// when standard output is not a terminal.
-void clearScreen();
-
-// Writes text to standard output at once: nothing is held back in the
-// program, so the text is out before the next read starts. When the write
-// fails, the program ends: at the menu with status 1 and no message (the
-// console is what failed), the terminal restored and unfinished files cut
-// back as on every way out; beside the menu as failWriting does for
-// standard output, with status 1.
-void consoleWrite(const char* text);
-void consoleWrite(const char* data, size_t length);
-
-// Writes to standard output at once for a command beside the menu, which
-// decides what a failure means: 0, or the system's error number.
-int outputWrite(const char* data, size_t length);
-
-// Writes text to standard error at once. A failure is not reported: there
-// is nowhere left to report it.
-void errorWrite(const char* text);
-
-// Returned by consoleReadKey when no further key can be had.
-constexpr int kEndOfInput = -1;
-
-// Reads one key and returns its code, 0 to 255, or kEndOfInput.
-// On a terminal: takes the next key typed (typed ahead or not) without
-// waiting for Enter and echoes it at the cursor, a printable character as
-// itself and nothing for any other key; a key that sends a sequence (a
-// function or cursor key) counts as one code, 27, a UTF-8 character as its
-// first byte, and Enter as 13 (the LF of a CR LF is part of it). After a
-// stop and continue, the screen is put back first. At a terminal without
-// cursor control, what came in with the key up to its Enter (a line sent
-// whole) is dropped. Otherwise: takes the next byte of standard input.
-// A read error on standard input (not its end) ends the program with
-// "Error reading standard input." and status 1.
-int consoleReadKey();
-
-enum class LineStatus {
-  complete,    // a whole line was stored
-  tooLong,     // the line had more than capacity - 1 characters; all of it
-               // was consumed, the first capacity - 1 are stored
-  endOfInput,  // input ended before a single byte of a line
-};
-
-// Reads one line typed up to Enter and stores it without its line end,
-// zero-terminated, in `line` of `capacity` bytes; `length` gets the number of characters stored (a
-// zero byte typed counts as one). The line end is LF, or CR LF; a last line
-// without LF still counts. The whole line is always consumed. On a terminal
-// the line is typed into the program's own line editor (line_editor.h),
-// which hands on the bytes a pipe would give for the same typing (Enter is
-// CR, LF or CR LF there), echoes them, wraps them at the screen's edge and
-// leaves the cursor at the start of the next row, as a terminal's line mode
-// would; Ctrl-D on an empty line (Ctrl-Z on Windows) is the end of input.
-// A terminal without cursor control reads the line with its own editing
-// and echo. A read error ends the program as for consoleReadKey.
-LineStatus consoleReadLine(char* line, size_t capacity, size_t& length);
 
 // ------------------------------------------------------------- text files
 
@@ -171,7 +118,9 @@ const char* reasonOf(const FileFailure& failure);
 
 // Opens `name` (kept as a pointer: it must outlive the file) in the current
 // directory. Returns false, leaving the file closed and its failure told by
-// failureOf, when it cannot be opened.
+// failureOf, when it cannot be opened; so too when the program holds as
+// many files as it ever may (EMFILE, as when the system runs out of
+// descriptors), a file the open made removed again.
 bool openTextFile(TextFile& file, const char* name, FileMode mode);
 
 // Reads the next line of a file open for reading: characters up to and
@@ -338,12 +287,7 @@ const char* printerName();
 
 // Ends the process with `status`: every text file still open is flushed and
 // closed (an appendAllOrNothing file is cut back instead, a temporary file
-// removed), and the terminal gets back the mode it had at start.
+// removed), the folder's lock released, and the terminal gets back the mode
+// it had at start. A signal or a console event that comes meanwhile waits:
+// the process ends once, with `status`.
 [[noreturn]] void endProcess(int status);
-
-// How a command of the menu fails: one message on the screen, then the end,
-// status 1. (failure.h has the messages that name a file.)
-[[noreturn]] inline void failWith(const char* message) {
-  consoleWrite(message);
-  endProcess(1);
-}

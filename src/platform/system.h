@@ -1,13 +1,13 @@
 // The system calls beneath the platform's portable code (text_file.cc,
-// console.cc): one implementation for each system, system_posix.cc and
-// system_win32.cc, which the build picks. Internal to the platform.
+// journal.cc, folder_lock.cc, printer.cc, process.cc) and the console's
+// (src/terminal): one implementation for each system, system_posix.cc and
+// system_win32.cc, which the build picks. The commands use platform.h and
+// the console instead.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console_keys.h"
 #include "platform/platform.h"
 
 namespace sys {
@@ -34,31 +34,19 @@ void start(bool keyboard);
 bool inputIsTerminal();
 bool outputIsTerminal();
 
-// What a way out of the process (a signal, a console event) undoes: each
-// entry's file cut back to `length` and synced, when `length` is not -1,
-// then the file named `removeName` removed, when there is one (the journal
-// of a file cut back, or a temporary file itself). At most kGuardedFiles.
-// The table is the same on every system (guarded_files.cc); each system's
-// handler of the ways out undoes what it holds, with undoGuardedFiles.
-constexpr int kGuardedFiles = 4;
-struct GuardedFile {
-  volatile sig_atomic_t used;
-  Handle handle;
-  int64_t length;
-  const char* removeName;
-};
-extern GuardedFile guardedFiles[kGuardedFiles];
-void guardFile(Handle handle, int64_t length, const char* removeName);
-void releaseFile(Handle handle);
-// What a handler of the ways out calls: every entry undone, with calls
-// that a signal handler may make.
-void undoGuardedFiles();
+// What a handler of the ways out (a signal, a console event) calls once
+// the ways out are blocked: every unfinished file cut back (its journal
+// removed once it is whole) or removed, the folder's lock released; with
+// calls that a signal handler may make. The platform's portable code
+// (process.cc) implements it over its registry; each system's handler of
+// the ways out calls it.
+void settleHeldFiles();
 
-// Keeps the ways out from interrupting what comes until releaseWaysOut: a
+// Keeps the ways out from interrupting what comes until unblockWaysOut: a
 // signal (a console event) that comes meanwhile takes its way out only
-// then. For a step that must be whole, such as the end of a journal.
-void holdWaysOut();
-void releaseWaysOut();
+// then. Not nested (process.cc's holdWaysOut counts for them).
+void blockWaysOut();
+void unblockWaysOut();
 
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
@@ -96,12 +84,17 @@ Handle openStream(const char* name);
 // Reads up to `size` bytes: the bytes read, 0 at the end, -1 on an error.
 int64_t readSome(Handle handle, void* buffer, size_t size);
 
+// Where a write goes: at the file's position, or at its end, whatever
+// another program appended meanwhile (a file opened for appending, which
+// POSIX's O_APPEND does itself and Windows is told with each write).
+enum class WriteAt : unsigned char { position, end };
+
 // Writes all `length` bytes, as many calls as the system needs; false when
 // it refuses part of them.
-bool writeAll(Handle handle, const void* data, size_t length);
+bool writeAll(Handle handle, const void* data, size_t length, WriteAt at);
 
 // Writes `length` bytes in exactly one call; false unless it took them all.
-bool writeOnce(Handle handle, const void* data, size_t length);
+bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at);
 
 bool syncFile(Handle handle);
 bool truncateFile(Handle handle, int64_t length);
@@ -135,22 +128,52 @@ void unlockFile(Handle handle);
 // ---------------------------------------------------------------- console
 
 // Reads what standard input has, up to `size` bytes: the bytes read, 0 at
-// its end, -1 after an error. Waits as long as it takes.
+// its end, -1 after an error. Waits as long as it takes. (What a key read
+// took beyond its key is the key reader's to hand on first.)
 int64_t readInput(void* buffer, size_t size);
 
-// The next key typed at the input terminal, typed-ahead keys first.
-// KeyKind::continued when the program was stopped and continued meanwhile;
-// KeyKind::resized when the terminal's size may have changed;
-// KeyKind::inputEnded when the terminal is gone.
-Key readTerminalKey();
+// What happened to the input terminal since the last look, each told once:
+// the program was stopped and continued (the screen is to be put back), or
+// the terminal's size may have changed.
+enum class TerminalNews : unsigned char { none, continued, resized };
+TerminalNews terminalNews();
+
+// A key pressed at a console that delivers keys as events (Windows): its
+// virtual-key code, its UTF-16 character (0 for none) and how many times
+// it came.
+struct KeyEvent {
+  unsigned virtualKey = 0;
+  unsigned character = 0;
+  unsigned repeats = 1;
+};
+
+enum class TerminalInput : unsigned char {
+  bytes,        // what the terminal sent (POSIX): `got` bytes in `into`
+  keyEvent,     // a key pressed (Windows): `event`
+  resized,      // the console's size changed (Windows)
+  interrupted,  // a signal came that terminalNews may tell of
+  timedOut,     // nothing came within `timeoutMs`
+  ended,        // the terminal is gone
+};
+
+// Waits up to `timeoutMs` (-1: as long as it takes) for what the input
+// terminal delivers next, typed-ahead input first.
+TerminalInput readTerminal(unsigned char* into, size_t size, size_t& got, KeyEvent& event, int timeoutMs);
 
 // Whether the terminal carries out cursor movements and erasures. One that
 // does not (on POSIX: TERM unset, empty, dumb, emacs or cons25) is sent no
 // escape sequence at all: a screen clear becomes a line end, a line is read
 // with the terminal's own editing and echo (readInput, in the terminal's
-// own mode), and readTerminalKey takes the program's mode for the one key
-// it reads.
+// own mode), and a key is read in the program's mode, which it takes from
+// startKeyRead to endKeyRead. Elsewhere those two do nothing.
 bool terminalMovesCursor();
+void startKeyRead();
+void endKeyRead();
+
+// A byte that a key read took from the terminal beyond its key, as the
+// terminal's own line mode would have handed it on to a line read (CR as
+// LF, say): the byte, or -1 when that mode drops it.
+int asLineModeByte(unsigned char byte);
 
 // Writes to standard output, all of it, at once; false when it failed
 // (lastError tells why).

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/key_decoder.h"
 #include "platform/system.h"
 
 namespace sys {
@@ -140,12 +139,12 @@ constexpr int kEndingSignals[] = {
 // The faults: they take the way out too, whoever ignored them.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// The ending signals that holdWaysOut keeps back (the faults cannot wait).
+// The ending signals that blockWaysOut keeps back (the faults cannot wait).
 sigset_t endingSignals;
 sigset_t maskBeforeHold;
 
 void onEndingSignal(int signalNumber) {
-  undoGuardedFiles();
+  settleHeldFiles();
   restoreTerminal();
   endRowOnTheWayOut();
   // Die of the same signal, so the parent sees how the program ended.
@@ -213,36 +212,6 @@ void onStopKey(int) {
   errno = savedErrno;
 }
 
-// ------------------------------------------------------- terminal keys
-
-KeyDecoder decoder;
-unsigned char keyBytes[256];
-size_t keyStart = 0;
-size_t keyEnd = 0;
-
-enum class Wait { got, timedOut, interrupted, ended };
-
-// Waits up to `timeoutMs` (-1: for ever) for the terminal's next bytes, or
-// for a signal that the reader must notice.
-Wait fillKeyBytes(int timeoutMs) {
-  struct pollfd wanted[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}};
-  int ready = poll(wanted, wakeReader >= 0 ? 2 : 1, timeoutMs);
-  if (ready < 0) return errno == EINTR ? Wait::interrupted : Wait::ended;
-  if (ready == 0) return Wait::timedOut;
-  if (wakeReader >= 0 && (wanted[1].revents & POLLIN) != 0) {
-    char drained[16];
-    while (read(wakeReader, drained, sizeof drained) > 0) {
-    }
-    return Wait::interrupted;
-  }
-  ssize_t got = read(STDIN_FILENO, keyBytes, sizeof keyBytes);
-  if (got < 0) return errno == EINTR || errno == EAGAIN ? Wait::interrupted : Wait::ended;
-  if (got == 0) return Wait::ended;
-  keyStart = 0;
-  keyEnd = static_cast<size_t>(got);
-  return Wait::got;
-}
-
 }  // namespace
 
 void start(bool keyboard) {
@@ -292,9 +261,9 @@ void exitNow(int status) {
   _exit(status);
 }
 
-void holdWaysOut() { sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold); }
+void blockWaysOut() { sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold); }
 
-void releaseWaysOut() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+void unblockWaysOut() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
 
 int lastError() { return errno; }
 
@@ -393,7 +362,8 @@ int64_t readSome(Handle handle, void* buffer, size_t size) {
   return retried([&] { return read(fd(handle), buffer, size); });
 }
 
-bool writeAll(Handle handle, const void* data, size_t length) {
+// O_APPEND puts an appended file's every write at its end.
+bool writeAll(Handle handle, const void* data, size_t length, WriteAt) {
   const char* from = static_cast<const char*>(data);
   while (length > 0) {
     ssize_t put = retried([&] { return write(fd(handle), from, length); });
@@ -405,7 +375,7 @@ bool writeAll(Handle handle, const void* data, size_t length) {
   return true;
 }
 
-bool writeOnce(Handle handle, const void* data, size_t length) {
+bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
   const ssize_t put = retried([&] { return write(fd(handle), data, length); });
   if (put == static_cast<ssize_t>(length)) return true;
   if (put >= 0) {
@@ -507,107 +477,65 @@ void unlockFile(Handle handle) {
 }
 
 int64_t readInput(void* buffer, size_t size) {
-  // First what a key read took from the terminal after its key, as the
-  // terminal's own mode would have delivered it.
-  unsigned char* into = static_cast<unsigned char*>(buffer);
-  size_t taken = 0;
-  while (taken < size && keyStart < keyEnd) {
-    unsigned char byte = keyBytes[keyStart++];
-    const tcflag_t input = haveSavedMode ? savedMode.c_iflag : 0;
-    if (byte == '\r' && (input & IGNCR) != 0) continue;
-    if (byte == '\r' && (input & ICRNL) != 0) {
-      byte = '\n';
-    } else if (byte == '\n' && (input & INLCR) != 0) {
-      byte = '\r';
-    }
-    into[taken++] = byte;
-  }
-  if (taken > 0) return static_cast<int64_t>(taken);
   return retried([&] { return read(STDIN_FILENO, buffer, size); });
 }
 
-namespace {
-
-Key keyOfKind(KeyKind kind) {
-  Key key;
-  key.kind = kind;
-  return key;
+TerminalNews terminalNews() {
+  if (continuedFlag) {
+    continuedFlag = 0;
+    return TerminalNews::continued;
+  }
+  if (resizedFlag) {
+    resizedFlag = 0;
+    return TerminalNews::resized;
+  }
+  return TerminalNews::none;
 }
 
-Key nextTerminalKey() {
-  for (;;) {
-    if (continuedFlag) {
-      continuedFlag = 0;
-      return keyOfKind(KeyKind::continued);
+TerminalInput readTerminal(unsigned char* into, size_t size, size_t& got, KeyEvent&, int timeoutMs) {
+  got = 0;
+  // The wake pipe too: a signal that came just before the wait ends it.
+  struct pollfd wanted[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeReader, POLLIN, 0}};
+  int ready = poll(wanted, wakeReader >= 0 ? 2 : 1, timeoutMs);
+  if (ready < 0) return errno == EINTR ? TerminalInput::interrupted : TerminalInput::ended;
+  if (ready == 0) return TerminalInput::timedOut;
+  if (wakeReader >= 0 && (wanted[1].revents & POLLIN) != 0) {
+    char drained[16];
+    while (read(wakeReader, drained, sizeof drained) > 0) {
     }
-    if (resizedFlag) {
-      resizedFlag = 0;
-      return keyOfKind(KeyKind::resized);
-    }
-    Key key;
-    if (takeKey(decoder, key, false)) return key;
-    if (keyStart == keyEnd) {
-      switch (fillKeyBytes(keyPending(decoder) ? kKeySequenceWaitMs : -1)) {
-        case Wait::got: break;
-        case Wait::interrupted: continue;
-        case Wait::timedOut:
-          takeKey(decoder, key, true);
-          return key;
-        case Wait::ended:
-          if (takeKey(decoder, key, true)) return key;
-          return Key{};  // inputEnded
-      }
-    }
-    feedKeyByte(decoder, keyBytes[keyStart++]);
+    return TerminalInput::interrupted;
   }
+  ssize_t count = read(STDIN_FILENO, into, size);
+  if (count < 0) return errno == EINTR || errno == EAGAIN ? TerminalInput::interrupted : TerminalInput::ended;
+  if (count == 0) return TerminalInput::ended;
+  got = static_cast<size_t>(count);
+  return TerminalInput::bytes;
 }
 
-// Where the terminal has no cursor control it often sends a whole line at
-// once (an editor's shell buffer sends "1" and Enter together): what came
-// in with the key, up to and with its Enter, is no key of its own. What
-// follows that Enter stays for the reads after.
-void dropRestOfLine() {
-  // An unfinished key held by the decoder came in with the key too.
-  if (keyStart >= decoder.count) {
-    keyStart -= decoder.count;
-    decoder.count = 0;
-  }
-  bool afterCarriageReturn = decoder.afterCarriageReturn;
-  decoder.afterCarriageReturn = false;
-  if (keyStart < keyEnd && continuesEnter(afterCarriageReturn, keyBytes[keyStart])) ++keyStart;  // the key's own CR LF
-  for (size_t at = keyStart; at < keyEnd; ++at) {
-    if (keyBytes[at] != '\r' && keyBytes[at] != '\n') continue;
-    size_t end = at + 1;
-    if (keyBytes[at] == '\r' && end < keyEnd && keyBytes[end] == '\n') ++end;
-    keyStart = end;
-    return;
-  }
+void startKeyRead() {
+  if (!cursorControl && haveSavedMode) enterProgramMode();
 }
 
-}  // namespace
+void endKeyRead() {
+  if (!cursorControl && haveSavedMode) leaveProgramMode();
+}
 
-Key readTerminalKey() {
-  if (cursorControl) return nextTerminalKey();
-  enterProgramMode();
-  Key key = nextTerminalKey();
-  switch (key.kind) {
-    case KeyKind::continued:
-    case KeyKind::resized:
-    case KeyKind::inputEnded: break;
-    default: dropRestOfLine(); break;
-  }
-  leaveProgramMode();
-  return key;
+int asLineModeByte(unsigned char byte) {
+  const tcflag_t input = haveSavedMode ? savedMode.c_iflag : 0;
+  if (byte == '\r' && (input & IGNCR) != 0) return -1;
+  if (byte == '\r' && (input & ICRNL) != 0) return '\n';
+  if (byte == '\n' && (input & INLCR) != 0) return '\r';
+  return byte;
 }
 
 bool terminalMovesCursor() { return cursorControl; }
 
-bool writeOutput(const char* data, size_t length) { return writeAll(STDOUT_FILENO, data, length); }
+bool writeOutput(const char* data, size_t length) { return writeAll(STDOUT_FILENO, data, length, WriteAt::position); }
 
-bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length); }
+bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length, WriteAt::position); }
 
 bool writeEcho(const char* data, size_t length) {
-  return writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length);
+  return writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length, WriteAt::position);
 }
 
 void clearScreen() {

@@ -11,8 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/key_decoder.h"
 #include "platform/system.h"
+#include "text/cursor_sequences.h"
+#include "text/utf8.h"
 
 namespace sys {
 
@@ -53,21 +54,12 @@ bool truncateTo(HANDLE handle, LONGLONG length) {
   return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
-// Files opened for appending: their writes go to the end of the file, each
-// in one piece, whatever another program appends meanwhile.
-constexpr int kAppendHandles = 8;
-HANDLE appendHandles[kAppendHandles];
-
-bool isAppendHandle(HANDLE handle) {
-  for (HANDLE known : appendHandles) {
-    if (known == handle) return true;
-  }
-  return false;
-}
-
-// Held by a step that the ways out must not interrupt (holdWaysOut); the
-// handler of the console's events, which runs on a thread of its own, waits
-// for it.
+// Held by a step that the ways out must not interrupt (blockWaysOut): each
+// write of an unfinished file among them. The handler of the console's
+// events, which runs on a thread of its own while the main thread goes on,
+// takes it before anything else, so it waits for such a step to end, and
+// never gives it back: the main thread stops at its next step, and the
+// handler cuts back files that nothing writes to any more.
 SRWLOCK waysOut = SRWLOCK_INIT;
 
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
@@ -81,18 +73,13 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       AcquireSRWLockExclusive(&waysOut);  // never released: the process ends
-      undoGuardedFiles();
+      settleHeldFiles();
       endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
     default: return FALSE;
   }
 }
-
-// ------------------------------------------------------- console keys
-
-Key repeatedKey;
-WORD repeatsLeft = 0;
 
 // ----------------------------------------------------- console output
 
@@ -113,7 +100,7 @@ void writeText(HANDLE console, const char* data, size_t length) {
   while (length > 0) {
     // Whole UTF-8 characters only in each piece.
     size_t take = length < 512 ? length : 512;
-    while (take < length && take > 0 && (static_cast<unsigned char>(data[take]) & 0xC0) == 0x80) --take;
+    while (take < length && take > 0 && isUtf8Continuation(static_cast<unsigned char>(data[take]))) --take;
     int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide, 1024);
     CONSOLE_SCREEN_BUFFER_INFO info;
     const COORD before = cursorOf(console, info);
@@ -168,42 +155,32 @@ void eraseToEnd(HANDLE console) {
 }
 
 // Writes UTF-8 text to a console (standard output's or standard error's),
-// carrying out its line ends and the line editor's sequences.
+// carrying out its line ends and the line editor's sequences, read back by
+// readScreenStep. Any other sequence shows as the text it is.
 void writeToConsole(HANDLE console, const char* data, size_t length) {
   size_t at = 0;
-  while (at < length) {
-    const char byte = data[at];
-    if (byte == '\n') {
-      if (!atMarginAfterText) {
-        DWORD written;
-        WriteConsoleW(console, L"\n", 1, &written, nullptr);
-        moveCursor(console, 0, 0, true);
-      }
-      atMarginAfterText = false;
-      ++at;
-    } else if (byte == '\r') {
-      moveCursor(console, 0, 0, true);
-      atMarginAfterText = false;
-      ++at;
-    } else if (byte == 0x1B && at + 1 < length && data[at + 1] == '[') {
-      size_t end = at + 2;
-      int count = 0;
-      while (end < length && data[end] >= '0' && data[end] <= '9') count = count * 10 + (data[end++] - '0');
-      const char final = end < length ? data[end] : 0;
-      if (final == 'A') moveCursor(console, -count, 0, false);
-      if (final == 'B') moveCursor(console, count, 0, false);
-      if (final == 'C') moveCursor(console, 0, count, false);
-      if (final == 'J') eraseToEnd(console);
-      if (final == 'H') moveCursor(console, -32767, 0, true);
-      atMarginAfterText = false;
-      at = end + 1;
-    } else {
-      size_t end = at;
-      while (end < length && data[end] != '\n' && data[end] != '\r' && data[end] != 0x1B) ++end;
-      if (end == at) ++end;  // a lone Esc: shown as it is
-      writeText(console, data + at, end - at);
-      at = end;
+  ScreenStep step;
+  while (readScreenStep(data, length, at, step)) {
+    const int count = step.count < 32767 ? static_cast<int>(step.count) : 32767;
+    switch (step.action) {
+      case ScreenAction::lineFeed:
+        if (!atMarginAfterText) {
+          DWORD written;
+          WriteConsoleW(console, L"\n", 1, &written, nullptr);
+          moveCursor(console, 0, 0, true);
+        }
+        break;
+      case ScreenAction::carriageReturn: moveCursor(console, 0, 0, true); break;
+      case ScreenAction::up: moveCursor(console, -count, 0, false); break;
+      case ScreenAction::down: moveCursor(console, count, 0, false); break;
+      case ScreenAction::right: moveCursor(console, 0, count, false); break;
+      case ScreenAction::eraseToEnd: eraseToEnd(console); break;
+      case ScreenAction::text:
+      case ScreenAction::other:
+        writeText(console, data + step.start, step.length);
+        continue;  // writeText tells whether the text ended at the margin
     }
+    atMarginAfterText = false;
   }
 }
 
@@ -259,9 +236,9 @@ void exitNow(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
-void holdWaysOut() { AcquireSRWLockExclusive(&waysOut); }
+void blockWaysOut() { AcquireSRWLockExclusive(&waysOut); }
 
-void releaseWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
+void unblockWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which older headers lack: what the program
 // says when a directory stands where a file was wanted.
@@ -325,15 +302,6 @@ int openError(const char* name) {
   return error;
 }
 
-void rememberAppending(HANDLE handle) {
-  for (HANDLE& slot : appendHandles) {
-    if (slot == nullptr) {
-      slot = handle;
-      break;
-    }
-  }
-}
-
 }  // namespace
 
 Handle openFile(const char* name, FileMode mode, Opened& opened) {
@@ -387,7 +355,6 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
     return kNoHandle;
   }
   opened.length = mode == FileMode::write ? 0 : size.QuadPart;
-  if (appending) rememberAppending(handle);
   return ours(handle);
 }
 
@@ -399,7 +366,6 @@ Handle openStream(const char* name) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
-  rememberAppending(handle);
   return ours(handle);
 }
 
@@ -414,9 +380,9 @@ int64_t readSome(Handle handle, void* buffer, size_t size) {
 
 namespace {
 
-// One WriteFile; appended to the end of the file when opened so.
-bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written) {
-  if (!isAppendHandle(handle)) return WriteFile(handle, data, length, &written, nullptr) != 0;
+// One WriteFile, at the end of the file when `at` says so.
+bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written, WriteAt at) {
+  if (at == WriteAt::position) return WriteFile(handle, data, length, &written, nullptr) != 0;
   OVERLAPPED toEnd = {};
   toEnd.Offset = 0xFFFFFFFF;
   toEnd.OffsetHigh = 0xFFFFFFFF;
@@ -425,12 +391,12 @@ bool writeOnceRaw(HANDLE handle, const void* data, DWORD length, DWORD& written)
 
 }  // namespace
 
-bool writeAll(Handle handle, const void* data, size_t length) {
+bool writeAll(Handle handle, const void* data, size_t length, WriteAt at) {
   const char* from = static_cast<const char*>(data);
   while (length > 0) {
     DWORD written = 0;
     const DWORD piece = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
-    if (!writeOnceRaw(win(handle), from, piece, written)) return false;
+    if (!writeOnceRaw(win(handle), from, piece, written, at)) return false;
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);  // no room, and no word from the system why
       return false;
@@ -441,14 +407,15 @@ bool writeAll(Handle handle, const void* data, size_t length) {
   return true;
 }
 
-bool writeOnce(Handle handle, const void* data, size_t length) {
+bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at) {
   DWORD written = 0;
-  if (!writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written)) return false;
+  if (!writeOnceRaw(win(handle), data, static_cast<DWORD>(length), written, at)) return false;
   if (written == length) return true;
   // A short write says nothing of why: the rest, which the caller takes off
   // again with what was written, makes the system say it.
   DWORD rest = 0;
-  if (writeOnceRaw(win(handle), static_cast<const char*>(data) + written, static_cast<DWORD>(length - written), rest)) {
+  if (writeOnceRaw(win(handle), static_cast<const char*>(data) + written, static_cast<DWORD>(length - written), rest,
+                   at)) {
     SetLastError(ERROR_WRITE_FAULT);
   }
   return false;
@@ -471,12 +438,7 @@ bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   return ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, &at) && got == size;
 }
 
-bool closeFile(Handle handle) {
-  for (HANDLE& slot : appendHandles) {
-    if (slot == win(handle)) slot = nullptr;
-  }
-  return CloseHandle(win(handle)) != 0;
-}
+bool closeFile(Handle handle) { return CloseHandle(win(handle)) != 0; }
 
 bool renameFile(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -557,31 +519,28 @@ int64_t readInput(void* buffer, size_t size) {
   return got;
 }
 
-Key readTerminalKey() {
-  if (repeatsLeft > 0) {
-    --repeatsLeft;
-    return repeatedKey;
-  }
+TerminalNews terminalNews() { return TerminalNews::none; }
+
+TerminalInput readTerminal(unsigned char*, size_t, size_t& got, KeyEvent& event, int) {
+  got = 0;
   for (;;) {
     INPUT_RECORD record;
-    DWORD got = 0;
-    if (!ReadConsoleInputW(input(), &record, 1, &got) || got == 0) return Key{};  // inputEnded
-    Key key;
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      key.kind = KeyKind::resized;
-      return key;
-    }
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input(), &record, 1, &count) || count == 0) return TerminalInput::ended;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return TerminalInput::resized;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
-    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-    if (!keyOfConsoleEvent(event.wVirtualKeyCode, event.uChar.UnicodeChar, key)) continue;
-    const WORD repeats = record.Event.KeyEvent.wRepeatCount;
-    if (repeats > 1) {
-      repeatedKey = key;
-      repeatsLeft = static_cast<WORD>(repeats - 1);
-    }
-    return key;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    event.virtualKey = key.wVirtualKeyCode;
+    event.character = key.uChar.UnicodeChar;
+    event.repeats = key.wRepeatCount > 0 ? key.wRepeatCount : 1;
+    return TerminalInput::keyEvent;
   }
 }
+
+// The console moves the cursor for every key read, and hands on no bytes.
+void startKeyRead() {}
+void endKeyRead() {}
+int asLineModeByte(unsigned char byte) { return byte; }
 
 // To a console through the wide-character calls, whatever its code page;
 // to a pipe or a file as the UTF-8 bytes they are.
@@ -590,7 +549,7 @@ bool writeOutput(const char* data, size_t length) {
     writeToConsole(consoleOutput, data, length);
     return true;
   }
-  return writeAll(ours(output()), data, length);
+  return writeAll(ours(output()), data, length, WriteAt::position);
 }
 
 bool writeError(const char* data, size_t length) {
@@ -598,7 +557,7 @@ bool writeError(const char* data, size_t length) {
     writeToConsole(errorOutput(), data, length);
     return true;
   }
-  return writeAll(ours(errorOutput()), data, length);
+  return writeAll(ours(errorOutput()), data, length, WriteAt::position);
 }
 
 bool writeEcho(const char* data, size_t length) {

@@ -1,10 +1,12 @@
-// DOS text files, the printer stream and the end of the process, over the
-// system calls of system.h: the same code on every system.
+// DOS text files over the system calls of system.h: the same code on every
+// system. Each open file is held in the process's registry (process.h),
+// which settles it on every way out.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "text/byte_words.h"
 
@@ -42,30 +44,6 @@ size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
   return static_cast<size_t>(out - start);
 }
 
-// Files still open, flushed and closed by endProcess. The program never
-// holds more than three at once (the tick log, the report and the
-// spreadsheet file of an evaluation); one more would be a fault of the
-// program, which must not go unnoticed: a file left out would never be
-// flushed.
-constexpr int kMaxOpenFiles = 8;
-TextFile* openFiles[kMaxOpenFiles];
-
-void rememberOpen(TextFile* file) {
-  for (TextFile*& slot : openFiles) {
-    if (slot == nullptr) {
-      slot = file;
-      return;
-    }
-  }
-  abort();
-}
-
-void forgetOpen(TextFile* file) {
-  for (TextFile*& slot : openFiles) {
-    if (slot == file) slot = nullptr;
-  }
-}
-
 // Notes the first failure of a file: its step and the system's reason.
 void noteFailure(TextFile& file, FileStep step, int error) {
   if (!file.failed) {
@@ -73,6 +51,12 @@ void noteFailure(TextFile& file, FileStep step, int error) {
     file.failure.error = error;
   }
   file.failed = true;
+}
+
+// Appended files are written at their end, whatever another program
+// appended meanwhile.
+sys::WriteAt writeAtOf(FileMode mode) {
+  return mode == FileMode::append || mode == FileMode::appendAllOrNothing ? sys::WriteAt::end : sys::WriteAt::position;
 }
 
 // Writes the whole buffer; false when the system refused part of it (the
@@ -85,7 +69,13 @@ bool writeBuffer(TextFile& file) {
   // that forgot would lose the guard against a kill -9 without a sign.
   if (file.mode == FileMode::appendAllOrNothing && !file.journaled && length > 0) abort();
   file.unsynced = true;
-  if (sys::writeAll(file.handle, file.buffer, length)) return true;
+  // A way out waits for the write of an unfinished file before it cuts the
+  // file back: on Windows it comes on a thread of its own.
+  const bool unfinished = file.mode == FileMode::appendAllOrNothing;
+  if (unfinished) holdWaysOut();
+  const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
+  if (unfinished) releaseWaysOut();
+  if (written) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
   return false;
 }
@@ -117,11 +107,6 @@ bool fillTextFile(TextFile& file) {
   return file.end > 0;
 }
 
-// Cuts an all-or-nothing file back to its length at the open, durably.
-bool cutBack(TextFile& file) {
-  return sys::truncateFile(file.handle, file.keepLength) && sys::syncFile(file.handle);
-}
-
 // The journal goes once its file is whole again (or whole with what was
 // added); false when it could not be removed. The folder is not synced
 // for it: that would make the file system write out first whatever else
@@ -133,16 +118,14 @@ bool endJournal(TextFile& file) {
   return sys::deleteFile(kJournalName);
 }
 
+// Out of the registry, before its handle is closed.
 void release(TextFile& file) {
-  if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) sys::releaseFile(file.handle);
-  forgetOpen(&file);
+  letGoTextFile(file);
   file.handle = sys::kNoHandle;
   file.start = file.end = 0;
 }
 
 bool isWriting(FileMode mode) { return mode != FileMode::read; }
-
-sys::Handle printerHandle = sys::kNoHandle;
 
 }  // namespace
 
@@ -179,9 +162,15 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   file.created = opened.created;
   file.writeOnly = opened.writeOnly;
   file.keepLength = opened.length;
-  rememberOpen(&file);
-  if (mode == FileMode::appendAllOrNothing) sys::guardFile(handle, opened.length, nullptr);
-  if (mode == FileMode::temporary) sys::guardFile(handle, -1, name);
+  if (!holdTextFile(file)) {
+    // More files than the registry holds: not opened, as when the system
+    // runs out of descriptors.
+    sys::closeFile(handle);
+    if (opened.created) sys::deleteFile(name);
+    file.handle = sys::kNoHandle;
+    noteFailure(file, FileStep::opening, EMFILE);
+    return false;
+  }
   return true;
 }
 
@@ -297,10 +286,10 @@ bool commitTextFile(TextFile& file) {
   // written beside it can come between them. A short write is a failure.
   const size_t length = file.end;
   file.end = 0;
-  bool written = sys::writeOnce(file.handle, file.buffer, length) && sys::syncFile(file.handle);
+  bool written = sys::writeOnce(file.handle, file.buffer, length, writeAtOf(file.mode)) && sys::syncFile(file.handle);
   if (!written) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    if (before >= 0) sys::truncateFile(file.handle, before);
+    if (before >= 0) cutBackTo(file.handle, before);
   }
   return !file.failed;
 }
@@ -324,8 +313,8 @@ bool closeTextFile(TextFile& file) {
   // journal goes, with the ways out held off, so that a signal cannot come
   // between the two.
   bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
+  holdWaysOut();
   bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
-  sys::holdWaysOut();
   const sys::Handle handle = file.handle;
   release(file);
   if (!sys::closeFile(handle)) {
@@ -344,22 +333,22 @@ bool closeTextFile(TextFile& file) {
     ok = false;
   }
   file.journaled = false;
-  sys::releaseWaysOut();
+  releaseWaysOut();
   return ok;
 }
 
 void abandonTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return;
+  holdWaysOut();
   const bool whole = file.mode != FileMode::appendAllOrNothing || cutBack(file);
   const bool empty = sys::fileSize(file.handle) == 0;
-  sys::holdWaysOut();
   const sys::Handle handle = file.handle;
   release(file);
   sys::closeFile(handle);
   if (file.mode == FileMode::temporary || (file.created && empty && isWriting(file.mode))) sys::deleteFile(file.name);
   if (whole) endJournal(file);
   file.journaled = false;
-  sys::releaseWaysOut();
+  releaseWaysOut();
 }
 
 bool replaceWithTemporary(TextFile& file, const char* target) {
@@ -369,7 +358,7 @@ bool replaceWithTemporary(TextFile& file, const char* target) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }
-  sys::holdWaysOut();
+  holdWaysOut();
   const sys::Handle handle = file.handle;
   if (!sys::closeFile(handle) && ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
@@ -381,7 +370,7 @@ bool replaceWithTemporary(TextFile& file, const char* target) {
   }
   if (!ok) sys::deleteFile(file.name);
   release(file);
-  sys::releaseWaysOut();
+  releaseWaysOut();
   return ok;
 }
 
@@ -424,39 +413,9 @@ bool dropTrailingBytes(TextFile& file, unsigned char byte) {
   }
   // What was cut is gone for good: a cut back must not bring it back.
   if (file.keepLength > keep) {
+    holdWaysOut();
     file.keepLength = keep;
-    if (file.mode == FileMode::appendAllOrNothing) {
-      sys::guardFile(file.handle, keep, file.journaled ? kJournalName : nullptr);
-    }
+    releaseWaysOut();
   }
   return true;
-}
-
-const char* printerName() { return sys::kPrinterName; }
-
-PrinterStatus printerWrite(const char* data, size_t length) {
-  if (printerHandle == sys::kNoHandle) {
-    printerHandle = sys::openStream(sys::kPrinterName);
-    if (printerHandle == sys::kNoHandle) return PrinterStatus::openFailed;
-  }
-  return sys::writeAll(printerHandle, data, length) ? PrinterStatus::ok : PrinterStatus::writeFailed;
-}
-
-bool closePrinter() {
-  if (printerHandle == sys::kNoHandle) return true;
-  const bool closed = sys::closeFile(printerHandle);
-  printerHandle = sys::kNoHandle;
-  return closed;
-}
-
-void endProcess(int status) {
-  for (TextFile* file : openFiles) {
-    if (file == nullptr) continue;
-    if (file->mode == FileMode::appendAllOrNothing || file->mode == FileMode::temporary) {
-      abandonTextFile(*file);  // unfinished: as it was before
-    } else {
-      closeTextFile(*file);
-    }
-  }
-  sys::exitNow(status);
 }

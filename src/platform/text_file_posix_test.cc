@@ -133,19 +133,19 @@ TEST(TextFilePosix, TheEndOfTheProcessCutsBackUnfinishedFiles) {
   } cases[] = {{"endProcess", 0},     {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
                {"SIGQUIT", SIGQUIT},  {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1},
                {"SIGUSR2", SIGUSR2},  {"SIGXCPU", SIGXCPU}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-               {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}, {"SIGSEGV", SIGSEGV}};
+               {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}, {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS},
+               {"SIGFPE", SIGFPE},     {"SIGILL", SIGILL},     {"SIGABRT", SIGABRT}};
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("sheet", "old\r\n");
     pid_t child = fork();
     if (child == 0) {
       startPlatform();
-      // A signal that this system cannot hand to a program at all (qemu
-      // keeps the last realtime signals for itself): nothing to test.
+      // A realtime signal that this system cannot hand to a program at all
+      // (qemu keeps the last ones for itself): nothing to test.
       struct sigaction current;
-      if (c.signalNumber != 0 && (sigaction(c.signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_DFL)) {
-        _exit(7);
-      }
+      const bool realtime = c.signalNumber >= SIGRTMIN && c.signalNumber <= SIGRTMAX;
+      if (realtime && (sigaction(c.signalNumber, nullptr, &current) != 0 || current.sa_handler == SIG_DFL)) _exit(7);
       static TextFile sheet;
       static TextFile report;
       static TextFile temporary;

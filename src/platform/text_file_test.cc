@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 
 class TextFileTest : public ::testing::Test {
  protected:
@@ -163,6 +164,17 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
   }
 }
 
+// A cut-back never makes a file longer: an all-or-nothing file that
+// something else cut shorter meanwhile is left as it is, not filled up to
+// its length at the open.
+TEST_F(TextFileTest, ACutBackNeverMakesAFileLonger) {
+  dir.write("f", "old\r\n");
+  ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+  dir.write("f", "");  // emptied by another program
+  abandonTextFile(file);
+  EXPECT_EQ(dir.read("f"), "");
+}
+
 // An all-or-nothing file that this open made is not left behind when
 // nothing of it stands; one that was there stays, if empty.
 TEST_F(TextFileTest, AnAbandonedFileThatTheOpenMadeGoesAgain) {
@@ -235,4 +247,26 @@ TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {
   EXPECT_STREQ(line, "d");
   EXPECT_FALSE(readTextLine(file, line, sizeof line));
   closeTextFile(file);
+}
+
+// The program holds at most kMaxHeldFiles files at once: one more is not
+// opened, as when the system runs out of descriptors, and leaves nothing
+// behind; once one of them is closed, the next opens.
+TEST_F(TextFileTest, OneFileMoreThanTheProgramHoldsIsNotOpened) {
+  static TextFile held[kMaxHeldFiles];
+  static std::string names[kMaxHeldFiles];
+  for (int i = 0; i < kMaxHeldFiles; ++i) {
+    names[i] = "held" + std::to_string(i);
+    ASSERT_TRUE(openTextFile(held[i], names[i].c_str(), i % 2 == 0 ? FileMode::write : FileMode::appendAllOrNothing))
+        << i;
+  }
+  EXPECT_FALSE(openTextFile(file, "onemore", FileMode::write));
+  EXPECT_EQ(failureOf(file).step, FileStep::opening);
+  EXPECT_STREQ(reasonOf(failureOf(file)), "Too many open files");
+  EXPECT_FALSE(dir.exists("onemore"));
+  ASSERT_TRUE(closeTextFile(held[0]));
+  ASSERT_TRUE(openTextFile(file, "onemore", FileMode::write));
+  EXPECT_TRUE(closeTextFile(file));
+  for (int i = 1; i < kMaxHeldFiles; ++i) EXPECT_TRUE(closeTextFile(held[i])) << i;
+  EXPECT_TRUE(dir.exists("onemore"));
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "evaluation/report.h"
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/failure.h"
 #include "text/word_scan.h"
 
 namespace {
@@ -31,7 +31,7 @@ void formatPrinterLine(const char* line, char* out) {
 
 void printOutput() {
   lockFolder(FolderLock::shared);  // no evaluation rewrites OUTPUT meanwhile
-  if (!openTextFile(reportFile, kReportName, FileMode::read)) failWith("Can't open OUTPUT file.\n");
+  if (!openTextFile(reportFile, kReportName, FileMode::read)) failOnConsole("Can't open OUTPUT file.\n");
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
     char printerLine[kPrinterLineLength];

@@ -1,7 +1,8 @@
 // UTF-8 as the console reads and shows it: which bytes make one character,
-// and which character they make. Only well-formed sequences count (no
-// overlong forms, no surrogates, nothing beyond U+10FFFF); any other byte
-// is a byte by itself.
+// which character they make, and the bytes of a character. Only
+// well-formed sequences count (no overlong forms, no surrogates, nothing
+// beyond U+10FFFF); any other byte is a byte by itself. Every UTF-8 fact of
+// the program is here.
 #pragma once
 
 #include <cstddef>
@@ -51,5 +52,32 @@ constexpr size_t decodeUtf8(const unsigned char* bytes, size_t available, char32
     value = (value << 6) | (bytes[at] & 0x3F);
   }
   codePoint = value;
+  return length;
+}
+
+// Whether `byte` continues a character (10xxxxxx), so that no character
+// starts with it.
+constexpr bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether the code point is half of a UTF-16 pair, which stands for no
+// character by itself and has no UTF-8 form.
+constexpr bool isSurrogate(char32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
+
+// Writes the shortest UTF-8 form of `codePoint` to `out` (4 bytes of room)
+// and returns its length; 0, writing nothing, for a surrogate or a value
+// beyond U+10FFFF.
+constexpr size_t encodeUtf8(char32_t codePoint, unsigned char* out) {
+  if (codePoint < 0x80) {
+    out[0] = static_cast<unsigned char>(codePoint);
+    return 1;
+  }
+  if (isSurrogate(codePoint) || codePoint > 0x10FFFF) return 0;
+  const size_t length = codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+  constexpr unsigned char kLeads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t at = length - 1; at > 0; --at) {
+    out[at] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+    codePoint >>= 6;
+  }
+  out[0] = static_cast<unsigned char>(kLeads[length] | codePoint);
   return length;
 }

@@ -46,6 +46,25 @@ TEST(Utf8, EveryScalarValueDecodesToItself) {
   }
 }
 
+// The program's encoder against the test's own, and back through the
+// decoder: every scalar value, in its shortest form.
+TEST(Utf8, EveryScalarValueEncodesAsItsShortestForm) {
+  for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+    unsigned char out[4] = {};
+    const size_t length = encodeUtf8(codePoint, out);
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+      ASSERT_EQ(length, 0u) << std::hex << static_cast<uint32_t>(codePoint);
+      continue;
+    }
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out), length), encode(codePoint))
+        << std::hex << static_cast<uint32_t>(codePoint);
+    for (size_t at = 1; at < length; ++at) ASSERT_TRUE(isUtf8Continuation(out[at]));
+    ASSERT_FALSE(isUtf8Continuation(out[0]));
+  }
+  unsigned char out[4] = {};
+  EXPECT_EQ(encodeUtf8(0x110000, out), 0u);
+}
+
 TEST(Utf8, IllFormedBytesAreNoCharacter) {
   const char* cases[] = {
       "\x80",  // a continuation byte alone

@@ -1,7 +1,8 @@
 #include "ticklog/entry.h"
 
-#include "platform/failure.h"
 #include "platform/platform.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 

@@ -5,7 +5,7 @@
 // across two reads decodes alike.
 #pragma once
 
-#include "platform/console_keys.h"
+#include "terminal/console_keys.h"
 
 // How long a lone Esc, or a UTF-8 lead byte, waits for the rest of a
 // sequence before it counts as a key by itself.
@@ -38,10 +38,22 @@ struct KeyDecoder {
   unsigned char pending[16] = {};
   unsigned char count = 0;
   bool afterCarriageReturn = false;  // the last key was a CR (continuesEnter)
+  bool overlong = false;             // the sequence held ran longer than `pending`
 };
 
-// Adds a byte read from the terminal.
+// Adds a byte read from the terminal. Feed one byte at a time and take
+// every key it completes before the next, so that only an unfinished key
+// is ever held. A sequence longer than the decoder holds (only a CSI's
+// parameters run on so: every other key is whole within four bytes) is
+// skipped to its final byte and then counts as one key that changes
+// nothing, whatever that final byte would mean.
 void feedKeyByte(KeyDecoder& decoder, unsigned char byte);
+
+// Forgets the bytes of an unfinished key, which a reader takes back.
+inline void forgetPending(KeyDecoder& decoder) {
+  decoder.count = 0;
+  decoder.overlong = false;
+}
 
 // Takes the next whole key from the bytes fed so far. With `waitedInVain`
 // (no byte came within kKeySequenceWaitMs), an unfinished sequence counts

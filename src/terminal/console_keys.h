@@ -1,6 +1,6 @@
 // Keys as the console's readers see them, decoded from whatever the system
 // delivers: a terminal's bytes and escape sequences on POSIX, key events on
-// Windows. Internal to the platform.
+// Windows. For the key reader, the decoder, the line editor and the console.
 #pragma once
 
 #include <cstddef>

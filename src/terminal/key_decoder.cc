@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <cstring>
 
@@ -84,9 +84,14 @@ bool continuesEnter(bool& afterCarriageReturn, unsigned char byte) {
 
 
 void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
-  // A sequence longer than any key sends is no key: what is held counts as
-  // one special key, and room is made.
-  if (decoder.count == sizeof decoder.pending) decoder.count = 0;
+  // Full: a CSI sequence's parameters (ESC [ and 14 more), which no key
+  // sends so many of. Its ESC [ stays, the parameters held so far go, and
+  // so will the rest of them: the final byte ends it as one ignored key.
+  if (decoder.count == sizeof decoder.pending) {
+    decoder.count = 2;
+    decoder.overlong = true;
+  }
+  if (decoder.overlong && byte >= 0x20 && byte <= 0x3F) return;
   decoder.pending[decoder.count++] = byte;
 }
 
@@ -108,7 +113,7 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
     case kRightWindows: return false;
     default: break;
   }
-  if (character == 0 || (character >= 0xD800 && character <= 0xDFFF)) {
+  if (character == 0 || isSurrogate(character)) {
     // No character (or half of a pair, no character of the line's).
     key = specialKey(KeyKind::special);
     if (character != 0) return true;
@@ -126,19 +131,10 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
     key = keyOfByte(static_cast<unsigned char>(character), 0x1A);  // Ctrl-Z: the end of input
     return true;
   }
-  // UTF-8, two or three bytes.
   key.kind = KeyKind::character;
-  if (character < 0x800) {
-    key.bytes[0] = static_cast<unsigned char>(0xC0 | (character >> 6));
-    key.bytes[1] = static_cast<unsigned char>(0x80 | (character & 0x3F));
-    key.length = 2;
-  } else {
-    key.bytes[0] = static_cast<unsigned char>(0xE0 | (character >> 12));
-    key.bytes[1] = static_cast<unsigned char>(0x80 | ((character >> 6) & 0x3F));
-    key.bytes[2] = static_cast<unsigned char>(0x80 | (character & 0x3F));
-    key.length = 3;
-  }
+  key.length = static_cast<unsigned char>(encodeUtf8(character, key.bytes));
   key.code = key.bytes[0];
+  if (key.length == 0) key = specialKey(KeyKind::special);  // beyond Unicode: no character
   return true;
 }
 
@@ -165,15 +161,14 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
         if (!waitedInVain) return false;
         key = specialKey(KeyKind::special);
         dropPending(decoder, at);
-        return true;
-      }
-      if (bytes[at] >= 0x40 && bytes[at] <= 0x7E) {
-        key = keyOfCsi(bytes + 2, at - 2, bytes[at]);
+      } else if (bytes[at] >= 0x40 && bytes[at] <= 0x7E) {
+        key = decoder.overlong ? specialKey(KeyKind::special) : keyOfCsi(bytes + 2, at - 2, bytes[at]);
         dropPending(decoder, at + 1);
       } else {
         key = specialKey(KeyKind::special);  // broken off: the rest is keys of its own
         dropPending(decoder, at);
       }
+      decoder.overlong = false;
       return true;
     }
     if (second == 'O') {

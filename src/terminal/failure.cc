@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "terminal/failure.h"
 
 #include "text/text_writer.h"
 
@@ -25,11 +25,16 @@ const char* join(Message& message, std::initializer_list<const char*> pieces) {
 
 }  // namespace
 
+void failOnConsole(const char* message) {
+  consoleWrite(message);
+  endProcess(1);
+}
+
 void failAtMenu(FileStep step, const char* name) {
   Message message;
   const char* verb = step == FileStep::opening ? "Error opening " : step == FileStep::reading ? "Error reading "
                                                                                              : "Error writing ";
-  failWith(join(message, {verb, name, " file.\n"}));
+  failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 
 void failAtMenu(const TextFile& file) { failAtMenu(failureOf(file).step, file.name); }

@@ -1,21 +1,16 @@
-// The console: the screen, key reads and line reads, over the system calls
-// of system.h. Through a pipe or a file a key is a byte and a line runs to
-// LF; at a terminal keys come decoded, a key read echoes its key, and a
-// line read is the program's own line editor, or the terminal's own line
-// editing where the terminal takes no cursor movements.
+// The console over the system calls of platform/system.h.
+#include "terminal/console.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include "platform/failure.h"
-#include "platform/line_editor.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "terminal/failure.h"
+#include "terminal/key_reader.h"
+#include "terminal/line_editor.h"
 
 namespace {
-
-// Whether the program runs its menu or a command beside it, which decides
-// what a failed write to standard output means.
-ConsoleUse consoleUse = ConsoleUse::keyboard;
 
 // A failed call whose system gave no reason still counts as failed.
 int failureReason() { return sys::lastError() != 0 ? sys::lastError() : EIO; }
@@ -39,8 +34,9 @@ size_t inputEnd = 0;
 // terminal before the key read that follows.
 int nextInputByte() {
   if (inputStart == inputEnd) {
-    int64_t got = sys::readInput(inputBuffer, sys::inputIsTerminal() ? 1 : sizeof inputBuffer);
-    if (got < 0) failWith("Error reading standard input.\n");
+    const int64_t got = sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1)
+                                               : sys::readInput(inputBuffer, sizeof inputBuffer);
+    if (got < 0) failOnConsole("Error reading standard input.\n");
     if (got == 0) return -1;
     inputStart = 0;
     inputEnd = static_cast<size_t>(got);
@@ -139,7 +135,7 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
   startLine(editor, rowText, rowLength, sys::terminalColumns(), sys::terminalRows(), editorOutput);
   sendEditorOutput();
   for (;;) {
-    Key key = sys::readTerminalKey();
+    Key key = readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued:
         if (sys::outputIsTerminal()) redrawLine(editor, editorOutput);
@@ -174,11 +170,6 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
 
 }  // namespace
 
-void startPlatform(ConsoleUse use) {
-  consoleUse = use;
-  sys::start(use == ConsoleUse::keyboard);
-}
-
 void clearScreen() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
@@ -190,7 +181,7 @@ void clearScreen() {
 
 void consoleWrite(const char* data, size_t length) {
   if (!sys::writeOutput(data, length)) {
-    if (consoleUse == ConsoleUse::keyboard) endProcess(1);
+    if (consoleUse() == ConsoleUse::keyboard) endProcess(1);
     failWritingOutput(failureReason());
   }
   noteOnScreen(data, length, true);
@@ -206,7 +197,7 @@ void errorWrite(const char* text) { sys::writeError(text, std::strlen(text)); }
 int consoleReadKey() {
   if (!sys::inputIsTerminal()) return nextInputByte();
   for (;;) {
-    Key key = sys::readTerminalKey();
+    Key key = readTerminalKey();
     switch (key.kind) {
       case KeyKind::continued: putScreenBack(); continue;
       case KeyKind::resized: continue;

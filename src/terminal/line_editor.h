@@ -29,16 +29,16 @@
 
 #include <cstddef>
 
-#include "platform/console_keys.h"
+#include "terminal/console_keys.h"
 
 // The most bytes a line may hold while it is edited; further characters are
 // not taken. (Every line the program asks for is far shorter, and a longer
 // one counts as too long all the same.)
 constexpr size_t kEditorCapacity = 256;
 
-// What the editor writes to the screen for one key: plain text, and the
-// terminal's sequences for moving the cursor (up, down, right) and erasing
-// (to the end of the screen); no other sequence.
+// What the editor writes to the screen for one key: plain text, CR, LF,
+// and the sequences of cursor_sequences.h for moving the cursor (up, down,
+// right) and erasing (to the end of the screen); no other sequence.
 struct EditorOutput {
   char bytes[8 * kEditorCapacity];
   size_t length = 0;

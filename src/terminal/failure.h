@@ -2,7 +2,7 @@
 // name a file that cannot be opened, read or written, standard output, or a
 // command line that makes no sense, and the status that goes with each.
 //
-// At the menu, one message on the screen, then status 1:
+// At the menu, one message on the console (standard output), then status 1:
 //
 //   Error opening NAME file.
 //   Error reading NAME file.
@@ -26,9 +26,14 @@
 #include <initializer_list>
 
 #include "platform/platform.h"
+#include "terminal/console.h"
 
 // Standard output, as a failed write names it.
 constexpr const char* kStandardOutput = "standard output";
+
+// How a command of the menu fails: the message on the console, then the
+// end, status 1.
+[[noreturn]] void failOnConsole(const char* message);
 
 // The menu's forms. The second takes the step from the file's failure (a
 // file that failed nowhere else failed at writing).

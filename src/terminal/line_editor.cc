@@ -1,9 +1,9 @@
-#include "platform/line_editor.h"
+#include "terminal/line_editor.h"
 
 #include <cstring>
 
 #include "text/char_width.h"
-#include "text/decimal.h"
+#include "text/cursor_sequences.h"
 #include "text/utf8.h"
 
 namespace {
@@ -18,15 +18,11 @@ void put(EditorOutput& out, const char* bytes, size_t length) {
 
 void put(EditorOutput& out, const char* text) { put(out, text, std::strlen(text)); }
 
-// ESC [ count final: a cursor movement.
-void putSequence(EditorOutput& out, size_t count, char final) {
-  char sequence[32] = "\x1b[";
-  size_t length = 2 + formatDecimal(static_cast<int64_t>(count), sequence + 2);
-  sequence[length++] = final;
-  put(out, sequence, length);
+// A cursor movement (cursor_sequences.h).
+void putCursorMove(EditorOutput& out, ScreenAction action, size_t count) {
+  char sequence[24];
+  put(out, sequence, writeCursorMove(action, count, sequence));
 }
-
-constexpr char kEraseToEnd[] = "\x1b[J";
 
 // ---------------------------------------------------------------- pieces
 
@@ -179,11 +175,11 @@ void noteReached(LineEditor& editor) {
 
 // Moves the terminal's cursor to `place`, a row on the screen.
 void moveTo(LineEditor& editor, ScreenPlace place, EditorOutput& out) {
-  if (place.row < editor.shown.row) putSequence(out, editor.shown.row - place.row, 'A');
-  if (place.row > editor.shown.row) putSequence(out, place.row - editor.shown.row, 'B');
+  if (place.row < editor.shown.row) putCursorMove(out, ScreenAction::up, editor.shown.row - place.row);
+  if (place.row > editor.shown.row) putCursorMove(out, ScreenAction::down, place.row - editor.shown.row);
   if (place.column != editor.shown.column) {
     put(out, "\r");
-    if (place.column > 0) putSequence(out, place.column, 'C');
+    if (place.column > 0) putCursorMove(out, ScreenAction::right, place.column);
   }
   editor.shown = place;
 }
@@ -226,9 +222,9 @@ void showCursor(LineEditor& editor, EditorOutput& out) {
 // nothing written scrolls the screen.
 void repaintBand(LineEditor& editor, EditorOutput& out) {
   const size_t screenRow = editor.shown.row - editor.hidden;
-  if (screenRow > 0) putSequence(out, screenRow, 'A');
+  if (screenRow > 0) putCursorMove(out, ScreenAction::up, screenRow);
   put(out, "\r");
-  put(out, kEraseToEnd);
+  put(out, kEraseToEndOfScreen);
   const size_t total = placeOf(editor, endOf(editor)).row + 1;
   const size_t cursorRow = placeOf(editor, textStart(editor) + editor.cursor).row;
   const size_t band = editor.rows > 1 ? editor.rows - 1 : 1;
@@ -290,7 +286,7 @@ void refreshFrom(LineEditor& editor, size_t from, EditorOutput& out) {
     return;
   }
   moveTo(editor, place, out);
-  put(out, kEraseToEnd);
+  put(out, kEraseToEndOfScreen);
   writePieces(editor, at, endOf(editor), out);
   showCursor(editor, out);
 }
@@ -301,7 +297,7 @@ void paintFromRowStart(LineEditor& editor, EditorOutput& out) {
   editor.shown = {0, 0};
   editor.lowest = 0;
   editor.hidden = 0;
-  put(out, kEraseToEnd);
+  put(out, kEraseToEndOfScreen);
   writePieces(editor, 0, endOf(editor), out);
   showCursor(editor, out);
 }
@@ -465,7 +461,7 @@ void resizeLine(LineEditor& editor, size_t columns, size_t rows, EditorOutput& o
   // there (a terminal stops the cursor at the top of the screen when the
   // prompt's row has scrolled away), and everything drawn again.
   const ScreenPlace place = placeOf(editor, textStart(editor) + editor.cursor);
-  if (place.row > 0) putSequence(out, place.row, 'A');
+  if (place.row > 0) putCursorMove(out, ScreenAction::up, place.row);
   put(out, "\r");
   paintFromRowStart(editor, out);
 }

@@ -1,0 +1,109 @@
+// The process from its start to its end: the console set up, the registry
+// of the files whose end the program settles, the one cut-back, and the
+// ways out, endProcess and the handlers of signals and console events
+// (which the system files install and which call settleHeldFiles).
+#include "platform/process.h"
+
+namespace {
+
+enum class Held : unsigned char { nothing, textFile, lock };
+
+struct Entry {
+  Held what = Held::nothing;
+  TextFile* file = nullptr;             // a text file
+  sys::Handle handle = sys::kNoHandle;  // the lock
+};
+
+// Changed only with the ways out held, so that a way out finds it whole.
+Entry registry[kMaxHeldFiles];
+
+int holds = 0;  // how deep holdWaysOut is nested (the main thread's own count)
+
+ConsoleUse startedFor = ConsoleUse::keyboard;
+
+bool hold(const Entry& held) {
+  holdWaysOut();
+  bool room = false;
+  for (Entry& entry : registry) {
+    if (entry.what != Held::nothing) continue;
+    entry = held;
+    room = true;
+    break;
+  }
+  releaseWaysOut();
+  return room;
+}
+
+void letGo(Held what, const TextFile* file, sys::Handle handle) {
+  holdWaysOut();
+  for (Entry& entry : registry) {
+    if (entry.what == what && entry.file == file && entry.handle == handle) entry = Entry{};
+  }
+  releaseWaysOut();
+}
+
+}  // namespace
+
+void startPlatform(ConsoleUse use) {
+  startedFor = use;
+  sys::start(use == ConsoleUse::keyboard);
+}
+
+ConsoleUse consoleUse() { return startedFor; }
+
+bool holdTextFile(TextFile& file) { return hold(Entry{Held::textFile, &file, sys::kNoHandle}); }
+
+bool holdLock(sys::Handle handle) { return hold(Entry{Held::lock, nullptr, handle}); }
+
+void letGoTextFile(TextFile& file) { letGo(Held::textFile, &file, sys::kNoHandle); }
+
+void letGoLock(sys::Handle handle) { letGo(Held::lock, nullptr, handle); }
+
+bool cutBackTo(sys::Handle handle, int64_t length) {
+  const int64_t size = sys::fileSize(handle);
+  if (size < 0) return false;
+  if (size > length && !sys::truncateFile(handle, length)) return false;
+  return sys::syncFile(handle);
+}
+
+void holdWaysOut() {
+  if (holds++ == 0) sys::blockWaysOut();
+}
+
+void releaseWaysOut() {
+  if (--holds == 0) sys::unblockWaysOut();
+}
+
+void sys::settleHeldFiles() {
+  for (const Entry& entry : registry) {
+    if (entry.what != Held::textFile) continue;
+    const TextFile& file = *entry.file;
+    if (file.mode == FileMode::appendAllOrNothing) {
+      // Cut back and synced before the journal goes: the journal stays
+      // until the file no longer needs it.
+      if (cutBack(file) && file.journaled) deleteFile(kJournalName);
+    } else if (file.mode == FileMode::temporary) {
+      deleteFile(file.name);
+    }
+  }
+  for (const Entry& entry : registry) {
+    if (entry.what == Held::lock) unlockFile(entry.handle);
+  }
+}
+
+void endProcess(int status) {
+  // One way out: a signal or a console event that comes now waits, and the
+  // process ends with `status` once its files are settled.
+  holdWaysOut();
+  for (Entry& entry : registry) {
+    if (entry.what != Held::textFile) continue;
+    TextFile& file = *entry.file;
+    if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
+      abandonTextFile(file);  // unfinished: as it was before
+    } else {
+      closeTextFile(file);
+    }
+  }
+  unlockFolder();
+  sys::exitNow(status);
+}
