@@ -59,21 +59,21 @@ tests: ReadTickInput|ScanDecimal
 
 fault: the fsync of a record dropped
 file: src/platform/text_file.cc
-text: bool written = sys::writeOnce(file.handle, file.buffer, length) && sys::syncFile(file.handle);
-with: bool written = sys::writeOnce(file.handle, file.buffer, length);
+text: bool written = sys::writeOnce(file.handle, file.buffer, length, writeAtOf(file.mode)) && sys::syncFile(file.handle);
+with: bool written = sys::writeOnce(file.handle, file.buffer, length, writeAtOf(file.mode));
 tests: ^durability$
 
 fault: no cut-back after a failed commit
 file: src/platform/text_file.cc
-text: if (before >= 0) sys::truncateFile(file.handle, before);
+text: if (before >= 0) cutBackTo(file.handle, before);
 with: (void)before;
-tests: EntryDialogue.FailuresEndTheProgramWithStatus1
+tests: EntryDialogue.FailuresEndTheProgramWithStatus1|FailedWritesAreReportedAndLeaveNothingBehind
 
 fault: SIGFPE dropped from the signals that restore the terminal
 file: src/platform/system_posix.cc
 text: {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}
 with: {SIGSEGV, SIGBUS, SIGILL, SIGABRT}
-tests: ^terminal$
+tests: ^terminal$|TheEndOfTheProcessCutsBackUnfinishedFiles
 
 fault: SIGUSR1 dropped from the signals that take the way out
 file: src/platform/system_posix.cc
@@ -124,9 +124,9 @@ with: if (ok) whole = true;
 tests: ^faults$
 
 fault: the ways out leave files to remove behind
-file: src/platform/guarded_files.cc
-text: if (whole && guard.removeName != nullptr) deleteFile(guard.removeName);
-with: (void)whole;
+file: src/platform/process.cc
+text: if (cutBack(file) && file.journaled) deleteFile(kJournalName);
+with: (void)cutBack(file);
 tests: TheEndOfTheProcessCutsBackUnfinishedFiles|Chart
 
 fault: a control byte typed at a terminal left out of the line
@@ -266,6 +266,24 @@ file: src/text/text_writer.h
 text: if (writer.drain == nullptr) return;  // the rest is left off
 with: return;
 tests: TextWriter|Chart.FixedLogsGiveTheExpectedCharts
+
+fault: the registry takes a file beyond its limit
+file: src/platform/process.cc
+text: return room;
+with: return true;
+tests: OneFileMoreThanTheProgramHoldsIsNotOpened
+
+fault: an overlong sequence's last bytes taken as characters
+file: src/terminal/key_decoder.cc
+text: decoder.count = 2;<NL>    decoder.overlong = true;
+with: decoder.count = 0;
+tests: KeyDecoder|LineEditor|FuzzCorpus.Typing
+
+fault: a cut-back makes a file longer
+file: src/platform/process.cc
+text: if (size > length && !sys::truncateFile(handle, length)) return false;
+with: if (!sys::truncateFile(handle, length)) return false;
+tests: ACutBackNeverMakesAFileLonger
 TABLE
 
 # The rows, one per line: name, file, text, replacement, tests, split by
