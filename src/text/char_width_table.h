@@ -3,6 +3,7 @@
 // do not edit. char_width.h looks characters up here.
 #pragma once
 
+// clang-format off
 struct CodePointRange {
   char32_t first;
   char32_t last;
@@ -112,3 +113,4 @@ constexpr CodePointRange kWideRanges[] = {
     {0x1FA90, 0x1FABD}, {0x1FABF, 0x1FAC5}, {0x1FACE, 0x1FADB}, {0x1FAE0, 0x1FAE8}, {0x1FAF0, 0x1FAF8},
     {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
+// clang-format on

@@ -129,6 +129,7 @@ def main():
     print("// do not edit. char_width.h looks characters up here.")
     print("#pragma once")
     print()
+    print("// clang-format off")
     print("struct CodePointRange {")
     print("  char32_t first;")
     print("  char32_t last;")
@@ -140,6 +141,7 @@ def main():
     print()
     print("// Characters that take two columns.")
     print(table("kWideRanges", ranges(wide)))
+    print("// clang-format on")
 
 
 if __name__ == "__main__":
