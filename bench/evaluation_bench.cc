@@ -51,7 +51,9 @@ Sample runIn(const std::string& dir, std::vector<std::string> argv, const std::s
   struct rusage usage;
   wait4(child, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  auto toSeconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
   return {seconds, toSeconds(usage.ru_utime), toSeconds(usage.ru_stime), usage.ru_maxrss};
 }
 
@@ -103,8 +105,8 @@ int main(int argc, char** argv) {
   // system then also frees the old blocks. Ratios are medians of the ratio
   // within each round, whose two runs meet the same state of this machine,
   // whose timings wander.
-  std::printf("%10s %10s %10s %10s %12s %8s %8s %12s %12s %12s\n", "records", "log bytes", "files", "cp",
-              "evaluation", "ratio", "ratio*", "eval user", "eval system", "peak memory");
+  std::printf("%10s %10s %10s %10s %12s %8s %8s %12s %12s %12s\n", "records", "log bytes", "files", "cp", "evaluation",
+              "ratio", "ratio*", "eval user", "eval system", "peak memory");
   for (long records : lengths) {
     makeLog(dir + "/TICK.PRN", records);
     auto logBytes = std::filesystem::file_size(dir + "/TICK.PRN");
@@ -158,10 +160,10 @@ int main(int argc, char** argv) {
     chartRatios.push_back(chartTimes.back() / evalTimes.back());
     checkRatios.push_back(checkTimes.back() / evalTimes.back());
   }
-  std::printf("\n%10ld records: evaluation %.1f ms, chart %.1f ms (%.2fx), check %.1f ms (%.2fx); CHART.SVG %ju bytes\n",
-              records, median(evalTimes) * 1e3, median(chartTimes) * 1e3, median(chartRatios),
-              median(checkTimes) * 1e3, median(checkRatios),
-              static_cast<uintmax_t>(std::filesystem::file_size(dir + "/CHART.SVG")));
+  std::printf(
+      "\n%10ld records: evaluation %.1f ms, chart %.1f ms (%.2fx), check %.1f ms (%.2fx); CHART.SVG %ju bytes\n",
+      records, median(evalTimes) * 1e3, median(chartTimes) * 1e3, median(chartRatios), median(checkTimes) * 1e3,
+      median(checkRatios), static_cast<uintmax_t>(std::filesystem::file_size(dir + "/CHART.SVG")));
   std::printf("(x: median of the ratios to the evaluation within each round)\n");
   std::filesystem::remove_all(dir);
   return 0;

@@ -31,7 +31,7 @@ int main() {
   for (std::thread& thread : threads) thread.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("trend sweep: 4294967296 pairs, %s, %ld mismatches, %.1f s on %u threads\n",
-              kHaveExtendedPrecision ? "decimal rule and 64-bit-significand arithmetic" : "decimal rule", mismatches.load(),
-              seconds, count);
+              kHaveExtendedPrecision ? "decimal rule and 64-bit-significand arithmetic" : "decimal rule",
+              mismatches.load(), seconds, count);
   return mismatches == 0 ? 0 : 1;
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#define FUZZ_CHECK(condition, what)                                         \
-  do {                                                                      \
-    if (!(condition)) {                                                     \
+#define FUZZ_CHECK(condition, what)                                           \
+  do {                                                                        \
+    if (!(condition)) {                                                       \
       std::fprintf(stderr, "fuzz check failed: %s (%s)\n", what, #condition); \
-      std::abort();                                                         \
-    }                                                                       \
+      std::abort();                                                           \
+    }                                                                         \
   } while (0)
 
 namespace fuzz {

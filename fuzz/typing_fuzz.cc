@@ -22,7 +22,11 @@ constexpr size_t kHeader = 5;
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 const char* const kPrompts[] = {
-    "", "P> ", "Date (mm/dd/yy), (E)xit: ", "Tick (ie; 300 or -300): ", "\xE6\x97\xA5\xE6\x9C\xAC> ",
+    "",
+    "P> ",
+    "Date (mm/dd/yy), (E)xit: ",
+    "Tick (ie; 300 or -300): ",
+    "\xE6\x97\xA5\xE6\x9C\xAC> ",
     "Input Number of Selection(1-4): and a prompt long enough to wrap on a narrow screen ",
 };
 

@@ -1,7 +1,6 @@
 // zephalon chart, run end to end: the charts of fixed logs byte for byte,
 // any length of log, and the failures, which leave an earlier chart whole.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,11 +74,11 @@ TEST(Chart, StaysSmallHoweverLongTheLog) {
 TEST(Chart, FailuresLeaveTheEarlierChartWhole) {
   struct Case {
     const char* name;
-    const char* log;       // "missing", "unreadable", or the bytes
-    bool temporaryInWay;   // a directory named CHART.TMP
-    long long limit;       // a file-size limit (a full disk), or -1
+    const char* log;      // "missing", "unreadable", or the bytes
+    bool temporaryInWay;  // a directory named CHART.TMP
+    long long limit;      // a file-size limit (a full disk), or -1
     int status;
-    const char* error;     // what standard error starts with
+    const char* error;  // what standard error starts with
   } cases[] = {
       {"no log", "missing", false, -1, 2, "zephalon: cannot open TICK.PRN: No such file or directory\n"},
       {"a read error", "unreadable", false, -1, 2, "zephalon: cannot read TICK.PRN: Input/output error\n"},

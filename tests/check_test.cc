@@ -1,7 +1,6 @@
 // zephalon check, run end to end: the lines it names, the message for each,
 // the lines it leaves alone, its summary and its exit status.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,18 +20,17 @@ TEST(Check, NamesEachSuspectLine) {
   } cases[] = {
       {"01/02/93   -45\r\n", ""},
       {"01/02/1993   7\r\n", ""},
-      {"  01/02/93 \t 7  \r\n", ""},           // any white space around the words
-      {"02/29/92   7\r\n", ""},                // a leap year
-      {"12/31/93   7\r\n", ""},                // the last day of the year
-      {"02/29/00   7\r\n", ""},                // 2000, a leap year of the Gregorian calendar
-      {"01/02/93   +300\r\n", ""},             // the value it shows
-      {"01/02/93   7\n", ""},                  // LF alone is a line end too
+      {"  01/02/93 \t 7  \r\n", ""},  // any white space around the words
+      {"02/29/92   7\r\n", ""},       // a leap year
+      {"12/31/93   7\r\n", ""},       // the last day of the year
+      {"02/29/00   7\r\n", ""},       // 2000, a leap year of the Gregorian calendar
+      {"01/02/93   +300\r\n", ""},    // the value it shows
+      {"01/02/93   7\n", ""},         // LF alone is a line end too
       {"\r\n", "an empty line: a record without date or tick"},
       {"   \t\r\n", "a blank line: a record without date or tick"},
       {"01/02/93\r\n", "only one word: no tick"},
       {"01/02/93   7   x\r\n", "more than two words: 'x' and what follows is ignored"},
-      {"01/02/1993xy   7\r\n",
-       "a first word of 12 characters is read as the date '01/02/1993x' and the tick 'y'"},
+      {"01/02/1993xy   7\r\n", "a first word of 12 characters is read as the date '01/02/1993x' and the tick 'y'"},
       {"01/02/93   12345678\r\n", "the tick '12345678' is cut to '1234567'; the tick '1234567' is read as -10617"},
       {std::string(83, 'x') + "\r\n", "a line of 83 characters is read as 2 records"},
       {"1/2/93   7\r\n", "the date '1/2/93' does not have the form mm/dd/yy"},
@@ -50,8 +48,10 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/93\r   7\r\n", "a carriage return without its line feed"},
       {std::string("01/02/93   7\0x\r\n", 16), "a zero byte: nothing after it is read"},
       {"01/02/93   7\x07\r\n", "the tick '7?' is read as 7; a control byte 07h"},
-      {"01/02/93   7\x1A" "more\r\n", "an end mark (1Ah) hides the rest of the file from the evaluation"},
-      {"01/02/93   7\r\n\x1A", ""},            // an old editor's end mark at the very end
+      {"01/02/93   7\x1A"
+       "more\r\n",
+       "an end mark (1Ah) hides the rest of the file from the evaluation"},
+      {"01/02/93   7\r\n\x1A", ""},  // an old editor's end mark at the very end
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -139,8 +139,9 @@ TEST(Check, AFileSizeLimitOnItsOutput) {
   options.fileSizeLimit = 100;
   RunResult run = runProgram("", {"check"}, options);
   EXPECT_EQ(run.status, 2);
-  const std::string findings = "TICK.PRN:1: an empty line: a record without date or tick\n"
-                               "TICK.PRN:2: an empty line: a record without date or tick\n";
+  const std::string findings =
+      "TICK.PRN:1: an empty line: a record without date or tick\n"
+      "TICK.PRN:2: an empty line: a record without date or tick\n";
   EXPECT_EQ(dir.read("findings"), findings.substr(0, 100));
   if (!windowsProgram()) {
     EXPECT_EQ(run.err, "zephalon: cannot write standard output: File too large\n");  // wine words it otherwise

@@ -41,8 +41,8 @@
 // 1; the program is then ended too. Status 2: a step is not understood, or
 // there is no console or no program.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,8 +141,7 @@ void showWindow() {
     say("\n");
   }
   char cursor[64];
-  std::snprintf(cursor, sizeof cursor, "cursor at %d,%d\n", info.dwCursorPosition.X,
-                info.dwCursorPosition.Y - at.top);
+  std::snprintf(cursor, sizeof cursor, "cursor at %d,%d\n", info.dwCursorPosition.X, info.dwCursorPosition.Y - at.top);
   say(cursor);
 }
 
@@ -187,10 +186,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {L"enter", VK_RETURN, L'\r'}, {L"esc", VK_ESCAPE, 0x1B},  {L"tab", VK_TAB, L'\t'},
-    {L"backspace", VK_BACK, 0x08}, {L"delete", VK_DELETE, 0}, {L"home", VK_HOME, 0},
-    {L"end", VK_END, 0},           {L"left", VK_LEFT, 0},     {L"right", VK_RIGHT, 0},
-    {L"up", VK_UP, 0},             {L"down", VK_DOWN, 0},
+    {L"enter", VK_RETURN, L'\r'}, {L"esc", VK_ESCAPE, 0x1B}, {L"tab", VK_TAB, L'\t'}, {L"backspace", VK_BACK, 0x08},
+    {L"delete", VK_DELETE, 0},    {L"home", VK_HOME, 0},     {L"end", VK_END, 0},     {L"left", VK_LEFT, 0},
+    {L"right", VK_RIGHT, 0},      {L"up", VK_UP, 0},         {L"down", VK_DOWN, 0},
 };
 
 bool sendKey(WORD virtualKey, wchar_t character, DWORD modifiers, WORD repeats) {
@@ -396,7 +394,7 @@ Result runStep(wchar_t* step) {
     if (!parseNumber(argument, row, 10) || row < 1) return Result::badStep;
     const wchar_t* want = equals + 1;
     return waitUntil([&] { return rowReads(static_cast<int>(row) - 1, want); }) ? Result::passed
-                                                                                 : failed("the row never read so");
+                                                                                : failed("the row never read so");
   }
   if (is(L"cursor")) {
     wchar_t* comma = std::wcschr(argument, L',');
@@ -449,8 +447,8 @@ int main() {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   consoleInput = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                              OPEN_EXISTING, 0, nullptr);
-  consoleScreen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              &inherited, OPEN_EXISTING, 0, nullptr);
+  consoleScreen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, nullptr);
   DWORD mode = 0;
   if (consoleInput == INVALID_HANDLE_VALUE || consoleScreen == INVALID_HANDLE_VALUE ||
       !GetConsoleMode(consoleInput, &mode)) {

@@ -1,6 +1,5 @@
 // The tick entry dialogue, run end to end through pipes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,8 +94,8 @@ TEST(EntryDialogue, LongLinesAreConsumedWhole) {
   // The rest of an over-long line must not become the next answer.
   std::string longDate = "01/02/90" + std::string(200, '9') + "\n";
   RunResult run = dialogue(longDate + "01/02/90\n3000000000\n01/04/90\n9\n");
-  EXPECT_EQ(run.out, screen(kDatePrompt + kDateError + kDatePrompt + kTickPrompt + kTickError + kDatePrompt +
-                            kTickPrompt));
+  EXPECT_EQ(run.out,
+            screen(kDatePrompt + kDateError + kDatePrompt + kTickPrompt + kTickError + kDatePrompt + kTickPrompt));
   EXPECT_EQ(dir.read("TICK.PRN"), "01/04/90   9\r\n");
 }
 
@@ -113,8 +112,8 @@ TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
     const char* input;
     const char* log;
   } cases[] = {
-      {"101/02/90\n5\n", "01/02/90   5\r\n"},                         // at the date prompt
-      {"101/02/90\n5\n01/03/90\n", "01/02/90   5\r\n"},               // at the tick prompt
+      {"101/02/90\n5\n", "01/02/90   5\r\n"},                             // at the date prompt
+      {"101/02/90\n5\n01/03/90\n", "01/02/90   5\r\n"},                   // at the tick prompt
       {"101/02/90\n5\n01/03/90\n6", "01/02/90   5\r\n01/03/90   6\r\n"},  // last line without LF
   };
   for (const Case& c : cases) {
@@ -141,7 +140,11 @@ TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
       {"01/01/90   5", "", "01/01/90   5"},
       {"01/01/90   5\r", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},  // only the LF it lacks
       // An end mark inside the file is the user's business and stays.
-      {"a\x1A" "b\r\n", "01/02/90\n6\n", "a\x1A" "b\r\n01/02/90   6\r\n"},
+      {"a\x1A"
+       "b\r\n",
+       "01/02/90\n6\n",
+       "a\x1A"
+       "b\r\n01/02/90   6\r\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -1,6 +1,5 @@
 // The evaluation, menu choice 2, run end to end through pipes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -36,8 +35,8 @@ std::string dateOf(int day) {
 
 // The 24-record log whose values are known step by step, and three more
 // records for a later run.
-const std::vector<int> kTicks = {-500, 0,   0,   0,   0,    0,   0,   0,   0,  500, 200, -100, 400, 300,
-                                 -200, 100, 600, 500, -300, 0,   250, 450, -50, 350, 100, -400, 300};
+const std::vector<int> kTicks = {-500, 0,   0,   0,   0,    0, 0,   0,   0,   500, 200, -100, 400, 300,
+                                 -200, 100, 600, 500, -300, 0, 250, 450, -50, 350, 100, -400, 300};
 
 std::string log(size_t records) {
   std::string bytes;
@@ -83,18 +82,21 @@ TEST(Evaluation, TheTwentyFourRecordLogExactly) {
 
 TEST(Evaluation, OddLinesFillTheWindowsByTheReadingRules) {
   std::string longWord = "ABCDEFGHIJKLMNOPQRSTUVWXYZ 9";
-  std::string bytes = "\r\n"                                // blank first line
-                      "01/02/93   2\r\n"                    //
-                      "01/03/93\t\t3\r\n"                   // tabs
-                      "01/0\r4/93   4\r\n"                  // CR inside a line
-                      "01/05/1993x   1234567890\r\n"        // 11 and 7 characters
-                      + longWord + "\r\n"                   // word over 11
-                      "\r\n"                                // blank 7th line
-                      "lonely\r\n"                          // one word
-                      + std::string("01/09/93\0 7\r\n", 13) // zero byte
-                      + std::string(83, 'x') + "\r\n"       // 83 characters: two records
-                      + std::string(100, 'y') + "\r\n"      // 100: pieces of 83 and 17
-                      "01/13/93   5";                       // no line end
+  std::string bytes =
+      "\r\n"                          // blank first line
+      "01/02/93   2\r\n"              //
+      "01/03/93\t\t3\r\n"             // tabs
+      "01/0\r4/93   4\r\n"            // CR inside a line
+      "01/05/1993x   1234567890\r\n"  // 11 and 7 characters
+      + longWord +
+      "\r\n"                                 // word over 11
+      "\r\n"                                 // blank 7th line
+      "lonely\r\n"                           // one word
+      + std::string("01/09/93\0 7\r\n", 13)  // zero byte
+      + std::string(83, 'x') + "\r\n"        // 83 characters: two records
+      + std::string(100, 'y') +
+      "\r\n"           // 100: pieces of 83 and 17
+      "01/13/93   5";  // no line end
   ScratchDir dir;
   dir.write("TICK.PRN", bytes);
   evaluate();
@@ -120,7 +122,10 @@ TEST(Evaluation, TheRingCarriesOverBetweenEvaluationsOfOneRun) {
   ScratchDir dir;
   dir.write("TICK.PRN", log(24));
   // Evaluate, add records 25 to 27 through the dialogue, evaluate again.
-  RunResult run = runProgram("2" "101/25/93\n100\n01/26/93\n-400\n01/27/93\n300\nE\n" "24");
+  RunResult run = runProgram(
+      "2"
+      "101/25/93\n100\n01/26/93\n-400\n01/27/93\n300\nE\n"
+      "24");
   EXPECT_EQ(run.status, 52);
   EXPECT_EQ(dir.read("SPRDSHT.FIL"),
             "0.7332\r\n"
@@ -136,7 +141,10 @@ TEST(Evaluation, TheRingCarriesOverBetweenEvaluationsOfOneRun) {
 TEST(Evaluation, AShortFirstEvaluationStartsTheNextOneEarly) {
   ScratchDir dir;
   dir.write("TICK.PRN", log(21));
-  runProgram("2" "101/22/93\n450\n01/23/93\n-50\n01/24/93\n350\nE\n" "24");
+  runProgram(
+      "2"
+      "101/22/93\n450\n01/23/93\n-50\n01/24/93\n350\nE\n"
+      "24");
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.0000\r\n1.0000\r\n0.7332\r\n");
 }
 
@@ -154,7 +162,11 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
       {24, "1.5000\r\n\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "1.5000\x1A\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "\x1A", "0.7332\r\n"},
-      {24, "1.5\x1A" "2\r\n", "1.5\x1A" "2\r\n0.7332\r\n"},  // a mark inside stays
+      {24,
+       "1.5\x1A"
+       "2\r\n",
+       "1.5\x1A"
+       "2\r\n0.7332\r\n"},  // a mark inside stays
       {5, "1.5000", "1.5000"},
       {5, "1.5000\x1A", "1.5000\x1A"},
   };
@@ -172,16 +184,14 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
 // makes neither when it was missing.
 TEST(Evaluation, AFileThatCannotBeOpenedChangesNothing) {
   struct Case {
-    const char* name;     // the file in the way
+    const char* name;      // the file in the way
     const char* obstacle;  // "missing", "directory", "dangling link", a device, "fifo"
     bool planted;          // OUTPUT and SPRDSHT.FIL there before
   } cases[] = {
-      {"TICK.PRN", "missing", true},          {"TICK.PRN", "missing", false},
-      {"TICK.PRN", "directory", true},        {"TICK.PRN", "/dev/zero", false},
-      {"TICK.PRN", "fifo", true},             {"SPRDSHT.FIL", "directory", true},
-      {"SPRDSHT.FIL", "dangling link", false}, {"SPRDSHT.FIL", "/dev/null", true},
-      {"SPRDSHT.FIL", "fifo", false},          {"OUTPUT", "directory", false},
-      {"OUTPUT", "directory", true},           {"OUTPUT", "/dev/zero", false},
+      {"TICK.PRN", "missing", true},           {"TICK.PRN", "missing", false},     {"TICK.PRN", "directory", true},
+      {"TICK.PRN", "/dev/zero", false},        {"TICK.PRN", "fifo", true},         {"SPRDSHT.FIL", "directory", true},
+      {"SPRDSHT.FIL", "dangling link", false}, {"SPRDSHT.FIL", "/dev/null", true}, {"SPRDSHT.FIL", "fifo", false},
+      {"OUTPUT", "directory", false},          {"OUTPUT", "directory", true},      {"OUTPUT", "/dev/zero", false},
       {"OUTPUT", "/dev/full", true},           {"OUTPUT", "fifo", false},
   };
   for (const Case& c : cases) {
@@ -226,7 +236,7 @@ TEST(Evaluation, AFileThatCannotBeWrittenIsNamedAndTheSeriesTakenOff) {
     long long limit;
     std::string sheetBefore;
   } cases[] = {
-      {"OUTPUT", 300, "1.5000\r\n"},  // the report of 547 bytes meets it
+      {"OUTPUT", 300, "1.5000\r\n"},    // the report of 547 bytes meets it
       {"SPRDSHT.FIL", 602, oldValues},  // the report stays below, the first value meets it
   };
   for (const Case& c : cases) {
@@ -277,7 +287,8 @@ TEST(Evaluation, RunningOutOfDescriptorsAtEachOpen) {
     }
     EXPECT_EQ(run.status, 1) << what;
     // Before the menu (the journal cannot even be looked for) or after it.
-    const std::string message = run.out.rfind(kMenuText, 0) == 0 ? run.out.substr(std::string(kMenuText).size()) : run.out;
+    const std::string message =
+        run.out.rfind(kMenuText, 0) == 0 ? run.out.substr(std::string(kMenuText).size()) : run.out;
     EXPECT_TRUE(message.rfind("Error opening ", 0) == 0 || message.rfind("Error writing ", 0) == 0) << what << message;
     EXPECT_EQ(dir.read("TICK.PRN"), log(24)) << what;
     EXPECT_EQ(dir.read("SPRDSHT.FIL"), "") << what;  // none, or made and left empty by a later failure

@@ -1,9 +1,8 @@
 // One writer at a time in a folder, run end to end: copies of the program
 // started together, and a lock held by the test itself, as another copy
 // would hold it.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -154,7 +153,7 @@ TEST(FolderLock, AWaitIsSaidOnceAndOnlyWhenItWaits) {
   Started evaluation = startProgram("24");
   EXPECT_TRUE(saysItWaits(evaluation));
   EXPECT_EQ(dir.read("OUTPUT"), "changed");  // nothing touched while it waits
-  close(held);  // the lock goes
+  close(held);                               // the lock goes
   RunResult run = waitFor(evaluation);
   EXPECT_EQ(run.status, 52);
   EXPECT_EQ(run.err, kWaiting);

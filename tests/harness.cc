@@ -25,11 +25,12 @@ bool windowsProgram() { return std::string(kPrinterFile) == "PRINTER.TXT"; }
 ScratchDir::ScratchDir() {
   // A name no other test, in this process or another, is using.
   static std::atomic<unsigned> made{0};
-  static const unsigned long long process = std::random_device{}() ^
+  static const unsigned long long process =
+      std::random_device{}() ^
       static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0;; ++attempt) {
-    std::filesystem::path candidate = std::filesystem::temp_directory_path() /
-        ("zephalon-" + std::to_string(process) + "-" + std::to_string(made++));
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("zephalon-" + std::to_string(process) + "-" + std::to_string(made++));
     std::error_code error;
     if (std::filesystem::create_directory(candidate, error)) {
       path_ = candidate.string();

@@ -21,8 +21,8 @@ TEST(Menu, EveryEndIsStatus52) {
     bool withFiles;  // a log and a report there first
     int menus;       // the menus shown, where nothing else is (0: not looked at)
   } cases[] = {
-      {"4", false, 1}, {"", false, 1}, {"x", false, 2},  {"4", true, 1},  {"", true, 1},
-      {"x", true, 2},  {"1", true, 0}, {"2", true, 0},  {"3", true, 0},  {"12", true, 0},
+      {"4", false, 1}, {"", false, 1}, {"x", false, 2}, {"4", true, 1}, {"", true, 1},
+      {"x", true, 2},  {"1", true, 0}, {"2", true, 0},  {"3", true, 0}, {"12", true, 0},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -1,6 +1,5 @@
 // Report printing, menu choice 3, run end to end through pipes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,8 @@ RunResult print() { return runProgram("34"); }
 TEST(Printing, EvaluatedReportGoesOutFieldByField) {
   ScratchDir dir;
   std::string log;
-  for (int day = 1; day <= 24; ++day) log += "01/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/93   300\r\n";
+  for (int day = 1; day <= 24; ++day)
+    log += "01/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/93   300\r\n";
   dir.write("TICK.PRN", log);
   RunResult run = runProgram("234");
   EXPECT_EQ(run.status, 52);
@@ -40,13 +40,18 @@ TEST(Printing, OddReportFiles) {
       {"empty", "", ""},
       {"header only", "   Date        Tick   Indicator\r\n", columns("       Date    Tick Indicator")},
       {"no last line end", "a b c", columns("          a       b         c")},
-      {"fewer fields after three", "a b c\r\nd\r\n", columns("          a       b         c") + columns("          d                  ")},
+      {"fewer fields after three", "a b c\r\nd\r\n",
+       columns("          a       b         c") + columns("          d                  ")},
       {"58 characters", std::string(58, 'x') + "\r\n", columns("xxxxxxxxxxx xxxxxxx xxxxxxxxx")},
       {"59 characters", std::string(59, 'x') + "\r\n", columns("xxxxxxxxxxx xxxxxxx xxxxxxxxx") + kBlankLine},
       {"60 characters", std::string(60, 'x') + "\r\n",
        columns("xxxxxxxxxxx xxxxxxx xxxxxxxxx") + columns("          x                  ")},
-      {"end mark", "a\r\n\x1A" "b\r\n", columns("          a                  ")},
-      {"zero byte", std::string("a\0b c\r\nd\r\n", 9), columns("          a                  ") + columns("          d                  ")},
+      {"end mark",
+       "a\r\n\x1A"
+       "b\r\n",
+       columns("          a                  ")},
+      {"zero byte", std::string("a\0b c\r\nd\r\n", 9),
+       columns("          a                  ") + columns("          d                  ")},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -71,8 +71,8 @@ TEST(TerminalInput, EveryLineEndIsOneEnter) {
   const Outcome pipe = throughAPipe(lines);
   EXPECT_TRUE(pipe.messages.empty());
   for (const char* enter : {"\r", "\n", "\r\n"}) {
-    expectSame(atATerminal(lines, enter), pipe, std::string("Enter as ") + (enter[0] == '\r' ? "CR" : "LF") +
-                                                     (enter[1] == '\n' ? " LF" : ""));
+    expectSame(atATerminal(lines, enter), pipe,
+               std::string("Enter as ") + (enter[0] == '\r' ? "CR" : "LF") + (enter[1] == '\n' ? " LF" : ""));
   }
 }
 
@@ -86,8 +86,8 @@ TEST(TerminalInput, ATerminalWithoutCursorControlGetsNoEscapeSequence) {
   struct Case {
     const char* term;
     bool cursorControl;
-  } cases[] = {{nullptr, false}, {"", false}, {"dumb", false}, {"emacs", false}, {"cons25", false},
-               {"xterm", true},  {"screen", true}};
+  } cases[] = {{nullptr, false},  {"", false},     {"dumb", false}, {"emacs", false},
+               {"cons25", false}, {"xterm", true}, {"screen", true}};
   for (const Case& c : cases) {
     const std::string name = c.term == nullptr ? "TERM unset" : std::string("TERM=") + c.term;
     ScratchDir dir;

@@ -73,8 +73,8 @@ std::string shownAs(const std::string& text) {
       continue;
     }
     char32_t codePoint = 0;
-    const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i,
-                                     codePoint);
+    const size_t length =
+        decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i, codePoint);
     if (length == 0 || (codePoint >= 0x80 && codePoint < 0xA0)) {
       shown += '?';
       i += length == 0 ? 1 : length;
@@ -89,8 +89,8 @@ std::string shownAs(const std::string& text) {
 std::string screenFault(const Session& session, const std::vector<std::string>* above) {
   const Terminal& terminal = session.terminal;
   const std::string text = session.line();
-  Picture picture = pictureOf(terminal.columns, session.prompt, shownAs(text),
-                              shownAs(text.substr(0, session.editor.cursor)));
+  Picture picture =
+      pictureOf(terminal.columns, session.prompt, shownAs(text), shownAs(text.substr(0, session.editor.cursor)));
   if (session.status == EditStatus::done) {
     // Enter leaves the cursor at the start of the row after the line, as
     // the terminal's own line mode would.
@@ -144,4 +144,3 @@ std::string screenFault(const Session& session, const std::vector<std::string>* 
   }
   return "";
 }
-

@@ -155,8 +155,8 @@ struct Terminal {
     for (size_t i = 0; i < text.size();) {
       if (static_cast<unsigned char>(text[i]) < 0x20) return noteFault("a control byte sent to the screen");
       char32_t codePoint = 0;
-      const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i,
-                                       codePoint);
+      const size_t length =
+          decodeUtf8(reinterpret_cast<const unsigned char*>(text.data() + i), text.size() - i, codePoint);
       if (length == 0) return noteFault("a byte that is no character sent to the screen");
       putCharacter(text.substr(i, length), characterColumns(codePoint));
       i += length;

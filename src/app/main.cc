@@ -12,7 +12,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: zephalon [COMMAND]\n"
-    "zephalon " ZEPHALON_VERSION ": follow one daily market reading, the tick, in TICK.PRN.\n"
+    "zephalon " ZEPHALON_VERSION
+    ": follow one daily market reading, the tick, in TICK.PRN.\n"
     "\n"
     "With no command, the menu: add readings, evaluate them into OUTPUT and\n"
     "SPRDSHT.FIL, print the report.\n"

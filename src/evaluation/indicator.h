@@ -43,7 +43,7 @@ inline IndicatorValue smoothChanges(const int16_t (&changeRing)[5], int16_t chan
 // Stores in `state` the change ending at totalHistory[k]; once five changes
 // are held, returns the indicator value they give.
 inline IndicatorValue recordChange(EvaluationState& state, const int16_t (&totalHistory)[6], int16_t k) {
-  constexpr int64_t kEmissionStart = 5;  // values once changeCount >= 5
+  constexpr int64_t kEmissionStart = 5;    // values once changeCount >= 5
   const int partner = k == 5 ? 0 : k + 1;  // the total of five direction steps ago
   state.changeRing[state.changePos] = static_cast<int16_t>(totalHistory[k] - totalHistory[partner]);
   state.changePos = state.changePos == 4 ? 0 : static_cast<int16_t>(state.changePos + 1);

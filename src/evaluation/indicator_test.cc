@@ -77,7 +77,7 @@ std::string valuesOf(const std::vector<Seen>& seen) {
 }
 
 // The 24-record log: a seed of 0, then the ticks the steps move by.
-const std::vector<int16_t> kTwentyFour = {-500, 0,   0,  0,   0,   0,   0,    0,   0,   500, 200, -100,
+const std::vector<int16_t> kTwentyFour = {-500, 0,   0,    0,   0,   0,   0,    0, 0,   500, 200, -100,
                                           400,  300, -200, 100, 600, 500, -300, 0, 250, 450, -50, 350};
 
 std::vector<int16_t> times(size_t count, int16_t tick) { return std::vector<int16_t>(count, tick); }
@@ -107,7 +107,7 @@ TEST(IndicatorText, Examples) {
   struct Case {
     int sum, oldest;
     const char* text;
-  } cases[] = {{3, 1, "0.7332"},   {3, -1, "0.0672"}, {0, 0, "0.0000"},  {25, 5, "5.0000"},
+  } cases[] = {{3, 1, "0.7332"},     {3, -1, "0.0672"},  {0, 0, "0.0000"},  {25, 5, "5.0000"},
                {-25, -5, "-5.0000"}, {1, -1, "-0.1996"}, {-1, 1, "0.1996"}, {5, 5, "2.3320"}};
   for (const Case& c : cases) {
     char text[16];
@@ -163,13 +163,12 @@ TEST(EvaluationPass, ValuesOfEachPassInOneRunOfTheProgram) {
   struct Case {
     const char* name;
     std::vector<std::vector<int16_t>> logs;  // one pass over each, in turn
-    std::vector<std::string> values;        // what each pass writes
+    std::vector<std::string> values;         // what each pass writes
   } cases[] = {
       {"the 24-record log", {kTwentyFour}, {"0.7332\r\n"}},
       {"the ring carries over to the next pass",
        {kTwentyFour, joined(kTwentyFour, {100, -400, 300})},
-       {"0.7332\r\n",
-        "0.7332\r\n0.7332\r\n0.7332\r\n0.0672\r\n0.7332\r\n0.7332\r\n0.7332\r\n0.4664\r\n"}},
+       {"0.7332\r\n", "0.7332\r\n0.7332\r\n0.7332\r\n0.0672\r\n0.7332\r\n0.7332\r\n0.7332\r\n0.4664\r\n"}},
       {"a short first pass starts the next one early",
        {std::vector<int16_t>(kTwentyFour.begin(), kTwentyFour.begin() + 21), kTwentyFour},
        {"", "1.0000\r\n1.0000\r\n0.7332\r\n"}},
@@ -179,18 +178,21 @@ TEST(EvaluationPass, ValuesOfEachPassInOneRunOfTheProgram) {
       {"11, 14 and 19 records give none, and store no change before record 20",
        {times(11, 300), times(14, 300), times(19, 300), times(24, 300)},
        {"", "", "", "0.0000\r\n"}},
-      {"alternating ticks alternate the value", {[] {
+      {"alternating ticks alternate the value",
+       {[] {
          std::vector<int16_t> ticks;
          for (int record = 1; record <= 30; ++record) ticks.push_back(record % 2 == 1 ? 300 : -300);
          return ticks;
        }()},
        {"0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n-0.4664\r\n0.4664\r\n"}},
-      {"a rising tick against a lagging trend gives five", {joined(times(10, 0), times(20, 300))},
+      {"a rising tick against a lagging trend gives five",
+       {joined(times(10, 0), times(20, 300))},
        {repeated("5.0000\r\n", 7)}},
       // From -1 toward 0 the trend moves to -0.818, truncated toward zero to
       // 0: onto the tick itself. The direction is +1, against the trend
       // from before the move; against the moved one it would be 0 (-2.2668).
-      {"a trend that lands on its tick", {[] {
+      {"a trend that lands on its tick",
+       {[] {
          std::vector<int16_t> ticks = times(9, 0);
          for (int record = 10; record <= 24; ++record) ticks.push_back(record % 2 == 0 ? -6 : 0);
          return ticks;

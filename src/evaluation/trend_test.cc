@@ -47,10 +47,20 @@ TEST(TrendStep, MovesTowardTheTickAndTruncates) {
     int16_t previous, tick, trend;
   } cases[] = {
       {0, 500, 90},  // arithmetic in doubles would give 91: the constant lies below 0.182
-      {0, -500, -90},     {100, 600, 190},     {0, 1000, 181},        {-200, 300, -109},
-      {-600, -100, -509}, {600, 100, 509},     {-91, 409, 0},         {0, 5, 0},
-      {0, 6, 1},          {-10, -5, -9},       {300, 300, 300},       {32000, 32767, 32139},
-      {-30000, 30000, -31007},                 {-32768, 1, 26805},
+      {0, -500, -90},
+      {100, 600, 190},
+      {0, 1000, 181},
+      {-200, 300, -109},
+      {-600, -100, -509},
+      {600, 100, 509},
+      {-91, 409, 0},
+      {0, 5, 0},
+      {0, 6, 1},
+      {-10, -5, -9},
+      {300, 300, 300},
+      {32000, 32767, 32139},
+      {-30000, 30000, -31007},
+      {-32768, 1, 26805},
   };
   for (const Case& c : cases) EXPECT_EQ(trendStep(c.previous, c.tick), c.trend) << c.previous << " toward " << c.tick;
 }
@@ -89,7 +99,8 @@ TEST(TrendStep, MultiplesOf500FollowTheConstantsShortfall) {
       auto p = static_cast<int16_t>(previous);
       auto tick = static_cast<int16_t>(previous + diff);
       int16_t step = trendStep(p, tick);
-      bool agrees = step == decimalTrendStep(p, tick) && (!kHaveExtendedPrecision || step == extendedTrendStep(p, tick));
+      bool agrees =
+          step == decimalTrendStep(p, tick) && (!kHaveExtendedPrecision || step == extendedTrendStep(p, tick));
       if (!agrees && ++mismatches < 5) {
         ADD_FAILURE() << previous << " toward " << tick;
       }

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr const char kFirstLine[] = "ZEPHALON JOURNAL\r\n";
-constexpr size_t kMaxName = 12;        // the 8.3 names of the folder's files
-constexpr size_t kJournalSize = 128;   // room for the longest journal
+constexpr size_t kMaxName = 12;       // the 8.3 names of the folder's files
+constexpr size_t kJournalSize = 128;  // room for the longest journal
 
 uint32_t crc32(const char* bytes, size_t length) {
   uint32_t crc = 0xFFFFFFFFu;

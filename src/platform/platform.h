@@ -55,9 +55,9 @@ void programArguments(int& argc, char**& argv);
 // waiting: a directory, a device or a FIFO, which might never end or never
 // open, is refused at once.
 enum class FileMode {
-  read,         // an existing file, from its start
-  write,        // created, or emptied when it exists
-  append,       // created when missing; every write goes to the end
+  read,                // an existing file, from its start
+  write,               // created, or emptied when it exists
+  append,              // created when missing; every write goes to the end
   appendAllOrNothing,  // as append, but what is added stands or falls as a
                        // whole: a failed flush, sync or close,
                        // abandonTextFile, or the end of the process
@@ -65,10 +65,10 @@ enum class FileMode {
                        // successful close cut the file back to its length
                        // at the open; and with the journal (startJournal),
                        // so do a kill -9 and a power cut
-  temporary,    // created new, never through a link (a stale file of the
-                // name, even a link, is removed first, never followed);
-                // put in the place of another file by replaceWithTemporary,
-                // and removed on every other way out
+  temporary,           // created new, never through a link (a stale file of the
+                       // name, even a link, is removed first, never followed);
+                       // put in the place of another file by replaceWithTemporary,
+                       // and removed on every other way out
 };
 
 constexpr size_t kTextFileBufferSize = 256 * 1024;
@@ -92,7 +92,7 @@ constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
 // in the struct, so a file costs no allocation; a file open for writing
 // holds its bytes there in disk form. Treat the fields as private.
 struct TextFile {
-  intptr_t handle = -1;    // wide enough for any system's handle
+  intptr_t handle = -1;  // wide enough for any system's handle
   FileMode mode = FileMode::read;
   const char* name = "";   // as given to openTextFile, which keeps the pointer
   bool failed = false;     // a read or a write has failed

@@ -16,8 +16,7 @@ PrinterStatus printerWrite(const char* data, size_t length) {
     printerHandle = sys::openStream(sys::kPrinterName);
     if (printerHandle == sys::kNoHandle) return PrinterStatus::openFailed;
   }
-  return sys::writeAll(printerHandle, data, length, sys::WriteAt::end) ? PrinterStatus::ok
-                                                                       : PrinterStatus::writeFailed;
+  return sys::writeAll(printerHandle, data, length, sys::WriteAt::end) ? PrinterStatus::ok : PrinterStatus::writeFailed;
 }
 
 bool closePrinter() {

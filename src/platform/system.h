@@ -98,7 +98,7 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at);
 
 bool syncFile(Handle handle);
 bool truncateFile(Handle handle, int64_t length);
-int64_t fileSize(Handle handle);  // -1 when it cannot be had
+int64_t fileSize(Handle handle);                                        // -1 when it cannot be had
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false
 bool closeFile(Handle handle);
 bool renameFile(const char* from, const char* to);  // replacing `to`

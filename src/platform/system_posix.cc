@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -119,7 +119,8 @@ void setHandler(int signalNumber, void (*handler)(int), int flags) {
 // each takes the way out. SIGXFSZ is not among them: it is ignored, so that
 // a write beyond a file-size limit fails as any other does.
 constexpr int kEndingSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif
@@ -387,7 +388,9 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
   return false;
 }
 
-bool syncFile(Handle handle) { return retried([&] { return fsync(fd(handle)); }) == 0; }
+bool syncFile(Handle handle) {
+  return retried([&] { return fsync(fd(handle)); }) == 0;
+}
 
 bool truncateFile(Handle handle, int64_t length) {
   return retried([&] { return ftruncate(fd(handle), static_cast<off_t>(length)); }) == 0;

@@ -2,8 +2,8 @@
 // that fails is turned into a plain result at once; every loop of writes
 // is writeAll.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cerrno>
@@ -135,8 +135,9 @@ void eraseToEnd(HANDLE console) {
   // Blanks written over the rows in view, short of the last column (which
   // would move the cursor on), show on every console, wine's too; the fill
   // then blanks every cell to the end of the buffer.
-  static const WCHAR kBlanks[] = L"                                                                "
-                                 L"                                                                ";
+  static const WCHAR kBlanks[] =
+      L"                                                                "
+      L"                                                                ";
   for (SHORT row = at.Y; row <= info.srWindow.Bottom && row < info.dwSize.Y; ++row) {
     COORD from = {row == at.Y ? at.X : SHORT{0}, row};
     SetConsoleCursorPosition(console, from);
@@ -482,8 +483,8 @@ bool copyPermissions(Handle, const char*) { return true; }
 
 Handle openLockFile(const char* name, bool& writable) {
   writable = true;
-  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
     writable = false;
     handle = CreateFileA(name, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -501,8 +502,7 @@ LockResult lockFile(Handle handle, bool exclusive, bool wait) {
   const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (LockFileEx(win(handle), flags, 0, 1, 0, &at)) return LockResult::taken;
   const DWORD error = GetLastError();
-  return !wait && (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) ? LockResult::busy
-                                                                               : LockResult::failed;
+  return !wait && (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) ? LockResult::busy : LockResult::failed;
 }
 
 void unlockFile(Handle handle) {

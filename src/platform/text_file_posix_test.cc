@@ -1,8 +1,7 @@
 // The text files' cases that need POSIX itself: devices, FIFOs, another
 // user, and the end of a process.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -130,10 +129,10 @@ TEST(TextFilePosix, TheEndOfTheProcessCutsBackUnfinishedFiles) {
   struct Case {
     const char* name;
     int signalNumber;  // 0: endProcess(1)
-  } cases[] = {{"endProcess", 0},     {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
-               {"SIGQUIT", SIGQUIT},  {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1},
-               {"SIGUSR2", SIGUSR2},  {"SIGXCPU", SIGXCPU}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-               {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}, {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS},
+  } cases[] = {{"endProcess", 0},      {"SIGINT", SIGINT},     {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},
+               {"SIGQUIT", SIGQUIT},   {"SIGPIPE", SIGPIPE},   {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1},
+               {"SIGUSR2", SIGUSR2},   {"SIGXCPU", SIGXCPU},   {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+               {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}, {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},
                {"SIGFPE", SIGFPE},     {"SIGILL", SIGILL},     {"SIGABRT", SIGABRT}};
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -53,8 +53,14 @@ TEST_F(TextFileTest, ReadingDropsCarriageReturnsAndStopsAtEndMark) {
       {"crlf", "a\r\nb\r\n", 84, "a\n|b\n|"},
       {"lone cr", "a\rb\r\rc\n", 84, "abc\n|"},
       {"no last line end", "a\nb", 84, "a\n|b|"},
-      {"end mark", std::string("a\nb\x1A" "c\nd\n"), 84, "a\n|b|"},
-      {"end mark first", std::string("\x1A" "a\n"), 84, ""},
+      {"end mark",
+       std::string("a\nb\x1A"
+                   "c\nd\n"),
+       84, "a\n|b|"},
+      {"end mark first",
+       std::string("\x1A"
+                   "a\n"),
+       84, ""},
       {"empty", "", 84, ""},
       {"bounded", "abcdefg\n", 4, "abc|def|g\n|"},
       {"bound meets line end", "abc\nd", 4, "abc|\n|d|"},
@@ -81,8 +87,8 @@ TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFilesAndSaysWhy) {
   EXPECT_EQ(failureOf(file).step, FileStep::opening);
   EXPECT_STREQ(reasonOf(failureOf(file)), "No such file or directory");
   ASSERT_TRUE(std::filesystem::create_directory("d"));
-  for (FileMode mode : {FileMode::read, FileMode::append, FileMode::appendAllOrNothing, FileMode::write,
-                        FileMode::temporary}) {
+  for (FileMode mode :
+       {FileMode::read, FileMode::append, FileMode::appendAllOrNothing, FileMode::write, FileMode::temporary}) {
     EXPECT_FALSE(openTextFile(file, "d", mode)) << static_cast<int>(mode);
     EXPECT_EQ(failureOf(file).step, FileStep::opening);
   }
@@ -111,7 +117,11 @@ TEST_F(TextFileTest, LastByteAndTrailingMarks) {
       {"a\r\n", '\n', '\n', "a\r\n"},  // nothing to drop
       {"", -1, -1, ""},
       {std::string(1000, '\x1A'), 0x1A, -1, ""},  // more marks than one read of the tail
-      {"a\x1A" "b\x1A", 0x1A, 'b', "a\x1A" "b"},   // only the trailing ones go
+      {"a\x1A"
+       "b\x1A",
+       0x1A, 'b',
+       "a\x1A"
+       "b"},  // only the trailing ones go
   };
   for (const Case& c : cases) {
     dir.write("f", c.before);
@@ -228,7 +238,8 @@ TEST_F(TextFileTest, TemporaryFilesReplaceTheirTargetWholeOrGo) {
 // and the zero slack behind them lets a reader load whole words past them;
 // taking some leaves readTextLine to go on from there.
 TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {
-  dir.write("f", std::string("a\r\nbc\r\nd\x1A" "e\n"));
+  dir.write("f", std::string("a\r\nbc\r\nd\x1A"
+                             "e\n"));
   std::memset(file.buffer, 0xFF, sizeof file.buffer);  // whatever a reused file holds
   ASSERT_TRUE(openTextFile(file, "f", FileMode::read));
   size_t held;

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 enum class KeyKind : unsigned char {
-  character,   // a printable character: `bytes` holds it (UTF-8: up to 4)
-  control,     // a control byte that is no editing key: `bytes` holds it, and
-               // it goes into the line as any character does
-  special,     // a function, cursor or other key without a character
-  backspace,   // 7Fh or 08h
-  deleteKey,   // Delete
+  character,  // a printable character: `bytes` holds it (UTF-8: up to 4)
+  control,    // a control byte that is no editing key: `bytes` holds it, and
+              // it goes into the line as any character does
+  special,    // a function, cursor or other key without a character
+  backspace,  // 7Fh or 08h
+  deleteKey,  // Delete
   left,
   right,
   home,
@@ -24,7 +24,7 @@ enum class KeyKind : unsigned char {
   endOfFile,   // Ctrl-D (Ctrl-Z on Windows): end of input on an empty line
   inputEnded,  // no key will come: the terminal is gone
   continued,   // the program was stopped and continued: put the screen back
-  resized,    // the terminal's size may have changed: read the width again and redraw
+  resized,     // the terminal's size may have changed: read the width again and redraw
 };
 
 struct Key {

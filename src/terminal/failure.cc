@@ -32,8 +32,9 @@ void failOnConsole(const char* message) {
 
 void failAtMenu(FileStep step, const char* name) {
   Message message;
-  const char* verb = step == FileStep::opening ? "Error opening " : step == FileStep::reading ? "Error reading "
-                                                                                             : "Error writing ";
+  const char* verb = step == FileStep::opening   ? "Error opening "
+                     : step == FileStep::reading ? "Error reading "
+                                                 : "Error writing ";
   failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 

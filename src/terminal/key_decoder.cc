@@ -82,7 +82,6 @@ bool continuesEnter(bool& afterCarriageReturn, unsigned char byte) {
   return lineFeedOfEnter;
 }
 
-
 void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
   // Full: a CSI sequence's parameters (ESC [ and 14 more), which no key
   // sends so many of. Its ESC [ stays, the parameters held so far go, and
@@ -98,8 +97,19 @@ void feedKeyByte(KeyDecoder& decoder, unsigned char byte) {
 bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
   // The virtual-key codes of Windows.
   enum : unsigned {
-    kShift = 0x10, kControl = 0x11, kAlt = 0x12, kCapsLock = 0x14, kLeftWindows = 0x5B, kRightWindows = 0x5C,
-    kNumLock = 0x90, kScrollLock = 0x91, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kRight = 0x27, kDelete = 0x2E,
+    kShift = 0x10,
+    kControl = 0x11,
+    kAlt = 0x12,
+    kCapsLock = 0x14,
+    kLeftWindows = 0x5B,
+    kRightWindows = 0x5C,
+    kNumLock = 0x90,
+    kScrollLock = 0x91,
+    kEnd = 0x23,
+    kHome = 0x24,
+    kLeft = 0x25,
+    kRight = 0x27,
+    kDelete = 0x2E,
   };
   key = Key{};
   switch (virtualKey) {

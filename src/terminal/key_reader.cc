@@ -1,7 +1,7 @@
 #include "terminal/key_reader.h"
 
-#include "terminal/key_decoder.h"
 #include "platform/system.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 
@@ -54,9 +54,7 @@ Key nextKey() {
           return key;
         case sys::TerminalInput::resized: return keyOfKind(KeyKind::resized);
         case sys::TerminalInput::interrupted: continue;
-        case sys::TerminalInput::timedOut:
-          takeKey(decoder, key, true);
-          return key;
+        case sys::TerminalInput::timedOut: takeKey(decoder, key, true); return key;
         case sys::TerminalInput::ended:
           if (takeKey(decoder, key, true)) return key;
           return keyOfKind(KeyKind::inputEnded);

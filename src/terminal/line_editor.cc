@@ -103,8 +103,8 @@ struct Walk {
 // Places the next piece: `row` gets the row it starts on.
 Piece step(const LineEditor& editor, Walk& walk, size_t& row) {
   Piece piece = pieceAt(editor, walk.at);
-  const bool fits = piece.width == 0 || walk.column == 0 ||
-                    walk.column + (piece.whole ? piece.width : 1) <= editor.columns;
+  const bool fits =
+      piece.width == 0 || walk.column == 0 || walk.column + (piece.whole ? piece.width : 1) <= editor.columns;
   if (!fits) {
     ++walk.row;
     walk.column = 0;
@@ -442,9 +442,7 @@ EditStatus editLine(LineEditor& editor, const Key& key, EditorOutput& out) {
   return EditStatus::editing;
 }
 
-bool cursorAtRowStart(const LineEditor& editor) {
-  return editor.cursor == editor.length && editor.shown.column == 0;
-}
+bool cursorAtRowStart(const LineEditor& editor) { return editor.cursor == editor.length && editor.shown.column == 0; }
 
 void redrawLine(LineEditor& editor, EditorOutput& out) {
   put(out, "\r\n");

@@ -53,15 +53,15 @@ struct ScreenPlace {
 
 struct LineEditor {
   char text[kEditorCapacity];
-  size_t length = 0;          // bytes of text
-  size_t cursor = 0;          // the byte the cursor stands before
-  const char* prompt = "";    // what the cursor's row held before the line
+  size_t length = 0;        // bytes of text
+  size_t cursor = 0;        // the byte the cursor stands before
+  const char* prompt = "";  // what the cursor's row held before the line
   size_t promptLength = 0;
-  size_t columns = 80;        // size of the screen
+  size_t columns = 80;  // size of the screen
   size_t rows = 24;
-  ScreenPlace shown;          // where the terminal's cursor stands
-  size_t lowest = 0;          // the lowest row the terminal's cursor has been on
-  size_t hidden = 0;          // rows scrolled off the top of the screen
+  ScreenPlace shown;  // where the terminal's cursor stands
+  size_t lowest = 0;  // the lowest row the terminal's cursor has been on
+  size_t hidden = 0;  // rows scrolled off the top of the screen
 };
 
 enum class EditStatus {

@@ -44,33 +44,77 @@ TEST(LineEditor, TypedBytesGiveTheLineAndTheEcho) {
       {"plain text", {"01/02/90\r"}, "01/02/90", "01/02/90\n"},
       {"LF as Enter", {"300\n"}, "300", "300\n"},
       {"CR LF as one Enter", {"300\r\n"}, "300", "300\n"},
-      {"Backspace over ASCII", {"ab\x7f" "c\r"}, "ac", "ab" "\r\x1b[4C\x1b[J" "c\n"},
+      {"Backspace over ASCII",
+       {"ab\x7f"
+        "c\r"},
+       "ac",
+       "ab"
+       "\r\x1b[4C\x1b[J"
+       "c\n"},
       {"Backspace as 08h", {"ab\b\r"}, "a", kNoEcho},
       {"Backspace over a two-byte character", {"a\xC3\xA9\x7f\r"}, "a", kNoEcho},
       {"a UTF-8 character is one", {"\xE2\x82\xAC\r"}, "\xE2\x82\xAC", "\xE2\x82\xAC\n"},
-      {"Ctrl-U erases the line", {"abc\x15" "d\r"}, "d", kNoEcho},
+      {"Ctrl-U erases the line",
+       {"abc\x15"
+        "d\r"},
+       "d",
+       kNoEcho},
       {"Ctrl-W erases the word before the cursor", {"ab cd  \x17\r"}, "ab ", kNoEcho},
       {"Left, then insert", {"ac\x1b[Db\r"}, "abc", kNoEcho},
       {"Home", {"bc\x1b[Ha\r"}, "abc", kNoEcho},
       {"Home in application mode", {"bc\x1bOHa\r"}, "abc", kNoEcho},
       {"Home as ESC [ 1 ~", {"bc\x1b[1~a\r"}, "abc", kNoEcho},
       {"End", {"ac\x1b[H\x1b[Fd\r"}, "acd", kNoEcho},
-      {"Ctrl-A and Ctrl-E", {"b\x01" "a\x05" "c\r"}, "abc", kNoEcho},
+      {"Ctrl-A and Ctrl-E",
+       {"b\x01"
+        "a\x05"
+        "c\r"},
+       "abc",
+       kNoEcho},
       {"Delete", {"abc\x1b[H\x1b[3~\r"}, "bc", kNoEcho},
       {"an arrow sequence is no text", {"a\x1b[Ab\r"}, "ab", "ab\n"},
       {"ESC O P (F1) is no text", {"a\x1bOPb\r"}, "ab", "ab\n"},
-      {"F5 is no digit", {"a\x1b[15~" "b\r"}, "ab", "ab\n"},
-      {"a sequence longer than any key is one ignored key", {"a\x1b[1;2;3;4;5;6;7;89~" "b\r"}, "ab", "ab\n"},
+      {"F5 is no digit",
+       {"a\x1b[15~"
+        "b\r"},
+       "ab",
+       "ab\n"},
+      {"a sequence longer than any key is one ignored key",
+       {"a\x1b[1;2;3;4;5;6;7;89~"
+        "b\r"},
+       "ab",
+       "ab\n"},
       {"a lone Esc", {"a\x1b", kPause, "b\r"}, "ab", "ab\n"},
-      {"Alt and a key", {"a\x1b" "xb\r"}, "ab", "ab\n"},
+      {"Alt and a key",
+       {"a\x1b"
+        "xb\r"},
+       "ab",
+       "ab\n"},
       {"a sequence split across two reads", {"ab\x1b[", "D", "x\r"}, "axb", kNoEcho},
-      {"control bytes go into the line, shown as marks", {"a\x02\x07\x1f" "b\r"}, "a\x02\x07\x1f" "b",
+      {"control bytes go into the line, shown as marks",
+       {"a\x02\x07\x1f"
+        "b\r"},
+       "a\x02\x07\x1f"
+       "b",
        "a^B^G^_b\n"},
       {"a Tab goes in, shown as a blank", {"01/08/93\t250\r"}, "01/08/93\t250", "01/08/93 250\n"},
-      {"a byte of no character goes in, shown as ?", {"a\xFF" "b\r"}, "a\xFF" "b", "a?b\n"},
-      {"Ctrl-L changes nothing in the line", {"ab\x0c" "c\r"}, "abc", "abc\n"},
+      {"a byte of no character goes in, shown as ?",
+       {"a\xFF"
+        "b\r"},
+       "a\xFF"
+       "b",
+       "a?b\n"},
+      {"Ctrl-L changes nothing in the line",
+       {"ab\x0c"
+        "c\r"},
+       "abc",
+       "abc\n"},
       {"Ctrl-D inside the line deletes", {"abc\x1b[D\x04\r"}, "ab", kNoEcho},
-      {"Backspace at the start does nothing", {"\x7f" "a\r"}, "a", "a\n"},
+      {"Backspace at the start does nothing",
+       {"\x7f"
+        "a\r"},
+       "a",
+       "a\n"},
   };
   for (const Case& c : cases) {
     Session session("P> ", 20, 6);
@@ -113,7 +157,8 @@ TEST(LineEditor, EveryOtherControlByteIsKeptAsThroughAPipe) {
       session.type(date + "\r");
       // Through a pipe the line is every byte before its line end.
       EXPECT_EQ(session.line(), date) << "byte " << value;
-      EXPECT_EQ(session.terminal.screenRow(0), trimmed("Date (mm/dd/yy), (E)xit: " + shownAs(date))) << "byte " << value;
+      EXPECT_EQ(session.terminal.screenRow(0), trimmed("Date (mm/dd/yy), (E)xit: " + shownAs(date)))
+          << "byte " << value;
       EXPECT_EQ(session.terminal.fault, "") << "byte " << value;
     }
     ++checked;
@@ -146,7 +191,10 @@ TEST(LineEditor, AWrappedLineStaysTrueOnTheScreen) {
       {"inserted at the start", longText + "\x1b[HX", "X" + longText, 0, 4},
       {"deleted across the wrap", longText + "\x1b[D\x1b[D\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f",
        longText.substr(0, 16) + "23", 0, 19},
-      {"back to one row", longText + "\x15" "ab", "ab", 0, 5},
+      {"back to one row",
+       longText + "\x15"
+                  "ab",
+       "ab", 0, 5},
       {"Home, then End", longText + "\x1b[H\x1b[F", longText, 1, 13},
   };
   for (const Case& c : cases) {
@@ -173,7 +221,7 @@ TEST(LineEditor, AWrappedLineStaysTrueOnTheScreen) {
 // them.
 TEST(LineEditor, WideAndCombiningCharactersKeepTheCursorRight) {
   const std::string nihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three characters of two columns
-  const std::string acute = "\xCC\x81";                                  // combining acute accent
+  const std::string acute = "\xCC\x81";                                // combining acute accent
   const std::string left = "\x1b[D";
   const std::string right = "\x1b[C";
   struct Case {
@@ -197,7 +245,13 @@ TEST(LineEditor, WideAndCombiningCharactersKeepTheCursorRight) {
        std::string(16, 'a') + nihongo.substr(0, 3), 0, 19},
       {"wide ones across the wrap, then End", std::string(14, 'a') + nihongo + nihongo + "\x1b[H\x1b[F",
        std::string(14, 'a') + nihongo + nihongo, 1, 10},
-      {"a control mark takes two columns", "\x0b" "a" + left, "\x0b" "a", 0, 5},
+      {"a control mark takes two columns",
+       "\x0b"
+       "a" +
+           left,
+       "\x0b"
+       "a",
+       0, 5},
   };
   for (const Case& c : cases) {
     Session session("P> ", 20, 6);
@@ -229,8 +283,9 @@ std::string describe(const Session& session) {
 // the editing keys.
 TEST(LineEditor, EveryKeyLeavesTheScreenTrue) {
   const std::vector<std::string> keys = {
-      "a", "b", " ", "\xC3\xA9", "\xCC\x81", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\t", "\x0b", "\xFF", "\x1b[D",
-      "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x7f", "\x1b[3~", "\x17", "1", "2", "3", "4", "5", "6",
+      "a",      "b",      " ",      "\xC3\xA9", "\xCC\x81", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\t",   "\x0b", "\xFF",
+      "\x1b[D", "\x1b[D", "\x1b[C", "\x1b[H",   "\x1b[F",   "\x7f",         "\x1b[3~",          "\x17", "1",    "2",
+      "3",      "4",      "5",      "6",
   };
   struct Screen {
     size_t columns, rows;
@@ -257,7 +312,8 @@ TEST(LineEditor, EveryKeyLeavesTheScreenTrue) {
           session.type(key);
           what = "key " + shownAs(key);
         }
-        const size_t rowsNeeded = (std::string(prompt).size() + 2 * session.editor.length) / session.terminal.columns + 2;
+        const size_t rowsNeeded =
+            (std::string(prompt).size() + 2 * session.editor.length) / session.terminal.columns + 2;
         everTall = everTall || rowsNeeded + above.size() >= session.terminal.height;
         expectScreenTrue(session,
                          std::to_string(screen.columns) + "x" + std::to_string(screen.rows) + " '" + prompt +
@@ -306,7 +362,9 @@ TEST(LineEditor, AResizeRedrawsTheLineAtTheNewWidth) {
   } cases[] = {
       {"80 to 30, then Backspace five times", 80, 30, "01/2", "0/93\x7f\x7f\x7f\x7f\x7f"},
       {"80 to 60 on a 130-character line, then Ctrl-U", 80, 60, std::string(130, 'x'), "\x15"},
-      {"30 to 80 on a wrapped line", 30, 80, std::string(40, 'y') + "\x1b[H", "z\x1b[F" "w"},
+      {"30 to 80 on a wrapped line", 30, 80, std::string(40, 'y') + "\x1b[H",
+       "z\x1b[F"
+       "w"},
       {"wide characters, 20 to 11", 20, 11, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\x1b[Dx"},
   };
   for (bool rewrap : {true, false}) {

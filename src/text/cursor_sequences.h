@@ -20,15 +20,15 @@ enum class ScreenAction : unsigned char {
   lineFeed,        // LF: to the next row (its start, as the terminal's output processing makes it)
   up,              // `count` rows
   down,
-  right,           // `count` columns
-  eraseToEnd,      // from the cursor to the end of the screen
-  other,           // an ESC the editor never sends: a sequence of another kind, or ESC alone
+  right,       // `count` columns
+  eraseToEnd,  // from the cursor to the end of the screen
+  other,       // an ESC the editor never sends: a sequence of another kind, or ESC alone
 };
 
 struct ScreenStep {
   ScreenAction action = ScreenAction::text;
-  size_t count = 0;   // up, down, right: how far (1 when the sequence gives no number)
-  size_t start = 0;   // the step's bytes: `length` of them from `start`
+  size_t count = 0;  // up, down, right: how far (1 when the sequence gives no number)
+  size_t start = 0;  // the step's bytes: `length` of them from `start`
   size_t length = 0;
 };
 

@@ -60,10 +60,17 @@ TEST(CursorSequences, ReadingTakesTextLineEndsAndSequencesApart) {
       {"a private sequence, whole", "\x1b[?25hx", "o[\x1b[?25h]t[x]"},
       {"parameters with a semicolon", "\x1b[1;5C", "o[\x1b[1;5C]"},
       {"an intermediate byte", "\x1b[2 q", "o[\x1b[2 q]"},
-      {"Esc alone", "a\x1b" "b", "t[a]o[\x1b]t[b]"},
+      {"Esc alone",
+       "a\x1b"
+       "b",
+       "t[a]o[\x1b]t[b]"},
       {"Esc at the end", "a\x1b", "t[a]o[\x1b]"},
       {"a sequence cut off at the end", "\x1b[12", "o[\x1b[12]"},
-      {"a sequence broken off by a byte outside it", "\x1b[1\x07" "b", "o[\x1b[1]t[\x07" "b]"},
+      {"a sequence broken off by a byte outside it",
+       "\x1b[1\x07"
+       "b",
+       "o[\x1b[1]t[\x07"
+       "b]"},
       {"control bytes are text", "\x07\t", "t[\x07\t]"},
       {"UTF-8 is text", "\xE6\x97\xA5", "t[\xE6\x97\xA5]"},
       {"nothing", "", ""},

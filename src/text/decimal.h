@@ -47,11 +47,11 @@ constexpr size_t formatTenThousandths(int32_t tenThousandths, char* out) {
 // of a text: what the log's reader (tickValueOf) and the typed tick's rule
 // (readTickInput) both take a number to be.
 struct DecimalScan {
-  size_t length = 0;      // bytes taken: the sign, if any, and the digits
-  size_t digits = 0;      // of them, digits; 0 when none follows the sign
-  bool negative = false;  // a "-" came first
-  bool exact = true;      // the value is below 2^31 and `magnitude` is all of it;
-                          // false from about there on
+  size_t length = 0;       // bytes taken: the sign, if any, and the digits
+  size_t digits = 0;       // of them, digits; 0 when none follows the sign
+  bool negative = false;   // a "-" came first
+  bool exact = true;       // the value is below 2^31 and `magnitude` is all of it;
+                           // false from about there on
   uint32_t magnitude = 0;  // the digits' value, modulo 2^32
 };
 

@@ -9,9 +9,14 @@ TEST(FormatDecimal, WritesSignedDecimal) {
   struct Case {
     int64_t value;
     const char* text;
-  } cases[] = {{0, "0"},           {300, "300"},           {-45, "-45"},
-               {32767, "32767"},   {-32768, "-32768"},     {INT32_MIN, "-2147483648"},
-               {INT64_MAX, "9223372036854775807"},         {INT64_MIN, "-9223372036854775808"}};
+  } cases[] = {{0, "0"},
+               {300, "300"},
+               {-45, "-45"},
+               {32767, "32767"},
+               {-32768, "-32768"},
+               {INT32_MIN, "-2147483648"},
+               {INT64_MAX, "9223372036854775807"},
+               {INT64_MIN, "-9223372036854775808"}};
   for (const Case& c : cases) {
     char out[21];
     EXPECT_EQ(formatDecimal(c.value, out), std::string(c.text).size());
@@ -23,8 +28,8 @@ TEST(FormatTenThousandths, WritesFourDecimals) {
   struct Case {
     int32_t value;
     const char* text;
-  } cases[] = {{0, "0.0000"},     {7332, "0.7332"},   {-7332, "-0.7332"}, {50000, "5.0000"},
-               {-50000, "-5.0000"}, {1, "0.0001"},     {-1, "-0.0001"},    {123456789, "12345.6789"}};
+  } cases[] = {{0, "0.0000"},       {7332, "0.7332"}, {-7332, "-0.7332"}, {50000, "5.0000"},
+               {-50000, "-5.0000"}, {1, "0.0001"},    {-1, "-0.0001"},    {123456789, "12345.6789"}};
   for (const Case& c : cases) {
     char out[16];
     EXPECT_EQ(formatTenThousandths(c.value, out), std::string(c.text).size());
@@ -49,10 +54,13 @@ TEST(ScanDecimal, TakesASignAndTheDigitsAfterIt) {
       {"+-5", 1, 0, false, true, 0},
       {" 5", 0, 0, false, true, 0},  // white space is the caller's to skip
       {"", 0, 0, false, true, 0},
-      {std::string("12\0" "3", 4), 2, 2, false, true, 12},
+      {std::string("12\0"
+                   "3",
+                   4),
+       2, 2, false, true, 12},
       {"2147483647", 10, 10, false, false, 2147483647u},  // near 2^31: no longer told exact
       {"214748363", 9, 9, false, true, 214748363u},
-      {"4294967596", 10, 10, false, false, 300u},          // the low 32 bits
+      {"4294967596", 10, 10, false, false, 300u},  // the low 32 bits
       {"99999999999999999999", 20, 20, false, false, 1661992959u},
   };
   for (const Case& c : cases) {

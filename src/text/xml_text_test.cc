@@ -21,7 +21,11 @@ TEST(PutXmlText, EscapesMarkupAndShowsWhatXmlCannotHoldAsAQuestionMark) {
   } cases[] = {
       {"plain", "01/02/93", "01/02/93"},
       {"markup", "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e&apos;f"},
-      {"control bytes and DEL", std::string("a\0b\x01\t\n\x1F\x7F" "c", 9), "a?b?????c"},
+      {"control bytes and DEL",
+       std::string("a\0b\x01\t\n\x1F\x7F"
+                   "c",
+                   9),
+       "a?b?????c"},
       {"two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x88", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x88"},
       {"C1 characters are characters", "\xC2\x85", "\xC2\x85"},
       {"the last code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
@@ -44,6 +48,12 @@ TEST(PutXmlText, WhatDoesNotFitIsLeftOffWhole) {
   // Never half an escape or half a character, and nothing after one left off.
   EXPECT_EQ(xmlOf("ab&c", 6), "ab");
   EXPECT_EQ(xmlOf("ab&c", 7), "ab&amp;");
-  EXPECT_EQ(xmlOf("a\xE2\x82\xAC" "b", 3), "a");
-  EXPECT_EQ(xmlOf("a\xE2\x82\xAC" "b", 4), "a\xE2\x82\xAC");
+  EXPECT_EQ(xmlOf("a\xE2\x82\xAC"
+                  "b",
+                  3),
+            "a");
+  EXPECT_EQ(xmlOf("a\xE2\x82\xAC"
+                  "b",
+                  4),
+            "a\xE2\x82\xAC");
 }

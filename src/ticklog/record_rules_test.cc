@@ -9,9 +9,20 @@ TEST(HasDateForm, TwoDigitsSlashTwoDigitsSlashTwoDigitsThenPrintableAscii) {
   const std::string accepted[] = {"01/15/92", "99/99/99", "00/00/00", "01/02/1990", "01/02/90xyz", "01/02/90~!"};
   for (const std::string& date : accepted) EXPECT_TRUE(hasDateForm(date.c_str(), date.size())) << date;
   const std::string refused[] = {
-      "",           "1/2/90",     "01-02-90",     "01/02/9",      "0A/02/90",     "01/02/9x",
-      " 01/02/90",  "01/02/90 x", "01/02/90\t",   "01/02/90\x7F", "01/02/90\x01", "012/02/90",
-      "E1/02/90",   "01/0/290",
+      "",
+      "1/2/90",
+      "01-02-90",
+      "01/02/9",
+      "0A/02/90",
+      "01/02/9x",
+      " 01/02/90",
+      "01/02/90 x",
+      "01/02/90\t",
+      "01/02/90\x7F",
+      "01/02/90\x01",
+      "012/02/90",
+      "E1/02/90",
+      "01/0/290",
       std::string("01/02/90\0", 9),    // a zero byte would be dropped from the record
       std::string("01/02/90\0x", 10),  //
       "01/02/90\xE9",                  // beyond ASCII: the report's columns would shift
@@ -35,15 +46,13 @@ TEST(IsCalendarDay, GregorianMonthsAndLeapYears) {
     int year, month, day;
     bool calendarDay;
   } cases[] = {
-      {1993, 1, 31, true},   {1993, 1, 32, false},  {1993, 2, 28, true},  {1993, 2, 29, false},
-      {1993, 3, 31, true},   {1993, 4, 30, true},   {1993, 4, 31, false}, {1993, 5, 31, true},
-      {1993, 6, 30, true},   {1993, 6, 31, false},  {1993, 7, 31, true},  {1993, 8, 31, true},
-      {1993, 9, 30, true},   {1993, 9, 31, false},  {1993, 10, 31, true}, {1993, 11, 30, true},
-      {1993, 11, 31, false}, {1993, 12, 31, true},  {1993, 12, 32, false}, {1993, 12, 1, true},
-      {1993, 0, 10, false},  {1993, 13, 1, false},  {1993, 1, 0, false},
-      {1992, 2, 29, true},   {1996, 2, 29, true},   {2000, 2, 29, true},  {2024, 2, 29, true},
-      {2068, 2, 29, true},   {1900, 2, 29, false},  {2100, 2, 29, false}, {2400, 2, 29, true},
-      {1969, 2, 29, false},  {2001, 2, 29, false},  {1992, 2, 30, false},
+      {1993, 1, 31, true},  {1993, 1, 32, false},  {1993, 2, 28, true},  {1993, 2, 29, false},  {1993, 3, 31, true},
+      {1993, 4, 30, true},  {1993, 4, 31, false},  {1993, 5, 31, true},  {1993, 6, 30, true},   {1993, 6, 31, false},
+      {1993, 7, 31, true},  {1993, 8, 31, true},   {1993, 9, 30, true},  {1993, 9, 31, false},  {1993, 10, 31, true},
+      {1993, 11, 30, true}, {1993, 11, 31, false}, {1993, 12, 31, true}, {1993, 12, 32, false}, {1993, 12, 1, true},
+      {1993, 0, 10, false}, {1993, 13, 1, false},  {1993, 1, 0, false},  {1992, 2, 29, true},   {1996, 2, 29, true},
+      {2000, 2, 29, true},  {2024, 2, 29, true},   {2068, 2, 29, true},  {1900, 2, 29, false},  {2100, 2, 29, false},
+      {2400, 2, 29, true},  {1969, 2, 29, false},  {2001, 2, 29, false}, {1992, 2, 30, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isCalendarDay(c.year, c.month, c.day), c.calendarDay) << c.year << "-" << c.month << "-" << c.day;
@@ -91,18 +100,37 @@ TEST(ReadTickInput, TakesNonZeroValuesInSixteenBits) {
   struct Case {
     const char* text;
     int16_t value;
-  } accepted[] = {{"300", 300},        {"-300", -300}, {"+300", 300},      {"0300", 300},
-                  {"  12", 12},         {"\t-7", -7},   {" 300 ", 300},     {"300\t", 300},
-                  {"32767", 32767},     {"-32768", -32768}, {"-0001", -1},
-                  {"00000000000000300", 300}};
+  } accepted[] = {{"300", 300},     {"-300", -300},     {"+300", 300},  {"0300", 300},
+                  {"  12", 12},     {"\t-7", -7},       {" 300 ", 300}, {"300\t", 300},
+                  {"32767", 32767}, {"-32768", -32768}, {"-0001", -1},  {"00000000000000300", 300}};
   for (const Case& c : accepted) {
     int16_t value = 0;
     EXPECT_TRUE(readTickInput(c.text, std::strlen(c.text), value)) << c.text;
     EXPECT_EQ(value, c.value) << c.text;
   }
-  const char* refused[] = {"0",     "-0",   "00",  "",     "abc", "65536", "40000", "32768", "-32769", "9999999",
-                           "+",     "- 5",  "3OO", "1,250", "-45O", "1e3",  "300abc", "1x2",  "12 3",   "\v300",
-                           "300\r", "+-5", " ",
+  const char* refused[] = {"0",
+                           "-0",
+                           "00",
+                           "",
+                           "abc",
+                           "65536",
+                           "40000",
+                           "32768",
+                           "-32769",
+                           "9999999",
+                           "+",
+                           "- 5",
+                           "3OO",
+                           "1,250",
+                           "-45O",
+                           "1e3",
+                           "300abc",
+                           "1x2",
+                           "12 3",
+                           "\v300",
+                           "300\r",
+                           "+-5",
+                           " ",
                            "4294967596",             // 300 modulo 2^32
                            "18446744073709551916"};  // 300 modulo 2^64
   for (const char* text : refused) {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/byte_words.h"
 #include "platform/platform.h"
+#include "text/byte_words.h"
 #include "ticklog/tick_record.h"
 
 // The two fields of a record as the report shows them: the date text
@@ -179,4 +179,3 @@ inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t e
   }
   return readTickFieldsWordByWord(log, lineBuffer, date, tick, tickValue);
 }
-

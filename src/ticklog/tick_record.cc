@@ -28,9 +28,7 @@ int parseTickRecord(const char* line, char* dateText, char* tickText) {
   return scanWords<kDateTextSize - 1, kTickTextSize - 1>(line, fields);
 }
 
-bool readTickLine(TextFile& log, char* line, size_t* length) {
-  return readTextLine(log, line, kTickLineSize, length);
-}
+bool readTickLine(TextFile& log, char* line, size_t* length) { return readTextLine(log, line, kTickLineSize, length); }
 
 void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue) {
   // "%8s   %d\n". The pieces gather in the file's buffer and reach the

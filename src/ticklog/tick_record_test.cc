@@ -11,10 +11,28 @@ TEST(TickValueOf, ConvertsLikeTheReadingRules) {
     const char* text;
     int16_t value;
   } cases[] = {
-      {"300", 300},     {"-300", -300},  {"+300", 300},     {"0300", 300},     {"12abc", 12},
-      {"abc", 0},       {"-", 0},        {"", 0},           {"32767", 32767},  {"32768", -32768},
-      {"40000", -25536}, {"65535", -1},  {"65536", 0},      {" \t 45", 45},    {"--5", 0},
-      {"+-5", 0},       {"-32768", -32768}, {"9999999", -27009}, {"1 2", 1},   {"\xE9" "5", 0},
+      {"300", 300},
+      {"-300", -300},
+      {"+300", 300},
+      {"0300", 300},
+      {"12abc", 12},
+      {"abc", 0},
+      {"-", 0},
+      {"", 0},
+      {"32767", 32767},
+      {"32768", -32768},
+      {"40000", -25536},
+      {"65535", -1},
+      {"65536", 0},
+      {" \t 45", 45},
+      {"--5", 0},
+      {"+-5", 0},
+      {"-32768", -32768},
+      {"9999999", -27009},
+      {"1 2", 1},
+      {"\xE9"
+       "5",
+       0},
   };
   for (const Case& c : cases) EXPECT_EQ(tickValueOf(c.text), c.value) << '"' << c.text << '"';
 }
@@ -66,8 +84,7 @@ TEST_F(TickLogFileTest, WritesRecordsWithCrLf) {
   writeTickRecord(log, "01/02/1990", 32767);
   writeTickRecord(log, "1/2/90", -32768);  // shorter than 8: padded in front
   ASSERT_TRUE(closeTextFile(log));
-  EXPECT_EQ(dir.read(kTickLogName),
-            "01/15/92   300\r\n01/15/92   -45\r\n01/02/1990   32767\r\n  1/2/90   -32768\r\n");
+  EXPECT_EQ(dir.read(kTickLogName), "01/15/92   300\r\n01/15/92   -45\r\n01/02/1990   32767\r\n  1/2/90   -32768\r\n");
 }
 
 TEST_F(TickLogFileTest, ReadsLinesInPiecesOfEightyThree) {
