@@ -77,8 +77,8 @@ tests: ^terminal$|TheEndOfTheProcessCutsBackUnfinishedFiles
 
 fault: SIGUSR1 dropped from the signals that take the way out
 file: src/platform/system_posix.cc
-text: SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-with: SIGPIPE, SIGALRM, SIGUSR2,
+text: SIGALRM, SIGUSR1,<NL>    SIGUSR2,
+with: SIGALRM,<NL>    SIGUSR2,
 tests: ^signals$
 
 fault: the row not ended on the way out of a terminal
