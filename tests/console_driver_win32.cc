@@ -41,8 +41,11 @@
 // 1; the program is then ended too. Status 2: a step is not understood, or
 // there is no console or no program.
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
+// shellapi.h needs the types of windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

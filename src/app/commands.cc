@@ -1,0 +1,46 @@
+// What each command beside the menu takes, and what runs it: the one table
+// the command line is read by and --help is made from.
+#include "app/command_line.h"
+#include "chart/chart.h"
+#include "check/check.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
+
+namespace {
+
+// Writes a text the command was asked for; a failed write fails it.
+void drainToOutput(const char* bytes, size_t length) {
+  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
+}
+
+int showHelp(const CommandWords&) {
+  char buffer[4096];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  putUsage(out, kCommands, kCommandCount);
+  drainText(out);
+  return 0;
+}
+
+int showVersion(const CommandWords&) {
+  char buffer[64];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  put(out, "zephalon " ZEPHALON_VERSION "\n");
+  drainText(out);
+  return 0;
+}
+
+int chart(const CommandWords&) { return runChart(); }
+int check(const CommandWords&) { return runCheck(); }
+
+constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
+
+}  // namespace
+
+// name, operands, options, console, run, summary
+const CommandRow kCommands[] = {
+    {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
+    {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
+    {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},
+    {"--version", {}, {}, kNoKeys, showVersion, "show the version"},
+};
+const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
