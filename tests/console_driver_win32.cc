@@ -41,11 +41,9 @@
 // 1; the program is then ended too. Status 2: a step is not understood, or
 // there is no console or no program.
 #define WIN32_LEAN_AND_MEAN
-// shellapi.h needs the types of windows.h before it.
-// clang-format off
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
-// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,11 +2,9 @@
 // that fails is turned into a plain result at once; every loop of writes
 // is writeAll.
 #define WIN32_LEAN_AND_MEAN
-// shellapi.h needs the types of windows.h before it.
-// clang-format off
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <shellapi.h>
-// clang-format on
 
 #include <atomic>
 #include <cerrno>
@@ -22,8 +20,6 @@ namespace sys {
 
 // PRN names the parallel port on Windows, with any extension (PRN.TXT too).
 const char* const kPrinterName = "PRINTER.TXT";
-// As Windows' own programs take it.
-const char* const kHelpWord = "/?";
 
 namespace {
 
@@ -297,21 +293,11 @@ namespace {
 // may append to them.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A name given in UTF-8 (a file or a folder the user named) as the wide
-// calls take it, in a buffer of its own; false when it cannot be one.
-wchar_t wideNameBuffer[32768];
-bool wideName(const char* name, const wchar_t*& wide) {
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wideNameBuffer,
-                                        static_cast<int>(sizeof wideNameBuffer / sizeof wideNameBuffer[0]));
-  wide = wideNameBuffer;
-  if (units > 0) return true;
-  SetLastError(GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_NAME);
-  return false;
-}
-
-// Why a name could not be opened (`error`, the open's lastError), given
-// what the name is: a directory says so (CreateFile only refuses it).
-int openError(int error, DWORD attributes) {
+// Why a name could not be opened: a directory says so (CreateFileA only
+// refuses it).
+int openError(const char* name) {
+  const int error = lastError();
+  const DWORD attributes = GetFileAttributesA(name);
   if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return EISDIR;
   }
@@ -341,22 +327,16 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
       disposition = CREATE_NEW;  // never through a link: anything of the name fails it
       break;
   }
-  const wchar_t* wide = nullptr;
-  if (!wideName(name, wide)) {
-    opened.error = lastError();
-    return kNoHandle;
-  }
-  HANDLE handle = CreateFileW(wide, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE && appending && GetLastError() == ERROR_ACCESS_DENIED) {
     // Writable but not readable: append all the same, without a look at
     // the last byte.
-    handle = CreateFileW(wide, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, disposition,
+    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     opened.writeOnly = true;
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    const int error = lastError();
-    opened.error = openError(error, GetFileAttributesW(wide));
+    opened.error = openError(name);
     return kNoHandle;
   }
   opened.created = disposition == CREATE_NEW || (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
@@ -479,8 +459,7 @@ int cutBackFile(const char* name, int64_t length) {
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const int openFailure = lastError();
-    const int error = openError(openFailure, GetFileAttributesA(name));
+    const int error = openError(name);
     return error == ENOENT ? 0 : error;
   }
   int error = 0;
@@ -498,11 +477,6 @@ int cutBackFile(const char* name, int64_t length) {
 
 // NTFS makes a folder's entries durable in its own log.
 bool syncFolder() { return true; }
-
-bool enterFolder(const char* path) {
-  const wchar_t* wide = nullptr;
-  return wideName(path, wide) && SetCurrentDirectoryW(wide) != 0;
-}
 
 // A replaced file's permissions are its attributes on Windows, which a
 // read-only file keeps by refusing to be replaced.
