@@ -160,26 +160,26 @@ with: (void)0;
 tests: EntryDialogue
 
 fault: a log ending in a lone CR given CR LF
-file: src/ticklog/entry.cc
+file: src/ticklog/log_append.cc
 text: if (lastByte == '\r') {
 with: if (lastByte == -2) {
 tests: EntryDialogue
 
 fault: a log's trailing end marks kept before a new record
-file: src/ticklog/entry.cc
-text: if (lastByte == 0x1A && dropTrailingBytes(tickLog, 0x1A)) lastByte = lastByteOfFile(tickLog);
+file: src/ticklog/log_append.cc
+text: if (lastByte == 0x1A && dropTrailingBytes(log, 0x1A)) lastByte = lastByteOfFile(log);
 with: (void)0;
 tests: EntryDialogue
 
 fault: choice 2 empties OUTPUT before it opens TICK.PRN
 file: src/evaluation/evaluation.cc
-text: if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
-with: if (!openTextFile(reportFile, kReportName, FileMode::write)) failAtMenu(reportFile);<NL>  closeTextFile(reportFile);<NL>  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
+text: if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failChoice(tickLog);
+with: if (!openTextFile(reportFile, kReportName, FileMode::write)) failChoice(reportFile);<NL>  closeTextFile(reportFile);<NL>  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failChoice(tickLog);
 tests: Evaluation.AFileThatCannotBeOpenedChangesNothing
 
 fault: a read error in the log taken for its end
 file: src/evaluation/evaluation.cc
-text: if (hasFailed(tickLog)) failAtMenu(tickLog);
+text: if (hasFailed(tickLog)) failChoice(tickLog);
 with: (void)0;
 tests: Evaluation.AReadErrorIsNamedAndAddsNothing
 
@@ -239,7 +239,7 @@ tests: ReadTickFields
 
 fault: a printed report left open for the next print
 file: src/printing/print_output.cc
-text: if (!closePrinter()) failAtMenu(FileStep::writing, printerName());
+text: if (!closePrinter()) failChoice(FileFailure{FileStep::writing, printerError()}, printerName());
 with: (void)0;
 tests: Printing.EachPrintGoesToThePrinterStreamOfItsTime
 

@@ -3,8 +3,11 @@
 #include "app/command_line.h"
 #include "chart/chart.h"
 #include "check/check.h"
+#include "evaluation/evaluation.h"
+#include "printing/print_output.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "ticklog/add.h"
 
 namespace {
 
@@ -32,12 +35,27 @@ int showVersion(const CommandWords&) {
 int chart(const CommandWords&) { return runChart(); }
 int check(const CommandWords&) { return runCheck(); }
 
+// The menu's choices, for scripts: each begins as the menu's start does.
+int add(const CommandWords& words) { return runAdd(words.operands[0], words.operands[1]); }
+int evaluate(const CommandWords&) {
+  showEvaluation();  // repairs the journal itself, as every evaluation does
+  return 0;
+}
+int print(const CommandWords&) {
+  repairFolderAtStart();
+  printOutput();
+  return 0;
+}
+
 constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
 
 }  // namespace
 
 // name, operands, options, console, run, summary
 const CommandRow kCommands[] = {
+    {"add", {"DATE", "TICK"}, {}, kNoKeys, add, "add one record to TICK.PRN, as choice 1 does"},
+    {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
+    {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
     {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
     {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
     {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},

@@ -294,6 +294,9 @@ PrinterStatus printerWrite(const char* data, size_t length);
 // Closes the printer stream, if it is open; false when the close failed.
 bool closePrinter();
 
+// Why the last printer call that failed failed: the system's error number.
+int printerError();
+
 // The printer stream's file: PRN, or PRINTER.TXT on Windows, where PRN
 // names a device, whatever extension follows it.
 const char* printerName();

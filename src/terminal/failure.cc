@@ -36,19 +36,34 @@ void failOnConsole(const char* message) {
   endProcess(1);
 }
 
-void failAtMenu(FileStep step, const char* name) {
+void failChoice(const FileFailure& failure, const char* name, const char* menuText) {
+  if (!atMenu()) {
+    switch (failure.step) {
+      case FileStep::opening: failOpening(name, reasonOf(failure));
+      case FileStep::reading: failReading(name, reasonOf(failure));
+      case FileStep::none:
+      case FileStep::writing: failWriting(name, reasonOf(failure));
+    }
+  }
+  if (menuText != nullptr) failOnConsole(menuText);
   Message message;
-  const char* verb = step == FileStep::opening   ? "Error opening "
-                     : step == FileStep::reading ? "Error reading "
-                                                 : "Error writing ";
+  const char* verb = failure.step == FileStep::opening   ? "Error opening "
+                     : failure.step == FileStep::reading ? "Error reading "
+                                                         : "Error writing ";
   failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 
-void failAtMenu(const TextFile& file) { failAtMenu(failureOf(file).step, file.name); }
+void failChoice(const TextFile& file, const char* menuText) { failChoice(failureOf(file), file.name, menuText); }
 
 void repairJournalOrFail() {
   const JournalRepair repair = repairJournal();
-  if (!repair.ok) failAtMenu(repair.failure.step, repair.name);
+  if (!repair.ok) failChoice(repair.failure, repair.name);
+}
+
+void repairFolderAtStart() {
+  lockFolder(FolderLock::exclusive);
+  repairJournalOrFail();
+  unlockFolder();
 }
 
 void failOpening(const char* name, const char* reason) { failBeside("open", name, reason, 2); }

@@ -30,20 +30,35 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 
-// Standard output, as a failed write names it.
+// Standard output and input, as a failure names them.
 constexpr const char* kStandardOutput = "standard output";
+constexpr const char* kStandardInput = "standard input";
+
+// Whether the program runs its menu (consoleUse, platform.h), whose forms
+// its failures take.
+inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 
 // How a command of the menu fails: the message on the console, then the
 // end, status 1.
 [[noreturn]] void failOnConsole(const char* message);
 
-// The menu's forms. The second takes the step from the file's failure (a
-// file that failed nowhere else failed at writing).
-[[noreturn]] void failAtMenu(FileStep step, const char* name);
-[[noreturn]] void failAtMenu(const TextFile& file);
+// How the menu's commands fail (the dialogue, the evaluation, the print,
+// the journal's repair), wherever they run. At the menu in its forms, the
+// step's "Error opening NAME file." and the like, or `menuText` where that
+// command has a text of its own ("Can't open OUTPUT file."); run beside the
+// menu (zephalon evaluate, zephalon add...), in the forms beside it, with
+// the system's reason. The second takes the step and the reason from the
+// file's failure (a file that failed nowhere else failed at writing).
+[[noreturn]] void failChoice(const FileFailure& failure, const char* name, const char* menuText = nullptr);
+[[noreturn]] void failChoice(const TextFile& file, const char* menuText = nullptr);
 
 // The journal's repair (repairJournal), failing as the menu's commands do.
 void repairJournalOrFail();
+
+// What a run cut off may have left (a kill -9, a power cut) repaired under
+// the folder's exclusive lock, as the menu's start and the commands that
+// stand for its choices begin.
+void repairFolderAtStart();
 
 // The forms beside the menu.
 [[noreturn]] void failOpening(const char* name, const char* reason);
