@@ -225,6 +225,7 @@ TEST(ChoiceCommands, AJournalLeftBehindIsRepairedFirst) {
       {{"add", "01/25/93", "5"}, "1.0000\r\n"},
       {{"print"}, "1.0000\r\n"},
       {{"evaluate"}, "1.0000\r\n" + series},
+      {{"undo"}, "1.0000\r\n"},  // no key: nothing removed
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -8,6 +8,7 @@
 #include "terminal/console.h"
 #include "terminal/failure.h"
 #include "ticklog/add.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int showVersion(const CommandWords&) {
 
 int chart(const CommandWords&) { return runChart(); }
 int check(const CommandWords&) { return runCheck(); }
+int undo(const CommandWords&) { return runUndo(); }
 
 // The menu's choices, for scripts: each begins as the menu's start does.
 int add(const CommandWords& words) { return runAdd(words.operands[0], words.operands[1]); }
@@ -56,6 +58,7 @@ const CommandRow kCommands[] = {
     {"add", {"DATE", "TICK"}, {}, kNoKeys, add, "add one record to TICK.PRN, as choice 1 does"},
     {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
     {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
+    {"undo", {}, {}, ConsoleUse::question, undo, "show the last record of TICK.PRN and remove it if you say y"},
     {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
     {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
     {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},

@@ -265,6 +265,15 @@ int lastByteOfFile(TextFile& file);
 // the file then counts as failed.
 bool dropTrailingBytes(TextFile& file, unsigned char byte);
 
+// The file's length on disk, or -1 when it cannot be had (which fails the
+// file, at reading).
+int64_t lengthOfFile(TextFile& file);
+
+// Cuts a file open for appending back to `length` on disk, durably: cut and
+// synced before this returns. Returns false when the cut or the sync failed,
+// which fails the file (at writing).
+bool cutTextFile(TextFile& file, int64_t length);
+
 // ---------------------------------------------------------- folder lock
 
 // One writer at a time in a folder: a command that writes a file of the
