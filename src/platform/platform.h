@@ -317,4 +317,9 @@ const char* printerName();
 // removed), the folder's lock released, and the terminal gets back the mode
 // it had at start. A signal or a console event that comes meanwhile waits:
 // the process ends once, with `status`.
+// The menu's failure (status 1, or 2 for a folder of -C that cannot be
+// entered), in a window of its own that closes with
+// the program (on Windows, alone in its console and reading its keys from
+// it), first says "Press any key to close this window." and waits for a
+// key, its files settled and the folder free: its message can be read.
 [[noreturn]] void endProcess(int status);

@@ -109,5 +109,15 @@ void endProcess(int status) {
     }
   }
   unlockFolder();
+  // The menu's failure (1, or 2 for a folder of -C that cannot be entered)
+  // leaves its message on the screen: in a window of its own, which closes
+  // with the program, it stays until a key is pressed. The files are
+  // settled and the folder free meanwhile, and a Ctrl-C or the window's
+  // close ends the wait as it ends the program.
+  if ((status == 1 || status == 2) && startedFor == ConsoleUse::keyboard) {
+    releaseWaysOut();
+    sys::holdWindowOpen();
+    holdWaysOut();
+  }
   sys::exitNow(status);
 }

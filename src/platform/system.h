@@ -54,6 +54,15 @@ void unblockWaysOut();
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
 
+// A window that closes with the program takes its last message with it: on
+// Windows, when the program is alone in its console (started from a
+// shortcut or by a double-click, not from a shell) and reads its keys from
+// it, says "Press any key to close this window." and waits for a key (keys
+// typed before are dropped, and a key that only shifts the others, Shift,
+// Ctrl, Alt, is no key here). Elsewhere, or with input from a pipe or a
+// file, does nothing.
+void holdWindowOpen();
+
 // ------------------------------------------------------------------ files
 
 // The error of the call that failed last: errno on POSIX; on Windows the

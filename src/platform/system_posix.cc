@@ -257,6 +257,9 @@ void start(bool keyboard) {
 bool inputIsTerminal() { return haveSavedMode; }
 bool outputIsTerminal() { return outputTerminal; }
 
+// A terminal's window outlives the program: nothing to hold.
+void holdWindowOpen() {}
+
 void exitNow(int status) {
   restoreTerminal();
   endRowOnTheWayOut();

@@ -240,6 +240,25 @@ void exitNow(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
+void holdWindowOpen() {
+  if (!inputConsole) return;
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  if (!cursorAtRowStart) writeToConsole(consoleOutput, "\n", 1);
+  static const char kText[] = "Press any key to close this window.";
+  writeToConsole(consoleOutput, kText, sizeof kText - 1);
+  cursorAtRowStart = false;
+  FlushConsoleInputBuffer(input());
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input(), &record, 1, &count) || count == 0) return;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+    if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU && key != VK_CAPITAL) return;
+  }
+}
+
 void blockWaysOut() { AcquireSRWLockExclusive(&waysOut); }
 
 void unblockWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
