@@ -53,7 +53,8 @@ TEST(CommandLine, AnythingElseIsRefusedAndTouchesNothing) {
       {{"-C"}, "-C needs DIR, the folder to work in"},
       // Nothing of a word reaches the terminal as it is, and a long one is cut.
       {{"\x1b]0;owned\a"}, "unknown command '\\x1b]0;owned\\x07'"},
-      {{std::string(100000, 'x')}, "unknown command '" + std::string(60, 'x') + "...'"},
+      // (Windows takes a command line of at most 32767 characters.)
+      {{std::string(windowsProgram() ? 30000 : 100000, 'x')}, "unknown command '" + std::string(60, 'x') + "...'"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -404,7 +404,14 @@ Handle openStream(const char* name) {
     handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
+  if (handle == INVALID_HANDLE_VALUE) {
+    // A folder of the name is refused as "access denied": told as POSIX tells it.
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      SetLastError(kErrorIsDirectory);
+    }
+    return kNoHandle;
+  }
   return ours(handle);
 }
 
