@@ -27,7 +27,7 @@ TEST(CommandLine, HelpAndVersion) {
   RunResult help = runProgram("", {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
-  for (const char* command : {"chart", "check", "--help", "--version"}) {
+  for (const char* command : {"add", "evaluate", "print", "undo", "chart", "check", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
   }
   EXPECT_EQ(help.err, "");

@@ -127,6 +127,9 @@ int runUndo() {
     errorWrite("TICK.PRN holds no record.\n");
     return 1;
   }
+  // Opened again for the cut, which a file open for reading cannot take,
+  // before the question: a log that cannot be cut is said so at once.
+  if (!openTextFile(cutLog, kTickLogName, FileMode::append)) failOn(cutLog);
   writeRecordLine("Last record, line ", last, true);
   consoleWrite("Remove it? (y/N) ");
   const int key = consoleReadKey();
@@ -135,9 +138,8 @@ int runUndo() {
     consoleWrite("Nothing removed.\n");
     return 0;
   }
-  // Opened again for the cut, which a file open for reading cannot take;
-  // the lock kept the log as it was read.
-  if (!openTextFile(cutLog, kTickLogName, FileMode::append)) failOn(cutLog);
+  // The lock kept the log from the other copies of the program, not from an
+  // editor: a log that changed is no longer the one shown.
   const int64_t length = lengthOfFile(cutLog);
   if (hasFailed(cutLog)) failOn(cutLog);
   if (length != last.length) {
