@@ -3,7 +3,8 @@
 # pane), as a double-click or a shortcut starts it: a failure of the menu
 # leaves its message until a key is pressed ("Press any key to close this
 # window."), and a key typed before it does not close the window unseen.
-# With a parent on the console (cmd), or a command given, it ends at once.
+# With a parent on the console (cmd), or a command given, it ends at once;
+# Ctrl-C ends the wait.
 #
 #   wine_window_test.sh WINE_RUN PROGRAM.exe
 set -u
@@ -62,7 +63,8 @@ start alone               # choice 3 without a report
 start folder -C missing   # a folder that cannot be entered
 start parent cmd          # under cmd: not alone in the console
 start command print       # a command: never waits
-for name in alone parent; do
+start interrupt           # Ctrl-C ends the wait
+for name in alone parent interrupt; do
   wait_for $name 'Input Number of Selection' && tm $name send-keys -t 0 3 x y
 done
 
@@ -78,6 +80,12 @@ if wait_for folder "$press"; then
   screen folder | grep -qF "zephalon: cannot enter missing: " || fail "folder: the message is gone"
   tm folder send-keys -t 0 q
   wait_for_status folder && { [ "$(cat "$work/folder/status")" == 2 ] || fail "folder: status $(cat "$work/folder/status")"; }
+fi
+# Ctrl-C ends the wait as it ends the program (C000013Ah, whose low byte
+# the shell sees).
+if wait_for interrupt "$press"; then
+  tm interrupt send-keys -t 0 C-c
+  wait_for_status interrupt && { [ "$(cat "$work/interrupt/status")" == 58 ] || fail "interrupt: status $(cat "$work/interrupt/status")"; }
 fi
 for name in parent command; do
   wait_for_status $name || continue
