@@ -17,6 +17,7 @@ row() { screen | sed -n "${1}p"; }
 
 cat > "$work/wrap.sh" << WRAP
 trap true INT QUIT
+[ -e term ] && export TERM=\$(cat term)
 stty -g > stty.before
 '$program' undo
 echo \$? > status
@@ -60,6 +61,11 @@ cmp -s "$work/TICK.PRN" "$work/log" || fail "n: the log changed"
 session "Enter" "Enter" "" "Nothing removed." 0
 session "a cursor key" "Up" "" "Nothing removed." 0
 cmp -s "$work/TICK.PRN" "$work/log" || fail "a cursor key: the log changed"
+# A terminal without cursor control (an editor's shell buffer): the same
+# rows, and the mode as found.
+echo dumb > "$work/term"
+session "TERM=dumb, y" "y" "y" "Removed: 01/02/93   -5" 0
+rm "$work/term"
 # Interrupted at the question: nothing removed, the row ended.
 session "Ctrl-C" "C-c" "" "" 130
 cmp -s "$work/TICK.PRN" "$work/log" || fail "Ctrl-C: the log changed"
