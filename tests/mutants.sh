@@ -160,26 +160,26 @@ with: (void)0;
 tests: EntryDialogue
 
 fault: a log ending in a lone CR given CR LF
-file: src/ticklog/entry.cc
+file: src/ticklog/log_append.cc
 text: if (lastByte == '\r') {
 with: if (lastByte == -2) {
 tests: EntryDialogue
 
 fault: a log's trailing end marks kept before a new record
-file: src/ticklog/entry.cc
-text: if (lastByte == 0x1A && dropTrailingBytes(tickLog, 0x1A)) lastByte = lastByteOfFile(tickLog);
+file: src/ticklog/log_append.cc
+text: if (lastByte == 0x1A && dropTrailingBytes(log, 0x1A)) lastByte = lastByteOfFile(log);
 with: (void)0;
 tests: EntryDialogue
 
 fault: choice 2 empties OUTPUT before it opens TICK.PRN
 file: src/evaluation/evaluation.cc
-text: if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
-with: if (!openTextFile(reportFile, kReportName, FileMode::write)) failAtMenu(reportFile);<NL>  closeTextFile(reportFile);<NL>  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
+text: if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failChoice(tickLog);
+with: if (!openTextFile(reportFile, kReportName, FileMode::write)) failChoice(reportFile);<NL>  closeTextFile(reportFile);<NL>  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failChoice(tickLog);
 tests: Evaluation.AFileThatCannotBeOpenedChangesNothing
 
 fault: a read error in the log taken for its end
 file: src/evaluation/evaluation.cc
-text: if (hasFailed(tickLog)) failAtMenu(tickLog);
+text: if (hasFailed(tickLog)) failChoice(tickLog);
 with: (void)0;
 tests: Evaluation.AReadErrorIsNamedAndAddsNothing
 
@@ -239,7 +239,7 @@ tests: ReadTickFields
 
 fault: a printed report left open for the next print
 file: src/printing/print_output.cc
-text: if (!closePrinter()) failAtMenu(FileStep::writing, printerName());
+text: if (!closePrinter()) failChoice(FileFailure{FileStep::writing, printerError()}, printerName());
 with: (void)0;
 tests: Printing.EachPrintGoesToThePrinterStreamOfItsTime
 
@@ -284,6 +284,60 @@ file: src/platform/process.cc
 text: if (size > length && !sys::truncateFile(handle, length)) return false;
 with: if (!sys::truncateFile(handle, length)) return false;
 tests: ACutBackNeverMakesAFileLonger
+
+fault: undo cuts one byte into the last record's line
+file: src/undo/undo.cc
+text: last.start = lineStart;
+with: last.start = lineStart + 1;
+tests: Undo.RemovesTheLastRecord
+
+fault: undo takes lines hidden behind an end mark
+file: src/undo/undo.cc
+text: if (byte != 0x1A) last.hidden = true;
+with: (void)0;
+tests: Undo.Refuses
+
+fault: undo counts a line of lone CRs as a record
+file: src/undo/undo.cc
+text: lineHasText |= byte != '\r';
+with: lineHasText = true;
+tests: Undo
+
+fault: undo deaf to a capital Y
+file: src/undo/undo.cc
+text: if (key != 'y' && key != 'Y') {
+with: if (key != 'y') {
+tests: Undo.RemovesTheLastRecord
+
+fault: undo's cut not synced
+file: src/platform/text_file.cc
+text: if (!sys::truncateFile(file.handle, length) || !sys::syncFile(file.handle)) {
+with: if (!sys::truncateFile(file.handle, length)) {
+tests: command_faults
+
+fault: undo cuts a log changed while it asked
+file: src/undo/undo.cc
+text: if (length != last.length) {
+with: if (false) {
+tests: command_faults
+
+fault: zephalon print without the journal's repair
+file: src/app/commands.cc
+text: repairFolderAtStart();<NL>  printOutput();
+with: printOutput();
+tests: ChoiceCommands.AJournal
+
+fault: zephalon add opens the log before it judges the record
+file: src/ticklog/add.cc
+text: // Judged before anything is opened: a refused record leaves no trace.
+with: if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
+tests: ChoiceCommands.AddAppends
+
+fault: a command beside the menu fails in the menu's forms
+file: src/terminal/failure.h
+text: inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
+with: inline bool atMenu() { return consoleUse() != ConsoleUse::question; }
+tests: ChoiceCommands.FailuresAreNamed
 TABLE
 
 # The rows, one per line: name, file, text, replacement, tests, split by

@@ -96,7 +96,19 @@ start_driver resize "run:$program_windows" "wait:$menu_prompt" key:1 "row:10=$da
 start_driver argument "run:$program_windows café" "row:1=zephalon: unknown command 'café'" \
   "row:2=Try 'zephalon --help'." exit:2 cursor:0,2
 
-drivers=(keys status-1 ctrl-c killed resize argument)
+# undo at the console: the record and its question, the key read as a key
+# event and echoed, the row ended; y removes the record, n leaves it.
+for session in undo-y undo-n; do
+  mkdir -p "$work/$session"
+  printf '01/01/93   300\r\n01/02/93   -5\r\n' > "$work/$session/TICK.PRN"
+done
+undo_question=(wait:'Remove it? (y/N)' "row:1=Last record, line 2: 01/02/93   -5" cursor:17,1)
+start_driver undo-y "run:$program_windows undo" "${undo_question[@]}" key:y "row:2=Remove it? (y/N) y" \
+  "row:3=Removed: 01/02/93   -5" exit:0 cursor:0,3
+start_driver undo-n "run:$program_windows undo" "${undo_question[@]}" key:n "row:2=Remove it? (y/N) n" \
+  "row:3=Nothing removed." exit:0 cursor:0,3
+
+drivers=(keys status-1 ctrl-c killed resize argument undo-y undo-n)
 wait_for_drivers "${drivers[@]}"
 for session in "${drivers[@]}"; do
   expect_driver_passed "$session"
@@ -105,5 +117,7 @@ expect_log keys $'01/02/90   300\r\n'
 expect_log ctrl-c $'02/03/93   -45\r\n'
 expect_log resize $'01/03/93   250\r\n'
 [ -e "$work/status-1/OUTPUT" ] && fail "status-1: OUTPUT made"
+expect_log undo-y $'01/01/93   300\r\n'
+expect_log undo-n $'01/01/93   300\r\n01/02/93   -5\r\n'
 
 report "wine console tests"

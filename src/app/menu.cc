@@ -36,9 +36,7 @@ MenuChoice showMenu() {
 int runMainMenu() {
   // A run cut off in the middle of adding to a file (a kill -9, a power
   // cut) may have left part of what it added: it goes before anything else.
-  lockFolder(FolderLock::exclusive);
-  repairJournalOrFail();
-  unlockFolder();
+  repairFolderAtStart();
   for (;;) {
     MenuChoice choice = showMenu();
     // With no further input there is nothing left to choose: end as on 4.

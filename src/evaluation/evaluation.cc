@@ -30,7 +30,8 @@ TextFile sheetFile;
   if (lastByte == 0x1A && dropTrailingBytes(sheet, 0x1A)) lastByte = lastByteOfFile(sheet);
   if (hasFailed(sheet)) return;  // a read or a cut that failed: the pass stops at the next record
   if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
-  if (startJournal(sheet) != 0) failAtMenu(FileStep::writing, kJournalName);
+  if (const int error = startJournal(sheet); error != 0)
+    failChoice(FileFailure{FileStep::writing, error}, kJournalName);
 }
 
 }  // namespace
@@ -41,22 +42,22 @@ void showEvaluation() {
   // Everything is opened before anything changes: a file that cannot be
   // opened leaves every file as it was (and the process's end removes a
   // spreadsheet file that this run made).
-  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failAtMenu(tickLog);
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failChoice(tickLog);
   // The values of one evaluation stand or fall together: a failed or
   // interrupted evaluation leaves the spreadsheet file as it found it.
-  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failAtMenu(sheetFile);
-  if (!openTextFile(reportFile, kReportName, FileMode::write)) failAtMenu(reportFile);
+  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failChoice(sheetFile);
+  if (!openTextFile(reportFile, kReportName, FileMode::write)) failChoice(reportFile);
   writeReportHeader(reportFile);
   evaluateTickLog(evaluationState, tickLog, reportFile, sheetFile);
   // A read error is no end of the log: the series would look whole.
-  if (hasFailed(tickLog)) failAtMenu(tickLog);
+  if (hasFailed(tickLog)) failChoice(tickLog);
   closeTextFile(tickLog);
   // The series goes to the disk before the report is closed: a file system
   // may write out a file emptied and written again when it is closed, and a
   // sync after that would wait for the whole report too.
   syncTextFile(sheetFile);  // a failure fails the file, which its close reports
-  if (!closeTextFile(reportFile)) failAtMenu(reportFile);
-  if (!closeTextFile(sheetFile)) failAtMenu(sheetFile);
+  if (!closeTextFile(reportFile)) failChoice(reportFile);
+  if (!closeTextFile(sheetFile)) failChoice(sheetFile);
   unlockFolder();
 }
 

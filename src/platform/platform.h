@@ -34,12 +34,27 @@
 // control (on POSIX, TERM unset, empty, dumb, emacs or cons25) is in it only
 // while a key is read, and is sent no escape sequence. On a terminal, the
 // ways out end the row when the cursor is not at the start of one.
-enum class ConsoleUse { keyboard, outputOnly };
+enum class ConsoleUse {
+  keyboard,   // the menu: reads keys, and a console that fails ends it quietly
+  question,   // a command beside the menu that asks a question: reads keys,
+              // and fails as the commands beside the menu fail
+  outputOnly  // a command beside the menu that reads no keys
+};
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
 // What startPlatform was given: whether the program runs its menu, whose
 // console failures end it quietly, or a command beside it.
 ConsoleUse consoleUse();
+
+// The folder the program works in from now on, as `make -C` and `git -C`
+// enter theirs (a relative path from the current one). Returns 0, or the
+// system's error number.
+int enterFolder(const char* path);
+
+// The word that asks for the help text on this system beside --help: "/?"
+// on Windows, as its own programs take it; nullptr elsewhere, where "/?"
+// may name a file.
+const char* systemHelpWord();
 
 // Puts the program's arguments in UTF-8, as every text of the program is.
 // On Windows they are read again from the command line as the system keeps
@@ -250,6 +265,15 @@ int lastByteOfFile(TextFile& file);
 // the file then counts as failed.
 bool dropTrailingBytes(TextFile& file, unsigned char byte);
 
+// The file's length on disk, or -1 when it cannot be had (which fails the
+// file, at reading).
+int64_t lengthOfFile(TextFile& file);
+
+// Cuts a file open for appending back to `length` on disk, durably: cut and
+// synced before this returns. Returns false when the cut or the sync failed,
+// which fails the file (at writing).
+bool cutTextFile(TextFile& file, int64_t length);
+
 // ---------------------------------------------------------- folder lock
 
 // One writer at a time in a folder: a command that writes a file of the
@@ -279,6 +303,9 @@ PrinterStatus printerWrite(const char* data, size_t length);
 // Closes the printer stream, if it is open; false when the close failed.
 bool closePrinter();
 
+// Why the last printer call that failed failed: the system's error number.
+int printerError();
+
 // The printer stream's file: PRN, or PRINTER.TXT on Windows, where PRN
 // names a device, whatever extension follows it.
 const char* printerName();
@@ -290,4 +317,9 @@ const char* printerName();
 // removed), the folder's lock released, and the terminal gets back the mode
 // it had at start. A signal or a console event that comes meanwhile waits:
 // the process ends once, with `status`.
+// The menu's failure (status 1, or 2 for a folder of -C that cannot be
+// entered), in a window of its own that closes with
+// the program (on Windows, alone in its console and reading its keys from
+// it), first says "Press any key to close this window." and waits for a
+// key, its files settled and the folder free: its message can be read.
 [[noreturn]] void endProcess(int status);

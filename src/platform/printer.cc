@@ -6,6 +6,13 @@
 namespace {
 
 sys::Handle printerHandle = sys::kNoHandle;
+int lastPrinterError = 0;
+
+// A call that failed, with its reason kept.
+bool noted(bool done) {
+  if (!done) lastPrinterError = sys::lastError();
+  return done;
+}
 
 }  // namespace
 
@@ -14,14 +21,17 @@ const char* printerName() { return sys::kPrinterName; }
 PrinterStatus printerWrite(const char* data, size_t length) {
   if (printerHandle == sys::kNoHandle) {
     printerHandle = sys::openStream(sys::kPrinterName);
-    if (printerHandle == sys::kNoHandle) return PrinterStatus::openFailed;
+    if (!noted(printerHandle != sys::kNoHandle)) return PrinterStatus::openFailed;
   }
-  return sys::writeAll(printerHandle, data, length, sys::WriteAt::end) ? PrinterStatus::ok : PrinterStatus::writeFailed;
+  return noted(sys::writeAll(printerHandle, data, length, sys::WriteAt::end)) ? PrinterStatus::ok
+                                                                              : PrinterStatus::writeFailed;
 }
 
 bool closePrinter() {
   if (printerHandle == sys::kNoHandle) return true;
-  const bool closed = sys::closeFile(printerHandle);
+  const bool closed = noted(sys::closeFile(printerHandle));
   printerHandle = sys::kNoHandle;
   return closed;
 }
+
+int printerError() { return lastPrinterError; }

@@ -46,10 +46,14 @@ void letGo(Held what, const TextFile* file, sys::Handle handle) {
 
 void startPlatform(ConsoleUse use) {
   startedFor = use;
-  sys::start(use == ConsoleUse::keyboard);
+  sys::start(use != ConsoleUse::outputOnly);
 }
 
 ConsoleUse consoleUse() { return startedFor; }
+
+int enterFolder(const char* path) { return sys::enterFolder(path) ? 0 : sys::lastError(); }
+
+const char* systemHelpWord() { return sys::kHelpWord; }
 
 bool holdTextFile(TextFile& file) { return hold(Entry{Held::textFile, &file, sys::kNoHandle}); }
 
@@ -105,5 +109,15 @@ void endProcess(int status) {
     }
   }
   unlockFolder();
+  // The menu's failure (1, or 2 for a folder of -C that cannot be entered)
+  // leaves its message on the screen: in a window of its own, which closes
+  // with the program, it stays until a key is pressed. The files are
+  // settled and the folder free meanwhile, and a Ctrl-C or the window's
+  // close ends the wait as it ends the program.
+  if ((status == 1 || status == 2) && startedFor == ConsoleUse::keyboard) {
+    releaseWaysOut();
+    sys::holdWindowOpen();
+    holdWaysOut();
+  }
   sys::exitNow(status);
 }

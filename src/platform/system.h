@@ -18,6 +18,9 @@ constexpr Handle kNoHandle = -1;
 // The printer stream's file in the current directory.
 extern const char* const kPrinterName;
 
+// The system's own word for the help text, or nullptr (systemHelpWord).
+extern const char* const kHelpWord;
+
 // ---------------------------------------------------------------- process
 
 // Notes whether standard input and output are a terminal (a console); puts
@@ -50,6 +53,15 @@ void unblockWaysOut();
 
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
+
+// A window that closes with the program takes its last message with it: on
+// Windows, when the program is alone in its console (started from a
+// shortcut or by a double-click, not from a shell) and reads its keys from
+// it, says "Press any key to close this window." and waits for a key (keys
+// typed before are dropped, and a key that only shifts the others, Shift,
+// Ctrl, Alt, is no key here). Elsewhere, or with input from a pipe or a
+// file, does nothing.
+void holdWindowOpen();
 
 // ------------------------------------------------------------------ files
 
@@ -112,6 +124,8 @@ int cutBackFile(const char* name, int64_t length);
 // Makes the current folder's entries (a file made, renamed or removed)
 // durable.
 bool syncFolder();
+// Makes `path` (UTF-8) the current folder; false when it cannot.
+bool enterFolder(const char* path);
 // Gives the file the permissions of the file `like`, when `like` is there.
 bool copyPermissions(Handle handle, const char* like);
 

@@ -19,6 +19,7 @@
 namespace sys {
 
 const char* const kPrinterName = "PRN";
+const char* const kHelpWord = nullptr;
 
 namespace {
 
@@ -256,6 +257,9 @@ void start(bool keyboard) {
 bool inputIsTerminal() { return haveSavedMode; }
 bool outputIsTerminal() { return outputTerminal; }
 
+// A terminal's window outlives the program: nothing to hold.
+void holdWindowOpen() {}
+
 void exitNow(int status) {
   restoreTerminal();
   endRowOnTheWayOut();
@@ -438,6 +442,10 @@ bool syncFolder() {
   close(folder);
   errno = savedErrno;
   return synced;
+}
+
+bool enterFolder(const char* path) {
+  return retried([&] { return chdir(path); }) == 0;
 }
 
 bool copyPermissions(Handle handle, const char* like) {

@@ -419,3 +419,23 @@ bool dropTrailingBytes(TextFile& file, unsigned char byte) {
   }
   return true;
 }
+
+int64_t lengthOfFile(TextFile& file) {
+  const int64_t length = sys::fileSize(file.handle);
+  if (length < 0) noteFailure(file, FileStep::reading, sys::lastError());
+  return length;
+}
+
+bool cutTextFile(TextFile& file, int64_t length) {
+  if (!sys::truncateFile(file.handle, length) || !sys::syncFile(file.handle)) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    return false;
+  }
+  // What was cut is gone for good: a cut back must not bring it back.
+  if (file.keepLength > length) {
+    holdWaysOut();
+    file.keepLength = length;
+    releaseWaysOut();
+  }
+  return true;
+}

@@ -36,7 +36,9 @@ int nextInputByte() {
   if (inputStart == inputEnd) {
     const int64_t got = sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1)
                                                : sys::readInput(inputBuffer, sizeof inputBuffer);
-    if (got < 0) failOnConsole("Error reading standard input.\n");
+    if (got < 0) {
+      failChoice(FileFailure{FileStep::reading, failureReason()}, kStandardInput, "Error reading standard input.\n");
+    }
     if (got == 0) return -1;
     inputStart = 0;
     inputEnd = static_cast<size_t>(got);

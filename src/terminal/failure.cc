@@ -1,5 +1,8 @@
 #include "terminal/failure.h"
 
+#include <cstring>
+
+#include "text/shown_text.h"
 #include "text/text_writer.h"
 
 namespace {
@@ -17,9 +20,12 @@ const char* join(Message& message, std::initializer_list<const char*> pieces) {
   return textOf(message.writer);
 }
 
+// The name may come from the command line: it is shown safely.
 [[noreturn]] void failBeside(const char* verb, const char* name, const char* reason, int status) {
   Message message;
-  errorWrite(join(message, {"zephalon: cannot ", verb, " ", name, ": ", reason, "\n"}));
+  join(message, {"zephalon: cannot ", verb, " "});
+  putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
+  errorWrite(join(message, {": ", reason, "\n"}));
   endProcess(status);
 }
 
@@ -30,24 +36,41 @@ void failOnConsole(const char* message) {
   endProcess(1);
 }
 
-void failAtMenu(FileStep step, const char* name) {
+void failChoice(const FileFailure& failure, const char* name, const char* menuText) {
+  if (!atMenu()) {
+    switch (failure.step) {
+      case FileStep::opening: failOpening(name, reasonOf(failure));
+      case FileStep::reading: failReading(name, reasonOf(failure));
+      case FileStep::none:
+      case FileStep::writing: failWriting(name, reasonOf(failure));
+    }
+  }
+  if (menuText != nullptr) failOnConsole(menuText);
   Message message;
-  const char* verb = step == FileStep::opening   ? "Error opening "
-                     : step == FileStep::reading ? "Error reading "
-                                                 : "Error writing ";
+  const char* verb = failure.step == FileStep::opening   ? "Error opening "
+                     : failure.step == FileStep::reading ? "Error reading "
+                                                         : "Error writing ";
   failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 
-void failAtMenu(const TextFile& file) { failAtMenu(failureOf(file).step, file.name); }
+void failChoice(const TextFile& file, const char* menuText) { failChoice(failureOf(file), file.name, menuText); }
 
 void repairJournalOrFail() {
   const JournalRepair repair = repairJournal();
-  if (!repair.ok) failAtMenu(repair.failure.step, repair.name);
+  if (!repair.ok) failChoice(repair.failure, repair.name);
+}
+
+void repairFolderAtStart() {
+  lockFolder(FolderLock::exclusive);
+  repairJournalOrFail();
+  unlockFolder();
 }
 
 void failOpening(const char* name, const char* reason) { failBeside("open", name, reason, 2); }
 
 void failReading(const char* name, const char* reason) { failBeside("read", name, reason, 2); }
+
+void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
 
 void failWriting(const char* name, const char* reason, int status) { failBeside("write", name, reason, status); }
 

@@ -13,12 +13,14 @@
 //
 //   zephalon: cannot open NAME: REASON    status 2
 //   zephalon: cannot read NAME: REASON    status 2
+//   zephalon: cannot enter DIR: REASON    status 2 (-C DIR)
 //   zephalon: cannot write NAME: REASON   status 1, or the command's own
 //   zephalon: WHAT                        status 2, and then the line
 //   Try 'zephalon --help'.
 //
 // REASON is the system's words for the error, as strerror gives them (the
-// same on every system). A write fails with status 1 unless status 1 means
+// same on every system). NAME and DIR may come from the command line, and
+// show safely (text/shown_text.h). A write fails with status 1 unless status 1 means
 // something else for the command: check, whose 1 is "lines to look at",
 // gives 2.
 #pragma once
@@ -28,24 +30,40 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 
-// Standard output, as a failed write names it.
+// Standard output and input, as a failure names them.
 constexpr const char* kStandardOutput = "standard output";
+constexpr const char* kStandardInput = "standard input";
+
+// Whether the program runs its menu (consoleUse, platform.h), whose forms
+// its failures take.
+inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 
 // How a command of the menu fails: the message on the console, then the
 // end, status 1.
 [[noreturn]] void failOnConsole(const char* message);
 
-// The menu's forms. The second takes the step from the file's failure (a
-// file that failed nowhere else failed at writing).
-[[noreturn]] void failAtMenu(FileStep step, const char* name);
-[[noreturn]] void failAtMenu(const TextFile& file);
+// How the menu's commands fail (the dialogue, the evaluation, the print,
+// the journal's repair), wherever they run. At the menu in its forms, the
+// step's "Error opening NAME file." and the like, or `menuText` where that
+// command has a text of its own ("Can't open OUTPUT file."); run beside the
+// menu (zephalon evaluate, zephalon add...), in the forms beside it, with
+// the system's reason. The second takes the step and the reason from the
+// file's failure (a file that failed nowhere else failed at writing).
+[[noreturn]] void failChoice(const FileFailure& failure, const char* name, const char* menuText = nullptr);
+[[noreturn]] void failChoice(const TextFile& file, const char* menuText = nullptr);
 
 // The journal's repair (repairJournal), failing as the menu's commands do.
 void repairJournalOrFail();
 
+// What a run cut off may have left (a kill -9, a power cut) repaired under
+// the folder's exclusive lock, as the menu's start and the commands that
+// stand for its choices begin.
+void repairFolderAtStart();
+
 // The forms beside the menu.
 [[noreturn]] void failOpening(const char* name, const char* reason);
 [[noreturn]] void failReading(const char* name, const char* reason);
+[[noreturn]] void failEntering(const char* folder, const char* reason);
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);

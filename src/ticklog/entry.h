@@ -6,3 +6,8 @@
 // added under the folder's exclusive lock. Ends the process with status 1
 // when TICK.PRN cannot be opened, read (its end) or written.
 void updateData();
+
+// What the dialogue says of a date or a tick it refuses; zephalon add says
+// the same without the line end before it.
+constexpr const char kDateRefused[] = "\nError in Date input.\n";
+constexpr const char kTickRefused[] = "\nError in Tick input.\n";

@@ -1,6 +1,7 @@
 #include "ticklog/record_rules.h"
 
 #include "text/decimal.h"
+#include "ticklog/tick_record.h"
 
 namespace {
 
@@ -60,4 +61,10 @@ bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue) {
   if (value == 0 || value < INT16_MIN || value > INT16_MAX) return false;
   tickValue = static_cast<int16_t>(value);
   return true;
+}
+
+bool isTypedDate(const char* line, size_t length) { return length < kDateTextSize && hasDateForm(line, length); }
+
+bool readTypedTick(const char* line, size_t length, int16_t& tickValue) {
+  return length < kTickTextSize && readTickInput(line, length, tickValue);
 }

@@ -61,3 +61,11 @@ size_t readLogDate(const char* text, size_t length, LogDate& date);
 // -32768..32767. Anything else ("300abc", "1e3", "- 5", a zero byte among
 // the `length` characters) is refused, and `tickValue` left alone.
 bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue);
+
+// ---------------------------------------------------------- typed records
+
+// A date and a tick as typed, at the dialogue's prompts or to zephalon add:
+// the date at most 11 characters (the reader takes no more), of the date's
+// form; the tick at most 7, by the typed tick's rule.
+bool isTypedDate(const char* line, size_t length);
+bool readTypedTick(const char* line, size_t length, int16_t& tickValue);

@@ -1,0 +1,67 @@
+// What each command beside the menu takes, and what runs it: the one table
+// the command line is read by and --help is made from.
+#include "app/command_line.h"
+#include "chart/chart.h"
+#include "check/check.h"
+#include "evaluation/evaluation.h"
+#include "printing/print_output.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
+#include "ticklog/add.h"
+#include "undo/undo.h"
+
+namespace {
+
+// Writes a text the command was asked for; a failed write fails it.
+void drainToOutput(const char* bytes, size_t length) {
+  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
+}
+
+int showHelp(const CommandWords&) {
+  char buffer[4096];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  putUsage(out, kCommands, kCommandCount);
+  drainText(out);
+  return 0;
+}
+
+int showVersion(const CommandWords&) {
+  char buffer[64];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  put(out, "zephalon " ZEPHALON_VERSION "\n");
+  drainText(out);
+  return 0;
+}
+
+int chart(const CommandWords&) { return runChart(); }
+int check(const CommandWords&) { return runCheck(); }
+int undo(const CommandWords&) { return runUndo(); }
+
+// The menu's choices, for scripts: each begins as the menu's start does.
+int add(const CommandWords& words) { return runAdd(words.operands[0], words.operands[1]); }
+int evaluate(const CommandWords&) {
+  showEvaluation();  // repairs the journal itself, as every evaluation does
+  return 0;
+}
+int print(const CommandWords&) {
+  repairFolderAtStart();
+  printOutput();
+  return 0;
+}
+
+constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
+
+}  // namespace
+
+// name, operands, options, console, run, summary
+const CommandRow kCommands[] = {
+    {"add", {"DATE", "TICK"}, {}, kNoKeys, add, "add one record to TICK.PRN, as choice 1 does"},
+    {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
+    {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
+    {"undo", {}, {}, ConsoleUse::question, undo, "show the last record of TICK.PRN and remove it if you say y"},
+    {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
+    {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
+    {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},
+    {"--version", {}, {}, kNoKeys, showVersion, "show the version"},
+};
+const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];

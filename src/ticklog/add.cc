@@ -1,0 +1,37 @@
+#include "ticklog/add.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
+#include "ticklog/entry.h"
+#include "ticklog/log_append.h"
+#include "ticklog/record_rules.h"
+#include "ticklog/tick_record.h"
+
+namespace {
+
+TextFile tickLog;  // static storage: its buffer is large
+
+}  // namespace
+
+int runAdd(const char* date, const char* tick) {
+  // Judged before anything is opened: a refused record leaves no trace.
+  if (!isTypedDate(date, std::strlen(date))) {
+    errorWrite(kDateRefused + 1);
+    return 1;
+  }
+  int16_t tickValue = 0;
+  if (!readTypedTick(tick, std::strlen(tick), tickValue)) {
+    errorWrite(kTickRefused + 1);
+    return 1;
+  }
+  lockFolder(FolderLock::exclusive);
+  repairJournalOrFail();
+  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
+  if (!appendRecord(tickLog, date, tickValue)) failChoice(tickLog);
+  if (!closeTextFile(tickLog)) failChoice(tickLog);
+  unlockFolder();
+  return 0;
+}

@@ -1,0 +1,13 @@
+// zephalon add DATE TICK: one record added to TICK.PRN, as the dialogue
+// adds it for the same two lines typed, for scripts and scheduled jobs.
+#pragma once
+
+// Judges DATE and TICK by the dialogue's rules; a refused one is the
+// dialogue's message without its leading line end on standard error
+// ("Error in Date input.", "Error in Tick input.") and status 1, nothing
+// written. Else, under the folder's exclusive lock and after the journal's
+// repair, appends the record as the dialogue does (its end repair, one
+// write synced to the disk). Returns the exit status, 0 or 1; ends the
+// process when TICK.PRN cannot be opened, read or written
+// (terminal/failure.h).
+int runAdd(const char* date, const char* tick);

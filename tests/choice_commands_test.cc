@@ -1,0 +1,241 @@
+// The menu's choices as commands (add, evaluate, print), run end to end: the
+// files each leaves are those the menu's first choice 1, 2 or 3 leaves after
+// a fresh start, byte for byte, and each fails as the commands beside the
+// menu fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+const char* const kFolderFiles[] = {"TICK.PRN", "OUTPUT", "SPRDSHT.FIL", kPrinterFile, "ZEPHALON.JNL"};
+
+// The logs to try, each with what a log may hold at its end.
+struct Log {
+  const char* name;
+  std::string bytes;
+};
+std::vector<Log> logs() {
+  return {
+      {"none", ""},
+      {"empty", "\0"},  // replaced below by an empty file
+      {"twenty-four", testData("golden/twenty-four/TICK.PRN")},
+      {"odd lines", testData("golden/oddlines/TICK.PRN")},
+      {"an end mark", testData("golden/endmark/TICK.PRN")},
+      {"no last line end", "01/01/93   300\r\n01/02/93   -5"},
+      {"a lone CR at the end", "01/01/93   300\r"},
+      {"end marks at the end", "01/01/93   300\r\n\x1A\x1A"},
+  };
+}
+
+// A folder holding `log` (none for "none") and an earlier spreadsheet file.
+void lay(const ScratchDir& dir, const Log& log) {
+  if (std::string(log.name) != "none") dir.write("TICK.PRN", std::string(log.name) == "empty" ? "" : log.bytes);
+  dir.write("SPRDSHT.FIL", "1.0000\r\n");
+}
+
+void expectSameFiles(const ScratchDir& command, const ScratchDir& menu, const std::string& what) {
+  for (const char* file : kFolderFiles) {
+    EXPECT_EQ(command.exists(file), menu.exists(file)) << what << ": " << file;
+    EXPECT_EQ(command.read(file), menu.read(file)) << what << ": " << file;
+  }
+}
+}  // namespace
+
+TEST(ChoiceCommands, EvaluateAndPrintLeaveTheFilesOfTheMenusFirstChoice) {
+  struct Case {
+    std::vector<std::string> commands;
+    const char* keys;
+  } cases[] = {
+      {{"evaluate"}, "24"},
+      {{"evaluate", "print"}, "234"},
+      {{"print"}, "34"},  // no report yet, or the one a log of its own left
+  };
+  for (const Case& c : cases) {
+    for (const Log& log : logs()) {
+      const std::string what = std::string(c.keys) + " on " + log.name;
+      ScratchDir menu;
+      lay(menu, log);
+      menu.write("OUTPUT", "an earlier report\r\n");
+      RunResult byMenu = runProgram(c.keys);
+      ScratchDir command;
+      lay(command, log);
+      command.write("OUTPUT", "an earlier report\r\n");
+      for (const std::string& name : c.commands) {
+        RunResult run = runProgram("4", {name});  // the menu's keys, unread
+        // A missing log fails both, each in its own form.
+        if (std::string(log.name) == "none" && name == "evaluate") {
+          EXPECT_EQ(byMenu.status, 1) << what;
+          EXPECT_EQ(run.status, 2) << what;
+          EXPECT_EQ(run.err, "zephalon: cannot open TICK.PRN: No such file or directory\n") << what;
+          break;
+        }
+        EXPECT_EQ(run.status, 0) << what << ": " << name << ": " << run.err;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err, "") << what;
+      }
+      expectSameFiles(command, menu, what);
+    }
+  }
+}
+
+// The ring of changes goes on from one evaluation to the next within one
+// run of the menu, so a second choice 2 differs from a second command,
+// which starts afresh as every run of the program does.
+TEST(ChoiceCommands, EachEvaluateStartsTheRingAfresh) {
+  const std::string log = testData("golden/twenty-four/TICK.PRN");
+  ScratchDir menu;
+  menu.write("TICK.PRN", log);
+  ASSERT_EQ(runProgram("24").status, 52);
+  const std::string once = menu.read("SPRDSHT.FIL");
+  ASSERT_EQ(runProgram("224").status, 52);
+  const std::string afterTwoChoices = menu.read("SPRDSHT.FIL");
+  ScratchDir command;
+  command.write("TICK.PRN", log);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(runProgram("", {"evaluate"}).status, 0);
+  EXPECT_EQ(command.read("SPRDSHT.FIL"), once + once + once);
+  EXPECT_NE(afterTwoChoices, once + once + once);
+}
+
+TEST(ChoiceCommands, AddAppendsWhatTheDialogueWouldForTheSameTwoLines) {
+  struct Case {
+    std::string date;
+    std::string tick;
+    const char* refusal;  // nullptr: added
+  } cases[] = {
+      {"01/15/92", "300", nullptr},
+      {"01/15/92", "-300", nullptr},
+      {"01/15/92", "+0300", nullptr},
+      {"01/15/92", " -7 ", nullptr},
+      {"01/02/1990", "32767", nullptr},
+      {"99/99/99", "-32768", nullptr},  // the dialogue's form, no calendar
+      {"01/02/90xyz", "5", nullptr},
+      {"1/2/90", "5", "Error in Date input.\n"},
+      {"01/02/90 x", "5", "Error in Date input.\n"},
+      {"01/02/90abcd", "5", "Error in Date input.\n"},  // 12 characters
+      {"E", "5", "Error in Date input.\n"},
+      {"", "5", "Error in Date input.\n"},
+      {"01/02/90", "0", "Error in Tick input.\n"},
+      {"01/02/90", "-0", "Error in Tick input.\n"},
+      {"01/02/90", "3OO", "Error in Tick input.\n"},
+      {"01/02/90", "1,250", "Error in Tick input.\n"},
+      {"01/02/90", "40000", "Error in Tick input.\n"},
+      {"01/02/90", "12345678", "Error in Tick input.\n"},  // 8 characters
+      {"01/02/90", "", "Error in Tick input.\n"},
+  };
+  for (const Log& log : logs()) {
+    for (const Case& c : cases) {
+      const std::string what = c.date + " " + c.tick + " on " + log.name;
+      ScratchDir menu;
+      lay(menu, log);
+      ASSERT_EQ(runProgram("1" + c.date + "\n" + c.tick + "\nE\n4").status, 52) << what;
+      ScratchDir command;
+      lay(command, log);
+      RunResult run = runProgram("4", {"add", c.date, c.tick});
+      if (c.refusal == nullptr) {
+        EXPECT_EQ(run.status, 0) << what;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_EQ(command.read("TICK.PRN"), menu.read("TICK.PRN")) << what;
+      } else {
+        // Refused, nothing is written: not even an empty log is made.
+        EXPECT_EQ(run.status, 1) << what;
+        EXPECT_EQ(run.err, c.refusal) << what;
+        EXPECT_EQ(command.exists("TICK.PRN"), std::string(log.name) != "none") << what;
+        if (std::string(log.name) != "none") {
+          EXPECT_EQ(command.read("TICK.PRN"), std::string(log.name) == "empty" ? "" : log.bytes) << what;
+        }
+      }
+      EXPECT_EQ(run.out, "") << what;
+    }
+  }
+}
+
+TEST(ChoiceCommands, FailuresAreNamedAsBesideTheMenu) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* obstacle;  // a directory in the place of this file
+    int status;
+    std::string said;
+  } cases[] = {
+      {"print without a report", {"print"}, nullptr, 2, "zephalon: cannot open OUTPUT: No such file or directory\n"},
+      {"add to a log that is a folder",
+       {"add", "01/02/93", "5"},
+       "TICK.PRN",
+       2,
+       "zephalon: cannot open TICK.PRN: Is a directory\n"},
+      {"evaluate into a report that is a folder",
+       {"evaluate"},
+       "OUTPUT",
+       2,
+       "zephalon: cannot open OUTPUT: Is a directory\n"},
+      {"print to a printer that is a folder",
+       {"print"},
+       kPrinterFile,
+       2,
+       std::string("zephalon: cannot open ") + kPrinterFile + ": Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", testData("golden/twenty-four/TICK.PRN"));
+    if (c.args[0] == "print" && c.obstacle != nullptr) dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
+    if (c.obstacle != nullptr) {
+      std::filesystem::remove(dir.path() + "/" + c.obstacle);
+      ASSERT_TRUE(placeObstacle(c.obstacle, Obstacle::directory)) << c.name;
+    }
+    RunResult run = runProgram("", c.args);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.said) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+  // A write that fails: status 1, the file named.
+  for (const char* command : {"add", "evaluate"}) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", testData("golden/twenty-four/TICK.PRN"));
+    RunOptions options;
+    options.fileSizeLimit = static_cast<long long>(dir.read("TICK.PRN").size());
+    std::vector<std::string> args = {command};
+    if (std::string(command) == "add") args = {"add", "01/25/93", "5"};
+    RunResult run = runProgram("", args, options);
+    EXPECT_EQ(run.status, 1) << command;
+    const std::string named = std::string(command) == "add" ? "TICK.PRN" : "OUTPUT";
+    EXPECT_EQ(run.err.rfind("zephalon: cannot write " + named + ": ", 0), 0u) << command << ": " << run.err;
+    EXPECT_EQ(dir.read("TICK.PRN"), testData("golden/twenty-four/TICK.PRN")) << command;
+    EXPECT_FALSE(dir.exists("SPRDSHT.FIL") && !dir.read("SPRDSHT.FIL").empty()) << command;
+  }
+}
+
+// Each begins as the menu's start does: a journal left by a run cut off is
+// repaired first.
+TEST(ChoiceCommands, AJournalLeftBehindIsRepairedFirst) {
+  const std::string log = testData("golden/twenty-four/TICK.PRN");
+  // A series cut off after its first line, as a kill -9 leaves it.
+  const std::string journal = "ZEPHALON JOURNAL\r\nSPRDSHT.FIL 8\r\nCRC32 43085619\r\n";
+  ScratchDir once;
+  once.write("TICK.PRN", log);
+  ASSERT_EQ(runProgram("", {"evaluate"}).status, 0);
+  const std::string series = once.read("SPRDSHT.FIL");
+  struct Case {
+    std::vector<std::string> args;
+    std::string sheet;
+  } cases[] = {
+      {{"add", "01/25/93", "5"}, "1.0000\r\n"},
+      {{"print"}, "1.0000\r\n"},
+      {{"evaluate"}, "1.0000\r\n" + series},
+      {{"undo"}, "1.0000\r\n"},  // no key: nothing removed
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
+    dir.write("SPRDSHT.FIL", "1.0000\r\n0.33");
+    dir.write("ZEPHALON.JNL", journal);
+    RunResult run = runProgram("", c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheet) << c.args[0];
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.args[0];
+  }
+}

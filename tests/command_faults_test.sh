@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The commands that stand for the menu's choices (add, evaluate, print) and
+# undo, with a fault at each of their system calls in turn: ENOSPC or EIO at
+# write N, EIO at fsync N and at ftruncate N. After each, TICK.PRN holds the
+# old log, or the old log with exactly the change the command makes (one
+# record more for add, its last line less for undo); SPRDSHT.FIL its old
+# bytes or those and one whole series; no journal is left; a failure is
+# status 1 and names its file (status 2 for one that cannot be opened or
+# read). Then undo with a log changed by another
+# program while it asks.
+set -u
+. "$(dirname "$0")/needs.sh"
+needs strace
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$(realpath "$1")" "$work/zephalon"
+program=$work/zephalon
+failures=0
+checks=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for day in $(seq -w 1 24); do printf '01/%s/93   %d\r\n' "$day" $((10#$day * 37 % 600 - 300)); done > "$work/old"
+{ cat "$work/old"; printf '01/25/93   5\r\n'; } > "$work/added"
+head -n 23 "$work/old" > "$work/undone"
+printf '1.0000\r\n' > "$work/old.sheet"
+(mkdir "$work/first" && cd "$work/first" && cp "$work/old" TICK.PRN && "$program" evaluate) || fail "a first evaluation"
+{ cat "$work/old.sheet"; cat "$work/first/SPRDSHT.FIL"; } > "$work/evaluated.sheet"
+
+run_dir=$work/run
+# Runs `zephalon ARGS...` in a fresh folder under strace with the injection
+# $1 (CALL:error=E:when=N), the key y on its input.
+faulted() {
+  local injection=$1
+  shift
+  rm -rf "$run_dir" && mkdir "$run_dir"
+  cp "$work/old" "$run_dir/TICK.PRN"
+  cp "$work/old.sheet" "$run_dir/SPRDSHT.FIL"
+  printf '   Date        Tick   Indicator\r\n' > "$run_dir/OUTPUT"
+  { (cd "$run_dir" && printf y | strace -o /dev/null -e trace="${injection%%:*}" -e inject="$injection" \
+    "$program" "$@" > out 2> err); } 2> /dev/null
+  status=$?
+}
+
+same() { cmp -s "$1" "$2"; }
+
+for command in add evaluate print undo; do
+  case $command in
+    add) args=(add 01/25/93 5) changed=$work/added file=TICK.PRN ;;
+    undo) args=(undo) changed=$work/undone file=TICK.PRN ;;
+    evaluate) args=(evaluate) changed=$work/old file=OUTPUT ;;
+    print) args=(print) changed=$work/old file=PRN ;;
+  esac
+  for fault in write:error=ENOSPC write:error=EIO fsync:error=EIO ftruncate:error=EIO; do
+    for n in 1 2 3 4 5 6; do
+      faulted "$fault:when=$n" "${args[@]}"
+      what="$command, $fault at call $n"
+      checks=$((checks + 1))
+      same "$run_dir/TICK.PRN" "$work/old" || same "$run_dir/TICK.PRN" "$changed" || fail "$what: TICK.PRN spoilt"
+      same "$run_dir/SPRDSHT.FIL" "$work/old.sheet" || same "$run_dir/SPRDSHT.FIL" "$work/evaluated.sheet" ||
+        fail "$what: SPRDSHT.FIL spoilt"
+      [ -e "$run_dir/ZEPHALON.JNL" ] && fail "$what: a journal left"
+      case $status in
+        0)
+          # Done: the change is whole (a fault beside it, at the console, say).
+          if [ "$command" == add ] || [ "$command" == undo ]; then
+            grep -q "Nothing removed" "$run_dir/out" || same "$run_dir/TICK.PRN" "$changed" ||
+              fail "$what: status 0 without the change"
+          fi
+          [ "$command" == evaluate ] && ! same "$run_dir/SPRDSHT.FIL" "$work/evaluated.sheet" &&
+            fail "$what: status 0 without the series"
+          ;;
+        1)
+          # A failed write of the file is named; a failed message may be lost with it.
+          [ -s "$run_dir/err" ] && ! grep -q "^zephalon: cannot write \(TICK.PRN\|OUTPUT\|SPRDSHT.FIL\|PRN\|ZEPHALON.JNL\|standard output\): " \
+            "$run_dir/err" && fail "$what: status 1 with '$(cat "$run_dir/err")'"
+          [ "$command" == undo ] && grep -q "^Removed" "$run_dir/out" && fail "$what: Removed said of a failed cut"
+          ;;
+        2)
+          # A file that could not be opened or read, as beside the menu.
+          grep -q "^zephalon: cannot \(open\|read\) " "$run_dir/err" || fail "$what: status 2 with '$(cat "$run_dir/err")'"
+          same "$run_dir/TICK.PRN" "$work/old" || fail "$what: status 2, TICK.PRN changed"
+          ;;
+        *) fail "$what: status $status ($(cat "$run_dir/err"))" ;;
+      esac
+    done
+  done
+done
+
+# The cut of undo and its sync fail: the log as it was (a failed cut) or
+# without exactly its last line (a failed sync), status 1, TICK.PRN named.
+for fault in ftruncate:error=EIO fsync:error=EIO; do
+  faulted "$fault:when=1+" undo
+  checks=$((checks + 1))
+  [ $status -eq 1 ] || fail "undo, $fault: status $status"
+  grep -qx "zephalon: cannot write TICK.PRN: Input/output error" "$run_dir/err" || fail "undo, $fault: '$(cat "$run_dir/err")'"
+  grep -q "^Removed" "$run_dir/out" && fail "undo, $fault: Removed said"
+done
+same "$run_dir/TICK.PRN" "$work/old" || same "$run_dir/TICK.PRN" "$work/undone" || fail "undo, a failed sync: TICK.PRN spoilt"
+
+# A log that another program (an editor, no zephalon) changed while undo
+# asked is left as that program left it.
+rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+(cd "$run_dir" && { sleep 1; printf '01/25/93   5\r\n' >> TICK.PRN; printf y; } | "$program" undo > out 2> err)
+status=$?
+checks=$((checks + 1))
+[ $status -eq 1 ] || fail "a log changed meanwhile: status $status"
+grep -qx "TICK.PRN changed while undo asked: nothing removed." "$run_dir/err" || fail "a log changed meanwhile: '$(cat "$run_dir/err")'"
+same "$run_dir/TICK.PRN" "$work/added" || fail "a log changed meanwhile: TICK.PRN not as the other program left it"
+
+echo "$checks checks, $failures failures"
+[ $failures -eq 0 ]

@@ -1,0 +1,114 @@
+// zephalon undo, run end to end through a pipe: the record it shows for each
+// kind of log end, what a key does, what is left on disk, and its refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+const std::string kFirst = "01/01/93   300\r\n";
+
+std::string asked(const std::string& shown) { return "Last record, line " + shown + "\nRemove it? (y/N) \n"; }
+}  // namespace
+
+TEST(Undo, RemovesTheLastRecordTheEvaluationReads) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string shown;  // "LINE: RECORD"
+    std::string left;   // the log after a y
+  } cases[] = {
+      {"a whole last line", kFirst + "01/02/93   -5\r\n", "2: 01/02/93   -5", kFirst},
+      {"the only record", kFirst, "1: 01/01/93   300", ""},
+      {"no last line end", kFirst + "01/02/93   -5", "2: 01/02/93   -5", kFirst},
+      {"LF line ends", "01/01/93   300\n01/02/93   -5\n", "2: 01/02/93   -5", "01/01/93   300\n"},
+      {"end marks behind it", kFirst + "01/02/93   -5\r\n\x1A\x1A", "2: 01/02/93   -5", kFirst},
+      {"an end mark right after it", kFirst + "01/02/93   -5\x1A", "2: 01/02/93   -5", kFirst},
+      {"an empty last line", kFirst + "\r\n", "2: (an empty line)", kFirst},
+      {"a blank last line", kFirst + "   \r\n", "2:    ", kFirst},
+      // A lone CR is dropped by the reader: no record, it goes with the one before.
+      {"a lone CR behind it", kFirst + "\r", "1: 01/01/93   300", ""},
+      {"a CR inside it", kFirst + "01/02\r/93   -5\r\n", "2: 01/02\\x0d/93   -5", kFirst},
+      {"an escape sequence in it", kFirst + "\x1b]0;x\a   5\r\n", "2: \\x1b]0;x\\x07   5", kFirst},
+      // Of a long line the evaluation makes several records: the line goes whole.
+      {"a line of 100 characters", kFirst + std::string(100, 'x') + "\r\n", "2: " + std::string(60, 'x') + "...",
+       kFirst},
+  };
+  for (const Case& c : cases) {
+    for (const char* key : {"y", "Y", "yes\n"}) {
+      ScratchDir dir;
+      dir.write("TICK.PRN", c.log);
+      RunResult run = runProgram(key, {"undo"});
+      const std::string record = c.shown.substr(c.shown.find(": ") + 2);
+      EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+      EXPECT_EQ(run.out, asked(c.shown) + "Removed: " + record + "\n") << c.name;
+      EXPECT_EQ(run.err, "") << c.name;
+      EXPECT_EQ(dir.read("TICK.PRN"), c.left) << c.name << ", key " << key;
+    }
+  }
+}
+
+TEST(Undo, AnyOtherKeyOrNoKeyLeavesTheLogAlone) {
+  const std::string log = kFirst + "01/02/93   -5\r\n";
+  for (const char* key : {"", "n", "N", "\n", "\r\n", "x", " y", "\x1b"}) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    RunResult run = runProgram(key, {"undo"});
+    EXPECT_EQ(run.status, 0) << "key '" << key << "': " << run.err;
+    EXPECT_EQ(run.out, asked("2: 01/02/93   -5") + "Nothing removed.\n") << "key '" << key << "'";
+    EXPECT_EQ(dir.read("TICK.PRN"), log) << "key '" << key << "'";
+  }
+}
+
+TEST(Undo, RefusesALogWithNothingToRemoveOrWithHiddenLines) {
+  struct Case {
+    const char* name;
+    std::string log;
+    std::string said;
+  } cases[] = {
+      {"an empty log", "", "TICK.PRN holds no record.\n"},
+      {"only an end mark", "\x1A\x1A", "TICK.PRN holds no record.\n"},
+      {"only a lone CR", "\r", "TICK.PRN holds no record.\n"},
+      {"an end mark before a line", kFirst + "\x1A\r\n01/02/93   -5\r\n",
+       "TICK.PRN:2: a 1Ah hides the rest of the file; see zephalon check\n"},
+      {"an end mark inside a line", "01/01\x1A/93   300\r\n",
+       "TICK.PRN:1: a 1Ah hides the rest of the file; see zephalon check\n"},
+      {"an end mark before a line end", kFirst + "\x1A\r\n",
+       "TICK.PRN:2: a 1Ah hides the rest of the file; see zephalon check\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", c.log);
+    RunResult run = runProgram("y", {"undo"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, c.said) << c.name;
+    EXPECT_EQ(dir.read("TICK.PRN"), c.log) << c.name;
+  }
+  ScratchDir dir;
+  RunResult run = runProgram("y", {"undo"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zephalon: cannot open TICK.PRN: No such file or directory\n");
+  EXPECT_FALSE(dir.exists("TICK.PRN"));
+}
+
+// Undone one after another, the records go from the end, and the log left
+// evaluates as the log without them: the same report, the same values.
+TEST(Undo, TheLogLeftIsTheLogWithoutItsLastRecords) {
+  std::string log = testData("golden/twenty-four/TICK.PRN");
+  ScratchDir dir;
+  std::string shorter = log;
+  for (int i = 0; i < 3; ++i) shorter.erase(shorter.rfind('\n', shorter.size() - 2) + 1);
+  dir.write("TICK.PRN", shorter);
+  ASSERT_EQ(runProgram("", {"evaluate"}).status, 0);
+  const std::string report = dir.read("OUTPUT");
+  const std::string sheet = dir.read("SPRDSHT.FIL");
+  dir.write("SPRDSHT.FIL", "");
+  dir.write("TICK.PRN", log);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(runProgram("y", {"undo"}).status, 0);
+  EXPECT_EQ(dir.read("TICK.PRN"), shorter);
+  ASSERT_EQ(runProgram("", {"evaluate"}).status, 0);
+  EXPECT_EQ(dir.read("OUTPUT"), report);
+  EXPECT_EQ(dir.read("SPRDSHT.FIL"), sheet);
+}
