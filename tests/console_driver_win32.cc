@@ -41,8 +41,9 @@
 // 1; the program is then ended too. Status 2: a step is not understood, or
 // there is no console or no program.
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>

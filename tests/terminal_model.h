@@ -278,7 +278,7 @@ struct Session {
   }
 
   void send(const EditorOutput& out) {
-    const std::string bytes(out.bytes, out.length);
+    const std::string bytes(out.bytes, out.writer.length);
     echo += bytes;
     terminal.write(bytes);
   }

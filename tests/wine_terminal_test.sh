@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program in a console: wine's, in a tmux pane. Checks the menu
 # row by row, a key read without Enter, F5 as no digit, the dialogue's rows,
-# a line edited with Backspace and with Ctrl-U, the exit status, the row
+# a line edited with Backspace and with Ctrl-U, a Tab and a control byte
+# kept in the line, Ctrl-L, a pasted CR LF, the exit status, the row
 # ended on the way out, an argument beyond ASCII in a message (on the
 # console and in a file), Ctrl-C, and the terminal's mode after each end;
 # with console_driver.exe for a parent, the console's own modes and code
@@ -43,6 +44,25 @@ expect_row 11 "Tick (ie; 300 or -300): 300" "tick edited with Ctrl-U"
 expect_row 12 "" "empty row before the next prompt"
 expect_row 13 "Date (mm/dd/yy), (E)xit:" "next date prompt"
 [ "$(cursor)" == "25,12" ] || fail "cursor at $(cursor) after the next date prompt"
+# A Tab typed into a date goes into the line, shown as a blank, and the date
+# is refused as through a pipe; another control byte shows as a caret mark;
+# Ctrl-L draws the prompt and the line again at the top of a cleared
+# screen; a pasted CR LF is one Enter.
+tm send-keys -t 0 '01/08/93' Tab '250' Enter
+settle
+expect_row 13 "Date (mm/dd/yy), (E)xit: 01/08/93 250" "a Tab in a date, shown as a blank"
+expect_row 15 "Error in Date input." "a Tab in a date, refused"
+tm send-keys -t 0 '01/0' C-k C-l
+settle
+expect_row 1 "Date (mm/dd/yy), (E)xit: 01/0^K" "Ctrl-L, and a control byte as a caret mark"
+[ -z "$(screen | sed -n '2,24p' | tr -d ' \n')" ] || fail "Ctrl-L left rows below the line"
+tm send-keys -t 0 C-u
+tm set-buffer -b pasted $'01/18/93\r\n90\r\n'
+tm paste-buffer -r -b pasted -t 0
+settle
+expect_row 1 "Date (mm/dd/yy), (E)xit: 01/18/93" "a pasted date ended by CR LF"
+expect_row 2 "Tick (ie; 300 or -300): 90" "a pasted tick ended by CR LF"
+expect_row 4 "Date (mm/dd/yy), (E)xit:" "one Enter for each CR LF pasted"
 tm send-keys -t 0 E Enter
 settle
 expect_menu "back from the dialogue" ""
@@ -50,7 +70,7 @@ tm send-keys -t 0 4
 wait_for_exit
 expect_status "exit" 52
 expect_mode_restored "exit 52"
-[ "$(od -An -c "$work/TICK.PRN" | tr -s ' ')" == "$(printf '01/02/90   300\r\n' | od -An -c | tr -s ' ')" ] ||
+[ "$(od -An -c "$work/TICK.PRN" | tr -s ' ')" == "$(printf '01/02/90   300\r\n01/18/93   90\r\n' | od -An -c | tr -s ' ')" ] ||
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
 # The way out ended the menu's row: what follows starts on a row of its own.
 wait_for "Try 'zephalon --help'."

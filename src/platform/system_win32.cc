@@ -2,8 +2,9 @@
 // that fails is turned into a plain result at once; every loop of writes
 // is writeAll.
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>

@@ -125,10 +125,10 @@ LineEditor editor;
 EditorOutput editorOutput;
 
 void sendEditorOutput() {
-  sentOrEnd(sys::writeEcho(editorOutput.bytes, editorOutput.length));
-  noteOnScreen(editorOutput.bytes, editorOutput.length, false);
+  sentOrEnd(sys::writeEcho(editorOutput.bytes, editorOutput.writer.length));
+  noteOnScreen(editorOutput.bytes, editorOutput.writer.length, false);
   sys::setCursorAtRowStart(cursorAtRowStart(editor));
-  editorOutput.length = 0;
+  editorOutput.writer.length = 0;
 }
 
 LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {

@@ -47,6 +47,9 @@ Key nextKey() {
           break;
         case sys::TerminalInput::keyEvent:
           if (!keyOfConsoleEvent(event.virtualKey, event.character, key)) continue;
+          // A console hands a pasted CR LF on as two key events: the LF
+          // belongs to the Enter before it, as at a terminal.
+          if (continuesEnter(decoder.afterCarriageReturn, key.code)) continue;
           if (event.repeats > 1) {
             repeatedKey = key;
             repeatsLeft = event.repeats - 1;

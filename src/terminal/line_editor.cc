@@ -10,18 +10,10 @@ namespace {
 
 // ---------------------------------------------------------------- output
 
-void put(EditorOutput& out, const char* bytes, size_t length) {
-  if (length > sizeof out.bytes - out.length) length = sizeof out.bytes - out.length;
-  std::memcpy(out.bytes + out.length, bytes, length);
-  out.length += length;
-}
-
-void put(EditorOutput& out, const char* text) { put(out, text, std::strlen(text)); }
-
 // A cursor movement (cursor_sequences.h).
 void putCursorMove(EditorOutput& out, ScreenAction action, size_t count) {
   char sequence[24];
-  put(out, sequence, writeCursorMove(action, count, sequence));
+  put(out.writer, sequence, writeCursorMove(action, count, sequence));
 }
 
 // ---------------------------------------------------------------- pieces
@@ -178,7 +170,7 @@ void moveTo(LineEditor& editor, ScreenPlace place, EditorOutput& out) {
   if (place.row < editor.shown.row) putCursorMove(out, ScreenAction::up, editor.shown.row - place.row);
   if (place.row > editor.shown.row) putCursorMove(out, ScreenAction::down, place.row - editor.shown.row);
   if (place.column != editor.shown.column) {
-    put(out, "\r");
+    put(out.writer, "\r");
     if (place.column > 0) putCursorMove(out, ScreenAction::right, place.column);
   }
   editor.shown = place;
@@ -195,11 +187,11 @@ void writePieces(LineEditor& editor, size_t from, size_t to, EditorOutput& out) 
   size_t row = 0;
   while (walk.at < to) {
     const Piece piece = step(editor, walk, row);
-    put(out, piece.shown, piece.shownLength);
+    put(out.writer, piece.shown, piece.shownLength);
   }
   editor.shown = {walk.row, walk.column};
   if (editor.shown.column >= editor.columns) {
-    put(out, " \r");
+    put(out.writer, " \r");
     editor.shown = {editor.shown.row + 1, 0};
   }
   noteReached(editor);
@@ -223,8 +215,8 @@ void showCursor(LineEditor& editor, EditorOutput& out) {
 void repaintBand(LineEditor& editor, EditorOutput& out) {
   const size_t screenRow = editor.shown.row - editor.hidden;
   if (screenRow > 0) putCursorMove(out, ScreenAction::up, screenRow);
-  put(out, "\r");
-  put(out, kEraseToEndOfScreen);
+  put(out.writer, "\r");
+  put(out.writer, kEraseToEndOfScreen);
   const size_t total = placeOf(editor, endOf(editor)).row + 1;
   const size_t cursorRow = placeOf(editor, textStart(editor) + editor.cursor).row;
   const size_t band = editor.rows > 1 ? editor.rows - 1 : 1;
@@ -264,13 +256,13 @@ void repaintBand(LineEditor& editor, EditorOutput& out) {
   editor.shown = {top, 0};
   editor.lowest = top + editor.rows - 1;  // the screen's last row
   if (partedHalf != 0) {
-    put(out, &partedHalf, 1);
+    put(out.writer, &partedHalf, 1);
     editor.shown.column = 1;
   }
   writePieces(editor, from, to, out);
   if (partedLast != 0) {
-    put(out, &partedLast, 1);
-    put(out, " \r");
+    put(out.writer, &partedLast, 1);
+    put(out.writer, " \r");
     editor.shown = {editor.shown.row + 1, 0};
   }
   moveTo(editor, placeOf(editor, textStart(editor) + editor.cursor), out);
@@ -286,7 +278,7 @@ void refreshFrom(LineEditor& editor, size_t from, EditorOutput& out) {
     return;
   }
   moveTo(editor, place, out);
-  put(out, kEraseToEndOfScreen);
+  put(out.writer, kEraseToEndOfScreen);
   writePieces(editor, at, endOf(editor), out);
   showCursor(editor, out);
 }
@@ -297,7 +289,7 @@ void paintFromRowStart(LineEditor& editor, EditorOutput& out) {
   editor.shown = {0, 0};
   editor.lowest = 0;
   editor.hidden = 0;
-  put(out, kEraseToEndOfScreen);
+  put(out.writer, kEraseToEndOfScreen);
   writePieces(editor, 0, endOf(editor), out);
   showCursor(editor, out);
 }
@@ -388,7 +380,7 @@ void startLine(LineEditor& editor, const char* prompt, size_t promptLength, size
   editor.shown = {walk.row, walk.column};
   editor.lowest = walk.row;
   if (walk.column >= editor.columns) {
-    put(out, " \r");
+    put(out.writer, " \r");
     editor.shown = {walk.row + 1, 0};
   }
   noteReached(editor);
@@ -423,7 +415,7 @@ EditStatus editLine(LineEditor& editor, const Key& key, EditorOutput& out) {
       show(editor, moveCursor(editor, editor.length), out);
       // (A line that fills its last row has the cursor on the next already.)
       if (editor.shown.column != 0 || editor.shown.row == 0) {
-        put(out, "\n");
+        put(out.writer, "\n");
         editor.shown = {editor.shown.row + 1, 0};
       }
       return EditStatus::done;
@@ -445,7 +437,7 @@ EditStatus editLine(LineEditor& editor, const Key& key, EditorOutput& out) {
 bool cursorAtRowStart(const LineEditor& editor) { return editor.cursor == editor.length && editor.shown.column == 0; }
 
 void redrawLine(LineEditor& editor, EditorOutput& out) {
-  put(out, "\r\n");
+  put(out.writer, "\r\n");
   paintFromRowStart(editor, out);
 }
 
@@ -460,6 +452,6 @@ void resizeLine(LineEditor& editor, size_t columns, size_t rows, EditorOutput& o
   // prompt's row has scrolled away), and everything drawn again.
   const ScreenPlace place = placeOf(editor, textStart(editor) + editor.cursor);
   if (place.row > 0) putCursorMove(out, ScreenAction::up, place.row);
-  put(out, "\r");
+  put(out.writer, "\r");
   paintFromRowStart(editor, out);
 }

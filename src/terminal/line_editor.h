@@ -30,6 +30,7 @@
 #include <cstddef>
 
 #include "terminal/console_keys.h"
+#include "text/text_writer.h"
 
 // The most bytes a line may hold while it is edited; further characters are
 // not taken. (Every line the program asks for is far shorter, and a longer
@@ -39,9 +40,12 @@ constexpr size_t kEditorCapacity = 256;
 // What the editor writes to the screen for one key: plain text, CR, LF,
 // and the sequences of cursor_sequences.h for moving the cursor (up, down,
 // right) and erasing (to the end of the screen); no other sequence.
+// It is held by a writer without a drain: what would not fit is left off.
 struct EditorOutput {
-  char bytes[8 * kEditorCapacity];
-  size_t length = 0;
+  EditorOutput() = default;
+  EditorOutput(const EditorOutput&) = delete;  // the writer points into this one's bytes
+  char bytes[8 * kEditorCapacity + 1];
+  TextWriter writer = writerOver(bytes);
 };
 
 // A cell of the screen, counted from the first column of the row where the
