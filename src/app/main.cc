@@ -19,7 +19,8 @@ const char kUsage[] =
     "SPRDSHT.FIL, print the report.\n"
     "\n"
     "Commands:\n"
-    "  chart      draw TICK.PRN, its trend and its oscillator into CHART.SVG\n"
+    "  chart      draw TICK.PRN, its trend and its indicator into CHART.SVG;\n"
+    "             chart --last N draws its last N records only\n"
     "  check      name the lines of TICK.PRN to look at, as TICK.PRN:LINE: message\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
@@ -41,8 +42,8 @@ int main(int argc, char** argv) {
   }
   startPlatform(ConsoleUse::outputOnly);
   const char* command = argv[1];
+  if (std::strcmp(command, "chart") == 0) endProcess(runChartCommand(argc - 2, argv + 2));
   if (argc > 2) unknownCommand(argv[2]);
-  if (std::strcmp(command, "chart") == 0) endProcess(runChart());
   if (std::strcmp(command, "check") == 0) endProcess(runCheck());
   if (std::strcmp(command, "--help") == 0) {
     show(kUsage);
