@@ -26,7 +26,7 @@ TEST(CommandLine, HelpAndVersion) {
   ScratchDir dir;
   RunResult help = runProgram("", {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: zephalon [COMMAND]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
   for (const char* command : {"chart", "check", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
   }
@@ -39,17 +39,86 @@ TEST(CommandLine, HelpAndVersion) {
 TEST(CommandLine, AnythingElseIsRefusedAndTouchesNothing) {
   struct Case {
     std::vector<std::string> args;
-    const char* named;
-  } cases[] = {{{"chartx"}, "chartx"}, {{"-h"}, "-h"}, {{""}, ""}, {{"Check"}, "Check"}, {{"chart", "now"}, "now"}};
+    std::string said;
+  } cases[] = {
+      {{"chartx"}, "unknown command 'chartx'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{""}, "unknown command ''"},
+      {{"Check"}, "unknown command 'Check'"},
+      {{"foo", "bar"}, "unknown command 'foo'"},
+      {{"chart", "now"}, "chart takes no operand 'now'"},
+      {{"check", "extra"}, "check takes no operand 'extra'"},
+      {{"check", "-C", "."}, "check takes no option '-C': -C comes before the command"},
+      {{"-C", ".", "--help", "x"}, "--help takes no operand 'x'"},
+      {{"-C"}, "-C needs DIR, the folder to work in"},
+      // Nothing of a word reaches the terminal as it is, and a long one is cut.
+      {{"\x1b]0;owned\a"}, "unknown command '\\x1b]0;owned\\x07'"},
+      {{std::string(100000, 'x')}, "unknown command '" + std::string(60, 'x') + "...'"},
+  };
   for (const Case& c : cases) {
     ScratchDir dir;
     writeEveryFile(dir);
     RunResult run = runProgram("14", c.args);  // input that would run the menu
-    EXPECT_EQ(run.status, 2) << c.named;
-    EXPECT_EQ(run.out, "") << c.named;
-    EXPECT_EQ(run.err, std::string("zephalon: unknown command '") + c.named + "'\nTry 'zephalon --help'.\n");
-    expectEveryFileAlone(dir, c.named);
-    EXPECT_FALSE(dir.exists("CHART.SVG")) << c.named;
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_EQ(run.out, "") << c.said;
+    EXPECT_EQ(run.err, "zephalon: " + c.said + "\nTry 'zephalon --help'.\n");
+    expectEveryFileAlone(dir, c.said);
+    EXPECT_FALSE(dir.exists("CHART.SVG")) << c.said;
+    EXPECT_FALSE(dir.exists("ZEPHALON.LCK")) << c.said;
+  }
+}
+
+// -C DIR works in DIR, as make -C does; each -C from the one before.
+TEST(CommandLine, AFolderOfOnesChoice) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path() + "/markets/tick");
+  dir.write("markets/tick/TICK.PRN", "01/01/93   300\r\n");
+  RunResult run = runProgram("", {"-C", "markets", "-Ctick", "check"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 record, 0 lines to look at\n");
+  // The menu too: choice 2 writes its files there, and nothing here.
+  run = runProgram("24", {"-C", "markets/tick"});
+  EXPECT_EQ(run.status, 52);
+  EXPECT_TRUE(dir.exists("markets/tick/OUTPUT"));
+  EXPECT_FALSE(dir.exists("OUTPUT"));
+  EXPECT_FALSE(dir.exists("ZEPHALON.LCK"));
+}
+
+TEST(CommandLine, AFolderThatCannotBeEnteredIsNamedAndNothingIsTouched) {
+  ScratchDir dir;
+  writeEveryFile(dir);
+  dir.write("plain", "a file");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"-C", "missing"}, "zephalon: cannot enter missing: No such file or directory\n"},
+      {{"-C", "missing", "check"}, "zephalon: cannot enter missing: No such file or directory\n"},
+      {{"-C", ".", "-C", "plain", "chart"}, "zephalon: cannot enter plain: Not a directory\n"},
+      {{"-C", "\x1b[2J"}, "zephalon: cannot enter \\x1b[2J: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = runProgram("24", c.args);
+    EXPECT_EQ(run.status, 2) << c.said;
+    EXPECT_EQ(run.out, "") << c.said;
+    EXPECT_EQ(run.err, c.said);
+    expectEveryFileAlone(dir, c.said);
+    EXPECT_FALSE(dir.exists("ZEPHALON.LCK")) << c.said;
+    EXPECT_FALSE(dir.exists("CHART.SVG")) << c.said;
+  }
+}
+
+// "/?" is the help on Windows, as its programs take it; elsewhere a word
+// like any other.
+TEST(CommandLine, TheSystemsOwnHelpWord) {
+  ScratchDir dir;
+  RunResult run = runProgram("", {"/?"});
+  if (windowsProgram()) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, runProgram("", {"--help"}).out);
+  } else {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "zephalon: unknown command '/?'\nTry 'zephalon --help'.\n");
   }
 }
 

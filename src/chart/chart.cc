@@ -610,19 +610,6 @@ bool readLastCount(const char* text, int64_t& count) {
   return true;
 }
 
-int runChartCommand(int wordCount, char** words) {
-  ChartOptions options;
-  for (int at = 0; at < wordCount; ++at) {
-    if (std::strcmp(words[at], "--last") != 0) failUsage({"unknown command '", words[at], "'"});
-    if (at + 1 == wordCount) failUsage({"chart --last needs a positive whole number"});
-    if (!readLastCount(words[at + 1], options.last)) {
-      failUsage({"chart --last needs a positive whole number, not '", words[at + 1], "'"});
-    }
-    ++at;
-  }
-  return runChart(options);
-}
-
 int runChart(const ChartOptions& options) {
   // The chart is a file of the folder: written by one writer at a time.
   lockFolder(FolderLock::exclusive);

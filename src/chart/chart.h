@@ -20,11 +20,6 @@ struct ChartOptions {
 // False for anything else, `count` left alone.
 bool readLastCount(const char* text, int64_t& count);
 
-// The words after "chart" on the command line: "--last N" or nothing. Ends
-// the process with a usage message (status 2) for anything else, or draws
-// the chart so asked for and returns its status.
-int runChartCommand(int wordCount, char** words);
-
 // Draws the chart, under the folder's exclusive lock, through the temporary
 // file CHART.TMP. Returns the exit status, 0; ends the process when
 // TICK.PRN cannot be opened or read (status 2) or the chart cannot be

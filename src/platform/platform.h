@@ -34,12 +34,27 @@
 // control (on POSIX, TERM unset, empty, dumb, emacs or cons25) is in it only
 // while a key is read, and is sent no escape sequence. On a terminal, the
 // ways out end the row when the cursor is not at the start of one.
-enum class ConsoleUse { keyboard, outputOnly };
+enum class ConsoleUse {
+  keyboard,   // the menu: reads keys, and a console that fails ends it quietly
+  question,   // a command beside the menu that asks a question: reads keys,
+              // and fails as the commands beside the menu fail
+  outputOnly  // a command beside the menu that reads no keys
+};
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
 // What startPlatform was given: whether the program runs its menu, whose
 // console failures end it quietly, or a command beside it.
 ConsoleUse consoleUse();
+
+// The folder the program works in from now on, as `make -C` and `git -C`
+// enter theirs (a relative path from the current one). Returns 0, or the
+// system's error number.
+int enterFolder(const char* path);
+
+// The word that asks for the help text on this system beside --help: "/?"
+// on Windows, as its own programs take it; nullptr elsewhere, where "/?"
+// may name a file.
+const char* systemHelpWord();
 
 // Puts the program's arguments in UTF-8, as every text of the program is.
 // On Windows they are read again from the command line as the system keeps

@@ -46,10 +46,14 @@ void letGo(Held what, const TextFile* file, sys::Handle handle) {
 
 void startPlatform(ConsoleUse use) {
   startedFor = use;
-  sys::start(use == ConsoleUse::keyboard);
+  sys::start(use != ConsoleUse::outputOnly);
 }
 
 ConsoleUse consoleUse() { return startedFor; }
+
+int enterFolder(const char* path) { return sys::enterFolder(path) ? 0 : sys::lastError(); }
+
+const char* systemHelpWord() { return sys::kHelpWord; }
 
 bool holdTextFile(TextFile& file) { return hold(Entry{Held::textFile, &file, sys::kNoHandle}); }
 

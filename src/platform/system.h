@@ -18,6 +18,9 @@ constexpr Handle kNoHandle = -1;
 // The printer stream's file in the current directory.
 extern const char* const kPrinterName;
 
+// The system's own word for the help text, or nullptr (systemHelpWord).
+extern const char* const kHelpWord;
+
 // ---------------------------------------------------------------- process
 
 // Notes whether standard input and output are a terminal (a console); puts
@@ -112,6 +115,8 @@ int cutBackFile(const char* name, int64_t length);
 // Makes the current folder's entries (a file made, renamed or removed)
 // durable.
 bool syncFolder();
+// Makes `path` (UTF-8) the current folder; false when it cannot.
+bool enterFolder(const char* path);
 // Gives the file the permissions of the file `like`, when `like` is there.
 bool copyPermissions(Handle handle, const char* like);
 

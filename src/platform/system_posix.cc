@@ -19,6 +19,7 @@
 namespace sys {
 
 const char* const kPrinterName = "PRN";
+const char* const kHelpWord = nullptr;
 
 namespace {
 
@@ -438,6 +439,10 @@ bool syncFolder() {
   close(folder);
   errno = savedErrno;
   return synced;
+}
+
+bool enterFolder(const char* path) {
+  return retried([&] { return chdir(path); }) == 0;
 }
 
 bool copyPermissions(Handle handle, const char* like) {

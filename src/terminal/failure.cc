@@ -1,5 +1,8 @@
 #include "terminal/failure.h"
 
+#include <cstring>
+
+#include "text/shown_text.h"
 #include "text/text_writer.h"
 
 namespace {
@@ -17,9 +20,12 @@ const char* join(Message& message, std::initializer_list<const char*> pieces) {
   return textOf(message.writer);
 }
 
+// The name may come from the command line: it is shown safely.
 [[noreturn]] void failBeside(const char* verb, const char* name, const char* reason, int status) {
   Message message;
-  errorWrite(join(message, {"zephalon: cannot ", verb, " ", name, ": ", reason, "\n"}));
+  join(message, {"zephalon: cannot ", verb, " "});
+  putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
+  errorWrite(join(message, {": ", reason, "\n"}));
   endProcess(status);
 }
 
@@ -48,6 +54,8 @@ void repairJournalOrFail() {
 void failOpening(const char* name, const char* reason) { failBeside("open", name, reason, 2); }
 
 void failReading(const char* name, const char* reason) { failBeside("read", name, reason, 2); }
+
+void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
 
 void failWriting(const char* name, const char* reason, int status) { failBeside("write", name, reason, status); }
 

@@ -13,12 +13,14 @@
 //
 //   zephalon: cannot open NAME: REASON    status 2
 //   zephalon: cannot read NAME: REASON    status 2
+//   zephalon: cannot enter DIR: REASON    status 2 (-C DIR)
 //   zephalon: cannot write NAME: REASON   status 1, or the command's own
 //   zephalon: WHAT                        status 2, and then the line
 //   Try 'zephalon --help'.
 //
 // REASON is the system's words for the error, as strerror gives them (the
-// same on every system). A write fails with status 1 unless status 1 means
+// same on every system). NAME and DIR may come from the command line, and
+// show safely (text/shown_text.h). A write fails with status 1 unless status 1 means
 // something else for the command: check, whose 1 is "lines to look at",
 // gives 2.
 #pragma once
@@ -46,6 +48,7 @@ void repairJournalOrFail();
 // The forms beside the menu.
 [[noreturn]] void failOpening(const char* name, const char* reason);
 [[noreturn]] void failReading(const char* name, const char* reason);
+[[noreturn]] void failEntering(const char* folder, const char* reason);
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);

@@ -1,0 +1,139 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+int ran(const CommandWords&) { return 0; }
+
+// A table of its own, so that the rules are tried whatever commands there are.
+const CommandRow kRows[] = {
+    {"none", {}, {}, ConsoleUse::outputOnly, ran, ""},
+    {"one", {"FILE"}, {{"--column", "NAME|N", ""}}, ConsoleUse::outputOnly, ran, ""},
+    {"two", {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, ran, ""},
+    {"--help", {}, {}, ConsoleUse::outputOnly, ran, ""},
+};
+
+struct Read {
+  bool understood;
+  CommandWords words;
+  std::string error;
+};
+
+Read readLine(const std::vector<std::string>& args) {
+  static std::vector<std::string> kept;  // the words outlive the call, as argv's do
+  kept = args;
+  kept.insert(kept.begin(), "zephalon");
+  std::vector<char*> argv;
+  for (std::string& arg : kept) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  char buffer[512];
+  TextWriter error = writerOver(buffer);
+  Read read;
+  read.understood =
+      readCommandLine(static_cast<int>(kept.size()), argv.data(), kRows, std::size(kRows), read.words, error);
+  read.error = textOf(error);
+  return read;
+}
+}  // namespace
+
+TEST(CommandLineWords, TheFirstWordNotUnderstoodIsNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"foo", "bar"}, "unknown command 'foo'"},
+      {{""}, "unknown command ''"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"--nothing"}, "unknown option '--nothing'"},
+      {{"none", "extra"}, "none takes no operand 'extra'"},
+      {{"one", "a", "b"}, "one takes no second operand 'b'"},
+      {{"two", "a", "b", "c"}, "two takes no third operand 'c'"},
+      {{"one"}, "one needs FILE"},
+      {{"two"}, "two needs DATE and TICK"},
+      {{"two", "01/02/93"}, "two needs TICK"},
+      {{"none", "-x"}, "none takes no option '-x'"},
+      {{"one", "--colum", "a"}, "one takes no option '--colum'"},
+      {{"one", "a", "--column"}, "--column needs NAME|N"},
+      {{"one", "--column", "1", "--column=2", "a"}, "--column is given twice"},
+      {{"none", "-C", "x"}, "none takes no option '-C': -C comes before the command"},
+      {{"-C"}, "-C needs DIR, the folder to work in"},
+      {{"-C", "x", "foo"}, "unknown command 'foo'"},
+      {{"\x1b]0;owned\a"}, "unknown command '\\x1b]0;owned\\x07'"},
+      {{std::string(100000, 'w')}, "unknown command '" + std::string(60, 'w') + "...'"},
+  };
+  for (const Case& c : cases) {
+    const Read read = readLine(c.args);
+    EXPECT_FALSE(read.understood) << c.error;
+    EXPECT_EQ(read.error, c.error);
+  }
+}
+
+TEST(CommandLineWords, OptionsAndOperandsOfACommand) {
+  Read read = readLine({"-C", "a", "-Cb", "one", "--column", "Close", "prices.csv"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.command->name, "one");
+  EXPECT_STREQ(read.words.optionValues[0], "Close");
+  ASSERT_EQ(read.words.operandCount, 1u);
+  EXPECT_STREQ(read.words.operands[0], "prices.csv");
+  EXPECT_EQ(read.words.globalCount, 3u);  // -C a -Cb
+
+  // The option after the operand, joined by "=", and an empty value.
+  read = readLine({"one", "prices.csv", "--column=3"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.optionValues[0], "3");
+  read = readLine({"one", "--column=", "prices.csv"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.optionValues[0], "");
+
+  // A negative number and "-" alone are operands; after "--" everything is.
+  read = readLine({"two", "01/02/93", "-300"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.operands[1], "-300");
+  read = readLine({"one", "-"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.operands[0], "-");
+  read = readLine({"one", "--", "--column"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.operands[0], "--column");
+  EXPECT_EQ(read.words.optionValues[0], nullptr);
+
+  // No command: the menu, in the folder of -C.
+  read = readLine({"-C", "a"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_EQ(read.words.command, nullptr);
+  read = readLine({});
+  ASSERT_TRUE(read.understood);
+  EXPECT_EQ(read.words.command, nullptr);
+}
+
+TEST(CommandLineWords, TheSystemsHelpWord) {
+  const Read read = readLine({"one", "/?"});
+  if (systemHelpWord() == nullptr) {
+    // Elsewhere "/?" may be a file's name.
+    ASSERT_TRUE(read.understood);
+    EXPECT_STREQ(read.words.operands[0], "/?");
+  } else {
+    ASSERT_TRUE(read.understood);
+    EXPECT_STREQ(read.words.command->name, "--help");
+  }
+}
+
+TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
+  const CommandRow rows[] = {
+      {"one", {"FILE"}, {{"--column", "NAME|N", "the tick's column"}}, ConsoleUse::outputOnly, ran, "does one"},
+      {"two", {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, ran, "does two"},
+  };
+  char buffer[4096];
+  TextWriter out = writerOver(buffer);
+  putUsage(out, rows, std::size(rows));
+  const std::string help = textOf(out);
+  EXPECT_EQ(help.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
+  EXPECT_NE(help.find("\n  -C DIR         work in the folder DIR"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  one FILE       does one\n    --column NAME|N\n"
+                      "                 the tick's column\n  two DATE TICK  does two\n"),
+            std::string::npos)
+      << help;
+}

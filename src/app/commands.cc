@@ -1,0 +1,64 @@
+// What each command beside the menu takes, and what runs it: the one table
+// the command line is read by and --help is made from.
+#include "app/command_line.h"
+#include "chart/chart.h"
+#include "check/check.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
+#include "text/shown_text.h"
+
+namespace {
+
+// Writes a text the command was asked for; a failed write fails it.
+void drainToOutput(const char* bytes, size_t length) {
+  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
+}
+
+int showHelp(const CommandWords&) {
+  char buffer[4096];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  putUsage(out, kCommands, kCommandCount);
+  drainText(out);
+  return 0;
+}
+
+int showVersion(const CommandWords&) {
+  char buffer[64];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  put(out, "zephalon " ZEPHALON_VERSION "\n");
+  drainText(out);
+  return 0;
+}
+
+// chart --last N: N a positive whole number, else a usage message.
+int chart(const CommandWords& words) {
+  ChartOptions options;
+  if (const char* last = words.optionValues[0]; last != nullptr && !readLastCount(last, options.last)) {
+    char shownText[256];
+    TextWriter shown = writerOver(shownText);
+    put(shown, "'");
+    putShownText(shown, last);
+    put(shown, "'");
+    failUsage({"--last needs N, a positive whole number, not ", textOf(shown)});
+  }
+  return runChart(options);
+}
+int check(const CommandWords&) { return runCheck(); }
+
+constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
+
+}  // namespace
+
+// name, operands, options, console, run, summary
+const CommandRow kCommands[] = {
+    {"chart",
+     {},
+     {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},
+     kNoKeys,
+     chart,
+     "draw TICK.PRN, its trend and its indicator into CHART.SVG"},
+    {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
+    {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},
+    {"--version", {}, {}, kNoKeys, showVersion, "show the version"},
+};
+const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
