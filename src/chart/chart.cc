@@ -109,8 +109,8 @@ struct Chart {
   DateText firstDate;
   DateText lastDate;
   LastRecord last;
-  bool anyTrend = false;  // some drawn record has a trend
-  bool anyValue = false;  // and an indicator value
+  int64_t trendRecords = 0;  // drawn records with a trend
+  int64_t valueRecords = 0;  // and with an indicator value
   // The records whose dates label the axis, counted from firstDrawn.
   int labelCount = 0;
   int64_t labelRecord[kMaxLabels];
@@ -191,8 +191,8 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
   chart.labelCount = 0;
   chooseLabels(chart);
   chart.last = LastRecord{};
-  chart.anyTrend = false;
-  chart.anyValue = false;
+  chart.trendRecords = 0;
+  chart.valueRecords = 0;
   if (records == 0) return;
 
   if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
@@ -212,6 +212,8 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
     last.trend = record.trend;
     last.hasValue = record.indicator.emitted;
     widen(record.tickValue, column.hasTick, column.tickLow, column.tickHigh);
+    chart.trendRecords += last.hasTrend;
+    chart.valueRecords += last.hasValue;
     if (last.hasTrend) widen(record.trend, column.hasTrend, column.trendLow, column.trendHigh);
     if (last.hasValue) {
       const int32_t tenThousandths = indicatorTenThousandths(record.indicator.sum, record.indicator.oldest);
@@ -238,7 +240,7 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
 // ------------------------------------------------------------- laid out
 
 // The upper panel's axis, in round steps over every tick and trend drawn,
-// and zero; whether any record drawn has a trend, an indicator value.
+// and zero.
 void layOut(Chart& chart) {
   int64_t low = 0;
   int64_t high = 0;
@@ -252,8 +254,6 @@ void layOut(Chart& chart) {
       if (column.trendLow < low) low = column.trendLow;
       if (column.trendHigh > high) high = column.trendHigh;
     }
-    chart.anyTrend |= column.hasTrend;
-    chart.anyValue |= column.hasValue;
   }
   chart.axis = valueAxisOver(low, high, kMaxValueSteps);
 }
@@ -490,6 +490,10 @@ void putHeading(TextWriter& out, const Chart& chart) {
   }
 }
 
+// A panel says why its line is missing where most of the records drawn
+// have no value for it: a short log, or the start of one.
+bool mostLack(const Chart& chart, int64_t withValue) { return 2 * withValue < chart.records; }
+
 // The upper panel: ticks as bars from zero, the trend over them.
 void putUpperPanel(TextWriter& out, const Chart& chart) {
   const ValueAxis& axis = chart.axis;
@@ -533,7 +537,7 @@ void putUpperPanel(TextWriter& out, const Chart& chart) {
         [](const Column& c) { return c.trendHigh; }, [](const Column& c) { return c.hasTrend; }, axis.low, axis.high,
         kUpperTop, kUpperHeight);
   }
-  if (chart.records > 0 && !chart.anyTrend) putNote(out, kUpperTop, "no trend before 11 records");
+  if (mostLack(chart, chart.trendRecords)) putNote(out, kUpperTop, "no trend before 11 records");
   putFrame(out, kUpperTop, kUpperHeight);
 }
 
@@ -547,7 +551,7 @@ void putLowerPanel(TextWriter& out, const Chart& chart) {
         [](const Column& c) { return c.valueHigh; }, [](const Column& c) { return c.hasValue; }, -kValueFrame,
         kValueFrame, kLowerTop, kLowerHeight);
   }
-  if (chart.records > 0 && !chart.anyValue) putNote(out, kLowerTop, "no indicator value before record 24");
+  if (mostLack(chart, chart.valueRecords)) putNote(out, kLowerTop, "no indicator value before record 24");
   putFrame(out, kLowerTop, kLowerHeight);
 }
 
