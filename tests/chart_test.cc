@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -355,4 +356,27 @@ TEST(Chart, LastNeedsAPositiveWholeNumber) {
     EXPECT_EQ(dir.read("CHART.SVG"), "earlier chart") << c.error;
     EXPECT_FALSE(dir.exists("CHART.TMP")) << c.error;
   }
+}
+
+// The indicator's extremes, +5 and -5, lie on their gridlines inside the
+// lower panel's frame (rows 396 to 540), never on it.
+TEST(Chart, TheIndicatorsExtremesLieInsideTheFrame) {
+  const std::string svg = chartOf(testData("charts/long/TICK.PRN"));
+  const std::string path = elementOf(svg, "<path fill=\"none\" stroke=\"#009E73\"");
+  ASSERT_NE(path.find("d=\"M"), std::string::npos);
+  double highest = 1e9, lowest = -1e9;
+  // Each point is "M x y", "L x y" or "V y": the number before the next
+  // letter or the end is a row.
+  const std::string points = path.substr(path.find("d=\"") + 3);
+  for (size_t at = points.find_first_of("MLV"); at != std::string::npos; at = points.find_first_of("MLV", at + 1)) {
+    const size_t end = points.find_first_of("MLV\"", at + 1);
+    const std::string point = points.substr(at + 1, end - at - 1);
+    const double row = std::stod(point.substr(point.rfind(' ') == std::string::npos ? 0 : point.rfind(' ') + 1));
+    highest = std::min(highest, row);
+    lowest = std::max(lowest, row);
+  }
+  EXPECT_EQ(highest, 408);  // +5
+  EXPECT_EQ(lowest, 528);   // -5
+  EXPECT_NE(svg.find(">5</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">-5</text>"), std::string::npos);
 }
