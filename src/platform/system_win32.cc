@@ -20,6 +20,8 @@ namespace sys {
 
 // PRN names the parallel port on Windows, with any extension (PRN.TXT too).
 const char* const kPrinterName = "PRINTER.TXT";
+// As Windows' own programs take it.
+const char* const kHelpWord = "/?";
 
 namespace {
 
@@ -293,11 +295,21 @@ namespace {
 // may append to them.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Why a name could not be opened: a directory says so (CreateFileA only
-// refuses it).
-int openError(const char* name) {
-  const int error = lastError();
-  const DWORD attributes = GetFileAttributesA(name);
+// A name given in UTF-8 (a file or a folder the user named) as the wide
+// calls take it, in a buffer of its own; false when it cannot be one.
+wchar_t wideNameBuffer[32768];
+bool wideName(const char* name, const wchar_t*& wide) {
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wideNameBuffer,
+                                        static_cast<int>(sizeof wideNameBuffer / sizeof wideNameBuffer[0]));
+  wide = wideNameBuffer;
+  if (units > 0) return true;
+  SetLastError(GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ERROR_FILENAME_EXCED_RANGE : ERROR_INVALID_NAME);
+  return false;
+}
+
+// Why a name could not be opened (`error`, the open's lastError), given
+// what the name is: a directory says so (CreateFile only refuses it).
+int openError(int error, DWORD attributes) {
   if (error == EACCES && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return EISDIR;
   }
@@ -327,16 +339,22 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
       disposition = CREATE_NEW;  // never through a link: anything of the name fails it
       break;
   }
-  HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const wchar_t* wide = nullptr;
+  if (!wideName(name, wide)) {
+    opened.error = lastError();
+    return kNoHandle;
+  }
+  HANDLE handle = CreateFileW(wide, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE && appending && GetLastError() == ERROR_ACCESS_DENIED) {
     // Writable but not readable: append all the same, without a look at
     // the last byte.
-    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, disposition,
+    handle = CreateFileW(wide, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     opened.writeOnly = true;
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    opened.error = openError(name);
+    const int error = lastError();
+    opened.error = openError(error, GetFileAttributesW(wide));
     return kNoHandle;
   }
   opened.created = disposition == CREATE_NEW || (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
@@ -459,7 +477,8 @@ int cutBackFile(const char* name, int64_t length) {
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const int error = openError(name);
+    const int openFailure = lastError();
+    const int error = openError(openFailure, GetFileAttributesA(name));
     return error == ENOENT ? 0 : error;
   }
   int error = 0;
@@ -477,6 +496,11 @@ int cutBackFile(const char* name, int64_t length) {
 
 // NTFS makes a folder's entries durable in its own log.
 bool syncFolder() { return true; }
+
+bool enterFolder(const char* path) {
+  const wchar_t* wide = nullptr;
+  return wideName(path, wide) && SetCurrentDirectoryW(wide) != 0;
+}
 
 // A replaced file's permissions are its attributes on Windows, which a
 // read-only file keeps by refusing to be replaced.
