@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,13 @@ TEST(Chart, FixedLogsGiveTheExpectedCharts) {
     ScratchDir dir;
     const std::string log = testData(prefix + "TICK.PRN");
     dir.write("TICK.PRN", log);
-    RunResult run = chart();
+    // The words after "chart", where the folder has them.
+    std::vector<std::string> args = {"chart"};
+    if (std::filesystem::exists(entry.path() / "ARGS")) {
+      std::istringstream words(testData(prefix + "ARGS"));
+      for (std::string word; words >> word;) args.push_back(word);
+    }
+    RunResult run = runProgram("", args);
     EXPECT_EQ(run.status, 0) << prefix;
     EXPECT_EQ(run.out + run.err, "") << prefix;
     EXPECT_EQ(dir.read("CHART.SVG"), testData(prefix + "expected.CHART.SVG")) << prefix;
