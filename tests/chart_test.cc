@@ -141,6 +141,11 @@ TEST(Chart, StaysSmallHoweverLongTheLog) {
     EXPECT_EQ(bottom, firstBottom) << "bar " << count;
   }
   EXPECT_EQ(count, 1080u);
+  // Drawn a record to a column, each with its own values, still under 100 KB.
+  for (const char* last : {"1080", "2160"}) {
+    EXPECT_EQ(runProgram("", {"chart", "--last", last}).status, 0);
+    EXPECT_LT(dir.read("CHART.SVG").size(), 100000u) << last;
+  }
 }
 
 // Every failure is named, as grep and the like name it, and leaves an

@@ -279,14 +279,13 @@ void putTenths(TextWriter& out, int64_t tenths) {
   }
 }
 
-void putDate(TextWriter& out, const DateText& date) { putXmlText(out, date.bytes, date.length); }
-
-// A record without a date of its own (none before it either) shows so.
-void putTitleDate(TextWriter& out, const DateText& date) {
+// A record's date; one without a date of its own (none before it either)
+// shows so, in the title and on the axis alike.
+void putDate(TextWriter& out, const DateText& date) {
   if (date.length == 0) {
     put(out, "(no date)");
   } else {
-    putDate(out, date);
+    putXmlText(out, date.bytes, date.length);
   }
 }
 
@@ -416,7 +415,7 @@ void putReadout(TextWriter& out, const Chart& chart) {
   const LastRecord& last = chart.last;
   putText(out, kRight * 10, (kLegendRow + kLegendNameDrop) * 10, " text-anchor=\"end\" font-size=\"13\"");
   put(out, "last record ");
-  putTitleDate(out, chart.lastDate);
+  putDate(out, chart.lastDate);
   put(out, ": tick ");
   putNumber(out, last.tick);
   if (last.hasTrend) {
@@ -459,10 +458,10 @@ void putHeading(TextWriter& out, const Chart& chart) {
     }
     putNumber(out, chart.logRecords);
     put(out, chart.logRecords == 1 ? " record, " : " records, ");
-    putTitleDate(out, chart.firstDate);
+    putDate(out, chart.firstDate);
     if (chart.records > 1) {
       put(out, " to ");
-      putTitleDate(out, chart.lastDate);
+      putDate(out, chart.lastDate);
     }
   }
   put(out, "</text>\n");
