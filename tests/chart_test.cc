@@ -4,13 +4,81 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
 namespace {
 RunResult chart() { return runProgram("", {"chart"}); }
+
+// A log of `count` records whose dates tell their number: record n (from 1)
+// is dated mm/dd/yy with n = (mm - 1) * 3100 + (dd - 1) * 100 + yy, up to
+// record 37199. The ticks go up and down between -300 and +300.
+std::string numberedLog(int count) {
+  std::string log;
+  for (int n = 1; n <= count; ++n) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%02d/%02d/%02d   %d\r\n", n / 3100 + 1, n / 100 % 31 + 1, n % 100,
+                  (n * 37) % 601 - 300);
+    log += line;
+  }
+  return log;
+}
+
+int numberOfDate(const std::string& date) {
+  int month = 0, day = 0, year = 0;
+  if (std::sscanf(date.c_str(), "%d/%d/%d", &month, &day, &year) != 3) return -1;
+  return (month - 1) * 3100 + (day - 1) * 100 + year;
+}
+
+// The dates below the panels, with the middle of each.
+struct Label {
+  double x;
+  std::string text;
+};
+
+std::vector<Label> dateLabels(const std::string& svg) {
+  std::vector<Label> labels;
+  const std::string tail = "\" y=\"556\" text-anchor=\"middle\" font-size=\"11\">";
+  for (size_t at = svg.find(tail); at != std::string::npos; at = svg.find(tail, at + 1)) {
+    const size_t x = svg.rfind("<text x=\"", at) + 9;
+    const size_t text = at + tail.size();
+    labels.push_back({std::stod(svg.substr(x, at - x)), svg.substr(text, svg.find("</text>", text) - text)});
+  }
+  return labels;
+}
+
+// The one element of the chart that starts with `start`, to its end.
+std::string elementOf(const std::string& svg, const std::string& start) {
+  const size_t at = svg.find(start);
+  if (at == std::string::npos) return "";
+  return svg.substr(at, svg.find('>', at) + 1 - at);
+}
+
+// The readout of the last record, to the end of its text.
+std::string readoutOf(const std::string& svg) {
+  const size_t at = svg.find("<text x=\"1160\" y=\"50\"");
+  if (at == std::string::npos) return "";
+  return svg.substr(at, svg.find("</text>", at) + 7 - at);
+}
+
+std::string chartOf(const std::string& log, const std::vector<std::string>& args = {"chart"}) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", log);
+  RunResult run = runProgram("", args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return dir.read("CHART.SVG");
+}
+
+bool isRoundStep(int step) {
+  while (step > 1 && step % 10 == 0) step /= 10;
+  return step == 1 || step == 2 || step == 5;
+}
 }  // namespace
 
 TEST(Chart, FixedLogsGiveTheExpectedCharts) {
@@ -22,7 +90,13 @@ TEST(Chart, FixedLogsGiveTheExpectedCharts) {
     ScratchDir dir;
     const std::string log = testData(prefix + "TICK.PRN");
     dir.write("TICK.PRN", log);
-    RunResult run = chart();
+    // The words after "chart", where the folder has them.
+    std::vector<std::string> args = {"chart"};
+    if (std::filesystem::exists(entry.path() / "ARGS")) {
+      std::istringstream words(testData(prefix + "ARGS"));
+      for (std::string word; words >> word;) args.push_back(word);
+    }
+    RunResult run = runProgram("", args);
     EXPECT_EQ(run.status, 0) << prefix;
     EXPECT_EQ(run.out + run.err, "") << prefix;
     EXPECT_EQ(dir.read("CHART.SVG"), testData(prefix + "expected.CHART.SVG")) << prefix;
@@ -67,6 +141,11 @@ TEST(Chart, StaysSmallHoweverLongTheLog) {
     EXPECT_EQ(bottom, firstBottom) << "bar " << count;
   }
   EXPECT_EQ(count, 1080u);
+  // Drawn a record to a column, each with its own values, still under 100 KB.
+  for (const char* last : {"1080", "2160"}) {
+    EXPECT_EQ(runProgram("", {"chart", "--last", last}).status, 0);
+    EXPECT_LT(dir.read("CHART.SVG").size(), 100000u) << last;
+  }
 }
 
 // Every failure is named, as grep and the like name it, and leaves an
@@ -131,4 +210,185 @@ TEST(Chart, ALinkPlantedAsTheTemporaryFileIsNeverFollowed) {
   EXPECT_EQ(status.st_mode & 0777, 0604u);
   EXPECT_NE(dir.read("CHART.SVG").find("</svg>"), std::string::npos);
   EXPECT_FALSE(dir.exists("CHART.TMP"));
+}
+
+// The first and the last record drawn are always labelled with their
+// dates; between them, the records whose numbers in the log are multiples
+// of one round step, each at least 80 units from the next.
+TEST(Chart, DatesLabelTheFirstAndLastRecordAndRoundStepsBetween) {
+  const struct {
+    int records;
+    int last;  // --last, or 0
+  } cases[] = {{1, 0},    {2, 0},    {3, 0},    {7, 0},     {24, 0},   {99, 0},   {100, 0},    {101, 0},    {1079, 0},
+               {1080, 0}, {1081, 0}, {3000, 0}, {30000, 0}, {3000, 1}, {3000, 7}, {3000, 250}, {3000, 2999}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.records << " records, --last " << c.last);
+    std::vector<std::string> args = {"chart"};
+    if (c.last > 0) args = {"chart", "--last", std::to_string(c.last)};
+    const std::vector<Label> labels = dateLabels(chartOf(numberedLog(c.records), args));
+    const int drawn = c.last > 0 ? c.last : c.records;
+    ASSERT_EQ(labels.size() == 1, drawn == 1);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(numberOfDate(labels.front().text), c.records - drawn + 1);
+    EXPECT_EQ(numberOfDate(labels.back().text), c.records);
+    for (size_t i = 1; i < labels.size(); ++i) EXPECT_GE(labels[i].x - labels[i - 1].x, 80) << labels[i].text;
+    for (const Label& label : labels) {
+      EXPECT_GE(label.x, 80);
+      EXPECT_LE(label.x, 1160);
+    }
+    if (labels.size() < 4) continue;
+    const int step = numberOfDate(labels[2].text) - numberOfDate(labels[1].text);
+    EXPECT_TRUE(isRoundStep(step)) << step;
+    for (size_t i = 1; i + 1 < labels.size(); ++i) {
+      EXPECT_EQ(numberOfDate(labels[i].text) % step, 0) << labels[i].text;
+      if (i > 1) {
+        EXPECT_EQ(numberOfDate(labels[i].text) - numberOfDate(labels[i - 1].text), step) << labels[i].text;
+      }
+    }
+  }
+}
+
+// The trend begins with the eleventh record and the indicator with the
+// twenty-fourth; a panel where most records drawn have none says why.
+TEST(Chart, AShortLogSaysWhyALineIsMissing) {
+  const struct {
+    int records;
+    bool trendNote, trendLine;
+    bool valueNote, valueLine;
+  } cases[] = {
+      {1, true, false, true, false},    {10, true, false, true, false}, {11, true, true, true, false},
+      {19, true, true, true, false},    {20, false, true, true, false}, {23, false, true, true, false},
+      {24, false, true, true, true},    {45, false, true, true, true},  {46, false, true, false, true},
+      {3000, false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.records << " records");
+    const std::string svg = chartOf(numberedLog(c.records));
+    EXPECT_EQ(svg.find(">no trend before 11 records</text>") != std::string::npos, c.trendNote);
+    EXPECT_EQ(svg.find(">no indicator value before record 24</text>") != std::string::npos, c.valueNote);
+    const std::string trend = elementOf(svg, "<path fill=\"none\" stroke=\"#D55E00\"");
+    const bool valueLine =
+        elementOf(svg, "<path fill=\"none\" stroke=\"#009E73\"").find("d=\"M") != std::string::npos ||
+        svg.find("fill=\"#009E73\"/>") != std::string::npos;  // a dot
+    EXPECT_EQ(trend.find("d=\"M") != std::string::npos, c.trendLine);
+    EXPECT_EQ(valueLine, c.valueLine);
+    EXPECT_NE(readoutOf(svg).find(c.trendLine ? ", trend " : ", no trend,"), std::string::npos) << readoutOf(svg);
+    EXPECT_NE(readoutOf(svg).find(c.valueLine ? ", indicator " : ", no indicator value<"), std::string::npos)
+        << readoutOf(svg);
+  }
+}
+
+// Bars as wide as a record's column, with a small gap while records are
+// few; in a crowded chart the bars meet.
+TEST(Chart, BarsAreAsWideAsTheirColumns) {
+  const struct {
+    int records;
+    const char* width;
+  } cases[] = {{1, "864"}, {5, "172.8"}, {24, "36"}, {100, "8.7"}, {540, "2"}, {1080, "1"}, {3000, "1"}};
+  for (const auto& c : cases) {
+    const std::string bars = elementOf(chartOf(numberedLog(c.records)), "<path fill=\"none\" stroke=\"#56B4E9\"");
+    EXPECT_NE(bars.find(std::string("stroke-width=\"") + c.width + "\""), std::string::npos)
+        << c.records << bars.substr(0, 80);
+  }
+}
+
+// --last N evaluates the whole log, as the report does, and draws its last
+// N records; N of the log's length or more draws it all.
+TEST(Chart, LastDrawsTheEndOfTheWholeEvaluation) {
+  const std::string log = numberedLog(300);
+  ScratchDir dir;
+  dir.write("TICK.PRN", log);
+  ASSERT_EQ(runProgram("", {"chart"}).status, 0);
+  const std::string whole = dir.read("CHART.SVG");
+  ASSERT_EQ(runProgram("24").status, 52);  // an evaluation, then the menu's Exit
+  const std::string report = dir.read("OUTPUT");
+  // The report's last line: the date, the tick and the indicator value.
+  const std::string lastLine = report.substr(report.rfind('\n') + 1);
+  char date[16], value[16];
+  int tick = 0;
+  ASSERT_EQ(std::sscanf(lastLine.c_str(), "%15s %d %15s", date, &tick, value), 3) << lastLine;
+  const std::string readout = readoutOf(whole);
+  EXPECT_NE(readout.find(std::string(">last record ") + date + ": tick " + std::to_string(tick) + ", trend "),
+            std::string::npos)
+      << readout;
+  EXPECT_NE(readout.find(std::string(", indicator ") + value + "</text>"), std::string::npos) << readout;
+
+  for (int last : {1, 5, 100, 299}) {
+    SCOPED_TRACE(::testing::Message() << "--last " << last);
+    RunResult run = runProgram("", {"chart", "--last", std::to_string(last)});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    const std::string svg = dir.read("CHART.SVG");
+    const std::string title = "TICK.PRN: the last " + std::to_string(last) + " of 300 records, ";
+    EXPECT_NE(svg.find(title), std::string::npos);
+    EXPECT_EQ(readoutOf(svg), readout);
+    EXPECT_EQ(svg.find("no trend before"), std::string::npos);
+    EXPECT_EQ(svg.find("no indicator value before"), std::string::npos);
+    EXPECT_EQ(numberOfDate(dateLabels(svg).front().text), 301 - last);
+  }
+  for (const char* all : {"300", "301", "99999999999999999999999"}) {
+    EXPECT_EQ(runProgram("", {"chart", "--last", all}).status, 0);
+    EXPECT_EQ(dir.read("CHART.SVG"), whole) << all;
+  }
+  EXPECT_EQ(runProgram("", {"chart", "--last=5"}).status, 0);
+  EXPECT_NE(dir.read("CHART.SVG").find("TICK.PRN: the last 5 of 300 records, "), std::string::npos);
+  EXPECT_EQ(dir.read("TICK.PRN"), log);
+}
+
+// N is a positive whole number in decimal digits; anything else is named,
+// with status 2, and leaves an earlier chart as it was.
+TEST(Chart, LastNeedsAPositiveWholeNumber) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"chart", "--last", "0"}, "zephalon: --last needs N, a positive whole number, not '0'\n"},
+      {{"chart", "--last", "000"}, "zephalon: --last needs N, a positive whole number, not '000'\n"},
+      {{"chart", "--last", "-5"}, "zephalon: --last needs N, a positive whole number, not '-5'\n"},
+      {{"chart", "--last", "+5"}, "zephalon: --last needs N, a positive whole number, not '+5'\n"},
+      {{"chart", "--last", " 5"}, "zephalon: --last needs N, a positive whole number, not ' 5'\n"},
+      {{"chart", "--last", "5x"}, "zephalon: --last needs N, a positive whole number, not '5x'\n"},
+      {{"chart", "--last", "1e3"}, "zephalon: --last needs N, a positive whole number, not '1e3'\n"},
+      {{"chart", "--last", "0x10"}, "zephalon: --last needs N, a positive whole number, not '0x10'\n"},
+      {{"chart", "--last", ""}, "zephalon: --last needs N, a positive whole number, not ''\n"},
+      {{"chart", "--last", "\x1b[2J"}, "zephalon: --last needs N, a positive whole number, not '\\x1b[2J'\n"},
+      {{"chart", "--last="}, "zephalon: --last needs N, a positive whole number, not ''\n"},
+      {{"chart", "--last"}, "zephalon: --last needs N\n"},
+      {{"chart", "--last", "5", "--last", "6"}, "zephalon: --last is given twice\n"},
+      {{"chart", "--first", "5"}, "zephalon: chart takes no option '--first'\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", numberedLog(30));
+    dir.write("CHART.SVG", "earlier chart");
+    RunResult run = runProgram("", c.args);
+    EXPECT_EQ(run.status, 2) << c.error;
+    EXPECT_EQ(run.out, "") << c.error;
+    EXPECT_EQ(run.err, std::string(c.error) + "Try 'zephalon --help'.\n");
+    EXPECT_EQ(dir.read("CHART.SVG"), "earlier chart") << c.error;
+    EXPECT_FALSE(dir.exists("CHART.TMP")) << c.error;
+  }
+}
+
+// The indicator's extremes, +5 and -5, lie on their gridlines inside the
+// lower panel's frame (rows 396 to 540), never on it.
+TEST(Chart, TheIndicatorsExtremesLieInsideTheFrame) {
+  const std::string svg = chartOf(testData("charts/long/TICK.PRN"));
+  const std::string path = elementOf(svg, "<path fill=\"none\" stroke=\"#009E73\"");
+  ASSERT_NE(path.find("d=\"M"), std::string::npos);
+  double highest = 1e9, lowest = -1e9;
+  // Each point is "M x y", "L x y" or "V y": the number before the next
+  // letter or the end is a row.
+  const std::string points = path.substr(path.find("d=\"") + 3);
+  for (size_t at = points.find_first_of("MLV"); at != std::string::npos; at = points.find_first_of("MLV", at + 1)) {
+    const size_t end = points.find_first_of("MLV\"", at + 1);
+    const std::string point = points.substr(at + 1, end - at - 1);
+    const double row = std::stod(point.substr(point.rfind(' ') == std::string::npos ? 0 : point.rfind(' ') + 1));
+    highest = std::min(highest, row);
+    lowest = std::max(lowest, row);
+  }
+  EXPECT_EQ(highest, 408);  // +5
+  EXPECT_EQ(lowest, 528);   // -5
+  EXPECT_NE(svg.find(">5</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">-5</text>"), std::string::npos);
 }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -21,7 +23,9 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/93   -45\r\n", ""},
       {"01/02/1993   7\r\n", ""},
       {"  01/02/93 \t 7  \r\n", ""},  // any white space around the words
-      {"02/29/92   7\r\n", ""},       // a leap year
+      {"02/29/96   7\r\n", ""},       // a leap year
+      {"02/29/1996   7\r\n", ""},     // the same, its year in four digits
+      {"12/31/68   7\r\n", ""},       // 68 is 2068, the window's last year
       {"12/31/93   7\r\n", ""},       // the last day of the year
       {"02/29/00   7\r\n", ""},       // 2000, a leap year of the Gregorian calendar
       {"01/02/93   +300\r\n", ""},    // the value it shows
@@ -36,6 +40,18 @@ TEST(Check, NamesEachSuspectLine) {
       {"1/2/93   7\r\n", "the date '1/2/93' does not have the form mm/dd/yy"},
       {"13/45/92   7\r\n", "13/45/92 is not a calendar date"},
       {"02/29/93   7\r\n", "02/29/93 is not a calendar date"},
+      {"02/29/2100   7\r\n", "02/29/2100: the year 2100 is outside 1969-2068"},
+      {"02/29/1993   7\r\n", "02/29/1993 is not a calendar date"},
+      {"01/08/93250\r\n", "01/08/93250: characters after the year '250'; only one word: no tick"},
+      {"01/02/93x   7\r\n", "01/02/93x: characters after the year 'x'"},
+      {"01/02/19935   7\r\n", "01/02/19935: characters after the year '935'"},
+      {"13/45/1993x   7\r\n", "13/45/1993x: characters after the year 'x'; 13/45/1993 is not a calendar date"},
+      {"01/08/9325   7\r\n", "01/08/9325: the year 9325 is outside 1969-2068"},
+      {"12/31/1968   7\r\n", "12/31/1968: the year 1968 is outside 1969-2068"},
+      {"01/08/9325x   7\r\n", "01/08/9325x: characters after the year 'x'; the year 9325 is outside 1969-2068"},
+      {"01/02/83   7\r\n", "01/02/83 is earlier than line 1's 01/01/93"},
+      {"01/01/69   7\r\n", "01/01/69 is earlier than line 1's 01/01/93"},  // 69 is 1969
+      {"12/31/1992   7\r\n", "12/31/1992 is earlier than line 1's 01/01/93"},
       {"04/31/93   7\r\n", "04/31/93 is not a calendar date"},
       {"12/32/93   7\r\n", "12/32/93 is not a calendar date"},
       {"00/10/93   7\r\n", "00/10/93 is not a calendar date"},
@@ -43,11 +59,19 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/93   3x\r\n", "the tick '3x' is read as 3"},
       {"01/02/93   0\r\n", "the tick '0' is read as 0"},
       {"01/02/93   abc\r\n", "the tick 'abc' is read as 0"},
-      {"01/01/93   5\r\n", "the same date as line 1 (typed twice?)"},
+      {"01/01/93   5\r\n", "the same date as line 1"},
+      {"01/01/1993   5\r\n", "the same date as line 1"},  // the same day in the other form
       {"01/02/93   7\r\r\n", "a carriage return without its line feed"},
       {"01/02/93\r   7\r\n", "a carriage return without its line feed"},
       {std::string("01/02/93   7\0x\r\n", 16), "a zero byte: nothing after it is read"},
-      {"01/02/93   7\x07\r\n", "the tick '7?' is read as 7; a control byte 07h"},
+      {"01/02/93   7\x07\r\n", "a control byte 07h; the tick '7?' is read as 7"},
+      // A lost line feed: the cause first, then what follows from it.
+      {"01/09/93   150\r01/10/93   200\r\n",
+       "a carriage return without its line feed; the tick '15001/10/93' is cut to '15001/1'; the tick '15001/1' is "
+       "read "
+       "as 15001; more than two words: '200' and what follows is ignored"},
+      {"01/02/93\x1A   7\r\n01/03/93   8\r\n",
+       "an end mark (1Ah) hides the rest of the file from the evaluation; only one word: no tick"},
       {"01/02/93   7\x1A"
        "more\r\n",
        "an end mark (1Ah) hides the rest of the file from the evaluation"},
@@ -74,10 +98,10 @@ TEST(Check, CountsRecordsAndLinesAndLeavesEveryFileAlone) {
   dir.write("TICK.PRN", log);
   RunResult run = check();
   EXPECT_EQ(run.out,
-            "TICK.PRN:2: the same date as line 1 (typed twice?)\n"
+            "TICK.PRN:2: the same date as line 1\n"
             "TICK.PRN:3: an empty line: a record without date or tick\n"
             "TICK.PRN:5: a line of 90 characters is read as 2 records\n"
-            "TICK.PRN:6: only one word: no tick; the date 'last' does not have the form mm/dd/yy\n"
+            "TICK.PRN:6: the date 'last' does not have the form mm/dd/yy; only one word: no tick\n"
             "7 records, 4 lines to look at\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(dir.read("TICK.PRN"), log);
@@ -89,6 +113,88 @@ TEST(Check, CountsRecordsAndLinesAndLeavesEveryFileAlone) {
   EXPECT_EQ(run.status, 0);
   dir.write("TICK.PRN", "");
   EXPECT_EQ(check().out, "0 records, 0 lines to look at\n");
+}
+
+// The dates of a whole log: a day seen anywhere above, however far, and a
+// date earlier than that of the record before (only records with a day of
+// the calendar count for either).
+TEST(Check, NamesDatesSeenAboveAndDatesOutOfOrder) {
+  ScratchDir dir;
+  std::string log;
+  // Every day from 01/01/1969 to 12/31/2068, a record each: 36,525 days,
+  // the whole window, none repeated and all in order (06/15/2040 on line
+  // 26,099).
+  int records = 0;
+  for (int year = 1969; year <= 2068; ++year) {
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= days[month - 1]; ++day) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%02d/%02d/%02d   7\r\n", month, day, year % 100);
+        log += line;
+        ++records;
+      }
+    }
+  }
+  dir.write("TICK.PRN", log);
+  RunResult run = check();
+  EXPECT_EQ(run.out, std::to_string(records) + " records, 0 lines to look at\n");
+  EXPECT_EQ(run.status, 0);
+
+  log +=
+      "01/02/1969   7\r\n"  // the second line of the log, in the other form
+      "13/01/93   7\r\n"    // no day: neither seen nor out of order
+      "\r\n"
+      "06/15/2040   7\r\n";
+  dir.write("TICK.PRN", log);
+  run = check();
+  const std::string line = std::to_string(records + 1);
+  EXPECT_EQ(run.out, "TICK.PRN:" + line + ": the same date as line 2; 01/02/1969 is earlier than line " +
+                         std::to_string(records) + "'s 12/31/68\n" + "TICK.PRN:" + std::to_string(records + 2) +
+                         ": 13/01/93 is not a calendar date\n" + "TICK.PRN:" + std::to_string(records + 3) +
+                         ": an empty line: a record without date or tick\n" +
+                         "TICK.PRN:" + std::to_string(records + 4) + ": the same date as line 26099\n" +
+                         std::to_string(records + 4) + " records, 4 lines to look at\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// The first ten ticks seed the trend with their sum cut to 16 bits: a sum
+// beyond -32768..32767 is named on the tenth record's line, with the seed
+// the evaluation then starts from.
+TEST(Check, NamesASeedThatWraps) {
+  struct Case {
+    std::vector<std::string> ticks;  // of records 1 to 10, "" for a blank line
+    std::string message;             // what line 10 gets, or ""
+  } cases[] = {
+      {std::vector<std::string>(10, "3276"), ""},  // 32760: within the range
+      {std::vector<std::string>(10, "4000"),
+       "the first ten ticks sum to 40000, beyond 32767: the trend starts from -2553"},
+      {std::vector<std::string>(10, "-4000"),
+       "the first ten ticks sum to -40000, beyond -32768: the trend starts from 2554"},
+      {{"9000", "9000", "9000", "9000", "", "", "", "", "", "-1"},  // a blank line leaves its slot empty
+       "the first ten ticks sum to 35999, beyond 32767: the trend starts from -2953"},
+      {{"9000", "9000", "9000", "9000"}, ""},  // a log of four records has no tenth
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::string log;
+    for (size_t i = 0; i < c.ticks.size(); ++i) {
+      log += c.ticks[i].empty()
+                 ? "\r\n"
+                 : "01/" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "/93   " + c.ticks[i] + "\r\n";
+    }
+    log += "02/01/93   5\r\n";
+    dir.write("TICK.PRN", log);
+    const std::string out = check().out;
+    const size_t at = out.find("TICK.PRN:10: ");
+    if (c.message.empty()) {
+      EXPECT_EQ(at, std::string::npos) << out;
+    } else {
+      ASSERT_NE(at, std::string::npos) << out;
+      EXPECT_EQ(out.substr(at + 13, out.find('\n', at) - at - 13), c.message);
+    }
+  }
 }
 
 // A log that cannot be opened or read, or findings that cannot be written,

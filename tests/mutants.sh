@@ -261,6 +261,84 @@ text: code == 0x7F || code == 0xFFFE ||
 with: code == 0x7F ||
 tests: PutXmlText
 
+fault: chart: a step of 4 among the round steps
+file: src/chart/round_steps.h
+text: constexpr int64_t kFactors[] = {1, 2, 5};
+with: constexpr int64_t kFactors[] = {1, 2, 4};
+tests: RoundSteps
+
+fault: chart: an axis of one step more than allowed
+file: src/chart/round_steps.h
+text: if (last - first <= maxSteps)
+with: if (last - first <= maxSteps + 1)
+tests: RoundSteps
+
+fault: chart: an empty axis for a log of zeros
+file: src/chart/round_steps.h
+text: if (last == first) ++last;
+with: (void)0;
+tests: RoundSteps
+
+fault: chart: the last record's date left off the axis
+file: src/chart/chart.cc
+text: if (count > 1) chart.labelRecord[chart.labelCount++] = count - 1;
+with: (void)0;
+tests: Chart.DatesLabel
+
+fault: chart: a date crowding the last one
+file: src/chart/chart.cc
+text: x - firstX >= room && lastX - x >= room
+with: x - firstX >= room
+tests: Chart.DatesLabel
+
+fault: chart: dates at steps that are not round
+file: src/chart/chart.cc
+text: roundStepAtLeast((kLabelSpacing * count + kPlotWidth - 1) / kPlotWidth)
+with: ((kLabelSpacing * count + kPlotWidth - 1) / kPlotWidth)
+tests: Chart.DatesLabel
+
+fault: chart: --last ignored
+file: src/chart/chart.cc
+text: chart.firstDrawn = options.last > 0 && options.last < records ? records - options.last : 0;
+with: chart.firstDrawn = 0;
+tests: Chart.Last
+
+fault: chart: --last 0 taken
+file: src/chart/chart.cc
+text: if (length == 0 || value == 0) return false;
+with: if (length == 0) return false;
+tests: Chart.LastNeeds
+
+fault: chart: no readout of the last record
+file: src/chart/chart.cc
+text: putReadout(out, chart);
+with: (void)chart;
+tests: chart_render
+
+fault: chart: no gridlines
+file: src/chart/chart.cc
+text: putRule(out, rowOf(value, frameLow, frameHigh, top, height));
+with: (void)rowOf;
+tests: chart_render
+
+fault: chart: the indicator's extremes on the frame
+file: src/chart/chart.cc
+text: constexpr int64_t kValueFrame = 60000;
+with: constexpr int64_t kValueFrame = 50000;
+tests: Chart.TheIndicatorsExtremes
+
+fault: chart: a short log's note only where a line is wholly missing
+file: src/chart/chart.cc
+text: return 2 * withValue < chart.records;
+with: return withValue == 0 && chart.records > 0;
+tests: Chart.AShortLog
+
+fault: chart: bars without a gap between them
+file: src/chart/chart.cc
+text: columnTenths <= kNarrowColumnTenths ? columnTenths : columnTenths - gapTenths
+with: columnTenths
+tests: Chart.Bars
+
 fault: a writer with a drain loses what does not fit
 file: src/text/text_writer.h
 text: if (writer.drain == nullptr) return;  // the rest is left off

@@ -7,6 +7,7 @@
 #include "printing/print_output.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/shown_text.h"
 #include "ticklog/add.h"
 #include "undo/undo.h"
 
@@ -33,7 +34,19 @@ int showVersion(const CommandWords&) {
   return 0;
 }
 
-int chart(const CommandWords&) { return runChart(); }
+// chart --last N: N a positive whole number, else a usage message.
+int chart(const CommandWords& words) {
+  ChartOptions options;
+  if (const char* last = words.optionValues[0]; last != nullptr && !readLastCount(last, options.last)) {
+    char shownText[256];
+    TextWriter shown = writerOver(shownText);
+    put(shown, "'");
+    putShownText(shown, last);
+    put(shown, "'");
+    failUsage({"--last needs N, a positive whole number, not ", textOf(shown)});
+  }
+  return runChart(options);
+}
 int check(const CommandWords&) { return runCheck(); }
 int undo(const CommandWords&) { return runUndo(); }
 
@@ -59,7 +72,12 @@ const CommandRow kCommands[] = {
     {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
     {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
     {"undo", {}, {}, ConsoleUse::question, undo, "show the last record of TICK.PRN and remove it if you say y"},
-    {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
+    {"chart",
+     {},
+     {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},
+     kNoKeys,
+     chart,
+     "draw TICK.PRN, its trend and its indicator into CHART.SVG"},
     {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
     {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},
     {"--version", {}, {}, kNoKeys, showVersion, "show the version"},

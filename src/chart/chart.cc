@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "chart/round_steps.h"
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/report.h"
 #include "platform/platform.h"
@@ -23,31 +24,40 @@ constexpr int64_t kWidth = 1200;
 constexpr int64_t kHeight = 600;
 constexpr int64_t kLeft = 80;  // the panels' left edge
 constexpr int64_t kPlotWidth = 1080;
+constexpr int64_t kRight = kLeft + kPlotWidth;
 constexpr int64_t kUpperTop = 64;
 constexpr int64_t kUpperHeight = 300;
 constexpr int64_t kLowerTop = 396;
 constexpr int64_t kLowerHeight = 144;
 constexpr int64_t kTitleRow = 28;
-constexpr int64_t kLegendRow = 46;       // the legend's lines
-constexpr int64_t kLegendLine = 18;      // the length of each
-constexpr int64_t kLegendNameGap = 24;   // from a line's start to its name
-constexpr int64_t kLegendNameDrop = 4;   // from the lines to their names' baseline
-constexpr int64_t kLegendSpacing = 120;  // from one entry to the next
-constexpr int64_t kAxisLabelGap = 8;     // from a value label's end to the panel
-constexpr int64_t kAxisLabelDrop = 4;    // from its row to its baseline
-constexpr int64_t kLabelRow = 566;       // the dates below the panels
-constexpr int64_t kLabelClearance = 14;  // the least room between two value labels
-constexpr int kMaxLabels = 10;
-constexpr int64_t kMaxBarTenths = 40;        // the widest bar, 4 units
+constexpr int64_t kLegendRow = 46;           // the legend's lines
+constexpr int64_t kLegendLine = 18;          // the length of each
+constexpr int64_t kLegendNameGap = 24;       // from a line's start to its name
+constexpr int64_t kLegendNameDrop = 4;       // from the lines to their names' baseline
+constexpr int64_t kLegendSpacing = 120;      // from one entry to the next
+constexpr int64_t kAxisLabelGap = 8;         // from a value label's end to the panel
+constexpr int64_t kAxisLabelDrop = 4;        // from its row to its baseline
+constexpr int64_t kNoteInset = 10;           // a panel's note, from its left edge
+constexpr int64_t kNoteDrop = 24;            // and from its top to the note's baseline
+constexpr int64_t kDateMark = 5;             // the mark below the panels at a labelled record
+constexpr int64_t kLabelRow = 556;           // the dates below the panels
+constexpr int64_t kLabelSpacing = 80;        // the least room from one date's middle to the next
+constexpr int kMaxLabels = 20;               // more than kPlotWidth / kLabelSpacing + 2
+constexpr int64_t kMaxValueSteps = 8;        // the upper panel's axis: at most this many steps
 constexpr int64_t kNarrowColumnTenths = 20;  // columns this narrow get bars as wide as they are;
-constexpr int64_t kBarShareTenths = 6;       // wider ones, bars of six tenths of their width
-constexpr int64_t kValueRange = 50000;       // the indicator's scale, -5 to +5, in ten-thousandths
+constexpr int64_t kBarGapShare = 5;          // wider ones leave a fifth of their width free,
+constexpr int64_t kLeastGapTenths = 10;      // a unit at least
+// The indicator's scale in ten-thousandths: gridlines at -5, 0 and +5, and
+// a frame a unit beyond them, so that its extremes lie inside.
+constexpr int64_t kValueGrid = 50000;
+constexpr int64_t kValueFrame = 60000;
 
 // Colours that stay apart for colour-blind readers.
 constexpr const char* kTickColour = "#56B4E9";   // sky blue
 constexpr const char* kTrendColour = "#D55E00";  // vermillion
 constexpr const char* kValueColour = "#009E73";  // bluish green
 constexpr const char* kAxisColour = "#777777";
+constexpr const char* kGridColour = "#DDDDDD";
 
 constexpr const char* kTemporaryName = "CHART.TMP";
 
@@ -79,20 +89,34 @@ DateText dateTextOf(const DateField& field) {
   return date;
 }
 
+// The last record, as the title area reads it out.
+struct LastRecord {
+  DateField date;
+  int16_t tick = 0;
+  int16_t trend = 0;
+  int32_t value = 0;  // in ten-thousandths
+  bool hasTrend = false;
+  bool hasValue = false;
+};
+
 // What the chart draws of the log, gathered in one pass of the evaluation.
 struct Chart {
-  int64_t records = 0;
+  int64_t logRecords = 0;  // in the log
+  int64_t firstDrawn = 0;  // the first record drawn, counted from 0
+  int64_t records = 0;     // drawn, from firstDrawn on
   int64_t columnCount = 0;
   Column columns[kMaxColumns];
   DateText firstDate;
   DateText lastDate;
-  // Labels at records an equal step apart, from the first, at most ten.
+  LastRecord last;
+  int64_t trendRecords = 0;  // drawn records with a trend
+  int64_t valueRecords = 0;  // and with an indicator value
+  // The records whose dates label the axis, counted from firstDrawn.
   int labelCount = 0;
   int64_t labelRecord[kMaxLabels];
   DateText labelText[kMaxLabels];
-  // The upper panel's range: every tick and trend, and zero.
-  int64_t low = 0;
-  int64_t high = 0;
+  // The upper panel's axis: every tick and trend drawn, and zero.
+  ValueAxis axis = {0, 1, 1};
 };
 
 void widen(int16_t value, bool& has, int16_t& low, int16_t& high) {
@@ -101,84 +125,143 @@ void widen(int16_t value, bool& has, int16_t& low, int16_t& high) {
   has = true;
 }
 
-// Reads the log twice: first its number of records, for the columns; then
-// through the evaluation's pass from a fresh ring, as the first evaluation
-// of a run has it. Ends the process when the log cannot be opened or read.
-void gather(TextFile& log, Chart& chart) {
+// The middle of column `column` of `count`, in tenths.
+int64_t middleOf(int64_t column, int64_t count) {
+  return kLeft * 10 + ((2 * column + 1) * kPlotWidth * 10) / (2 * count);
+}
+
+// The middle of drawn record `record`, in tenths.
+int64_t recordMiddle(const Chart& chart, int64_t record) {
+  return middleOf(record * chart.columnCount / chart.records, chart.columnCount);
+}
+
+// The records whose dates label the axis: the first and the last drawn,
+// and between them those whose number in the log (counted from 1) is a
+// multiple of a round step, the smallest that keeps dates apart, wherever
+// one leaves room from the first and the last.
+void chooseLabels(Chart& chart) {
+  const int64_t count = chart.records;
+  if (count == 0) return;
+  const int64_t step = roundStepAtLeast((kLabelSpacing * count + kPlotWidth - 1) / kPlotWidth);
+  const int64_t room = kLabelSpacing * 10;
+  const int64_t firstX = recordMiddle(chart, 0);
+  const int64_t lastX = recordMiddle(chart, count - 1);
+  chart.labelRecord[chart.labelCount++] = 0;
+  // The first multiple of the step after the first record, as a number of
+  // the log (the first drawn is number firstDrawn + 1).
+  for (int64_t number = (chart.firstDrawn + 1) / step * step + step; number < chart.firstDrawn + count;
+       number += step) {
+    const int64_t record = number - 1 - chart.firstDrawn;
+    const int64_t x = recordMiddle(chart, record);
+    if (x - firstX >= room && lastX - x >= room && chart.labelCount < kMaxLabels - 1) {
+      chart.labelRecord[chart.labelCount++] = record;
+    }
+  }
+  if (count > 1) chart.labelRecord[chart.labelCount++] = count - 1;
+}
+
+// Counts the records of the log; ends the process when it cannot be
+// opened or read.
+int64_t countRecords(TextFile& log) {
   if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
   int64_t records = 0;
-  {
-    char lineBuffer[kTickLineSize];
-    DateField date;
-    TickField tick;
-    int16_t value = 0;
-    clearTickFields(date, tick);
-    while (readTickFields(log, lineBuffer, date, tick, value) >= 0) ++records;
-  }
+  char lineBuffer[kTickLineSize];
+  DateField date;
+  TickField tick;
+  int16_t value = 0;
+  clearTickFields(date, tick);
+  while (readTickFields(log, lineBuffer, date, tick, value) >= 0) ++records;
   if (hasFailed(log)) failOn(log);
   closeTextFile(log);
-  if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
+  return records;
+}
 
-  chart.columnCount = records < kMaxColumns ? records : kMaxColumns;
+// Reads the log twice: first its number of records, for the columns and
+// the labels; then through the evaluation's pass from a fresh ring, as the
+// first evaluation of a run has it, every record evaluated and the last
+// `options.last` drawn (all with 0). Ends the process when the log cannot
+// be opened or read.
+void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
+  const int64_t records = countRecords(log);
+  chart.logRecords = records;
+  chart.firstDrawn = options.last > 0 && options.last < records ? records - options.last : 0;
+  chart.records = records - chart.firstDrawn;
+  chart.columnCount = chart.records < kMaxColumns ? chart.records : kMaxColumns;
   for (int64_t column = 0; column < chart.columnCount; ++column) chart.columns[column] = Column{};
-  const int64_t labelStep = records <= 1 ? 1 : (records - 1 + kMaxLabels - 2) / (kMaxLabels - 1);
-  const int labelCount = records == 0 ? 0 : static_cast<int>((records - 1) / labelStep + 1);
-  for (int label = 0; label < labelCount; ++label) chart.labelRecord[label] = label * labelStep;
+  chart.labelCount = 0;
+  chooseLabels(chart);
+  chart.last = LastRecord{};
+  chart.trendRecords = 0;
+  chart.valueRecords = 0;
+  if (records == 0) return;
 
+  if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
   EvaluationState state;
+  const int64_t firstDrawn = chart.firstDrawn;
+  const int64_t drawnCount = chart.records;
   int64_t index = 0;
+  int label = 0;
   auto drawRecord = [&](const PassRecord& record) {
-    Column& column = chart.columns[index * chart.columnCount / records];
+    const int64_t drawn = index - firstDrawn;
+    if (drawn < 0) return ++index < records;  // evaluated, not drawn
+    Column& column = chart.columns[drawn * chart.columnCount / drawnCount];
+    LastRecord& last = chart.last;
+    std::memcpy(last.date, record.date, sizeof last.date);
+    last.tick = record.tickValue;
+    last.hasTrend = record.phase == PassPhase::main;
+    last.trend = record.trend;
+    last.hasValue = record.indicator.emitted;
     widen(record.tickValue, column.hasTick, column.tickLow, column.tickHigh);
-    if (record.phase == PassPhase::main) widen(record.trend, column.hasTrend, column.trendLow, column.trendHigh);
-    if (record.indicator.emitted) {
+    chart.trendRecords += last.hasTrend;
+    chart.valueRecords += last.hasValue;
+    if (last.hasTrend) widen(record.trend, column.hasTrend, column.trendLow, column.trendHigh);
+    if (last.hasValue) {
       const int32_t tenThousandths = indicatorTenThousandths(record.indicator.sum, record.indicator.oldest);
+      last.value = tenThousandths;
       if (!column.hasValue || tenThousandths < column.valueLow) column.valueLow = tenThousandths;
       if (!column.hasValue || tenThousandths > column.valueHigh) column.valueHigh = tenThousandths;
       column.hasValue = true;
     }
-    if (index == 0) chart.firstDate = dateTextOf(record.date);
-    if (index == records - 1) chart.lastDate = dateTextOf(record.date);
-    while (chart.labelCount < labelCount && chart.labelRecord[chart.labelCount] == index) {
-      chart.labelText[chart.labelCount++] = dateTextOf(record.date);
+    if (drawn == 0) chart.firstDate = dateTextOf(record.date);
+    if (label < chart.labelCount && chart.labelRecord[label] == drawn) {
+      chart.labelText[label++] = dateTextOf(record.date);
     }
     return ++index < records;
   };
-  if (records > 0) runEvaluationPass(state, log, drawRecord);
+  runEvaluationPass(state, log, drawRecord);
   if (hasFailed(log)) failOn(log);
   closeTextFile(log);
-  chart.records = index;  // the log may have shrunk meanwhile
+  // The log may have shrunk meanwhile: what was drawn is what there was.
+  chart.records = index > firstDrawn ? index - firstDrawn : 0;
+  chart.labelCount = label;
+  chart.lastDate = dateTextOf(chart.last.date);
 }
 
 // ------------------------------------------------------------- laid out
 
-// The upper panel's range: every tick and trend, and zero; never empty.
+// The upper panel's axis, in round steps over every tick and trend drawn,
+// and zero.
 void layOut(Chart& chart) {
-  chart.low = 0;
-  chart.high = 0;
+  int64_t low = 0;
+  int64_t high = 0;
   for (int64_t c = 0; c < chart.columnCount; ++c) {
     const Column& column = chart.columns[c];
     if (column.hasTick) {
-      if (column.tickLow < chart.low) chart.low = column.tickLow;
-      if (column.tickHigh > chart.high) chart.high = column.tickHigh;
+      if (column.tickLow < low) low = column.tickLow;
+      if (column.tickHigh > high) high = column.tickHigh;
     }
     if (column.hasTrend) {
-      if (column.trendLow < chart.low) chart.low = column.trendLow;
-      if (column.trendHigh > chart.high) chart.high = column.trendHigh;
+      if (column.trendLow < low) low = column.trendLow;
+      if (column.trendHigh > high) high = column.trendHigh;
     }
   }
-  if (chart.high == chart.low) chart.high = chart.low + 1;
+  chart.axis = valueAxisOver(low, high, kMaxValueSteps);
 }
 
 // `value` of the range low..high (high > low) as a row of a panel `top`
 // to `top + height`, in tenths, high at the top.
 int64_t rowOf(int64_t value, int64_t low, int64_t high, int64_t top, int64_t height) {
   return top * 10 + ((high - value) * height * 10 + (high - low) / 2) / (high - low);
-}
-
-// The middle of column `column` of `count`, in tenths.
-int64_t middleOf(int64_t column, int64_t count) {
-  return kLeft * 10 + ((2 * column + 1) * kPlotWidth * 10) / (2 * count);
 }
 
 // ------------------------------------------------------------- written
@@ -196,14 +279,13 @@ void putTenths(TextWriter& out, int64_t tenths) {
   }
 }
 
-void putDate(TextWriter& out, const DateText& date) { putXmlText(out, date.bytes, date.length); }
-
-// A record without a date of its own (none before it either) shows so.
-void putTitleDate(TextWriter& out, const DateText& date) {
+// A record's date; one without a date of its own (none before it either)
+// shows so, in the title and on the axis alike.
+void putDate(TextWriter& out, const DateText& date) {
   if (date.length == 0) {
     put(out, "(no date)");
   } else {
-    putDate(out, date);
+    putXmlText(out, date.bytes, date.length);
   }
 }
 
@@ -223,7 +305,34 @@ void putAxisLabel(TextWriter& out, int64_t value, int64_t y10) {
   put(out, "</text>\n");
 }
 
-void putFrame(TextWriter& out, int64_t top, int64_t height, int64_t zeroRow10) {
+// A horizontal line across the panels at `row10`, as part of a path.
+void putRule(TextWriter& out, int64_t row10) {
+  put(out, "M");
+  putNumber(out, kLeft);
+  put(out, " ");
+  putTenths(out, row10);
+  put(out, "H");
+  putNumber(out, kRight);
+}
+
+// The light gridlines of a panel's axis from `low` to `high` in steps of
+// `step`, each labelled; zero and the frame's edges are drawn by others.
+void putGrid(TextWriter& out, int64_t low, int64_t high, int64_t step, int64_t labelUnit, int64_t top, int64_t height,
+             int64_t frameLow, int64_t frameHigh) {
+  put(out, "<path fill=\"none\" stroke=\"");
+  put(out, kGridColour);
+  put(out, "\" stroke-width=\"1\" d=\"");
+  for (int64_t value = low; value <= high; value += step) {
+    if (value != 0 && value != frameLow && value != frameHigh)
+      putRule(out, rowOf(value, frameLow, frameHigh, top, height));
+  }
+  put(out, "\"/>\n");
+  for (int64_t value = low; value <= high; value += step) {
+    putAxisLabel(out, value / labelUnit, rowOf(value, frameLow, frameHigh, top, height));
+  }
+}
+
+void putFrame(TextWriter& out, int64_t top, int64_t height) {
   put(out, "<rect x=\"");
   putNumber(out, kLeft);
   put(out, "\" y=\"");
@@ -234,15 +343,25 @@ void putFrame(TextWriter& out, int64_t top, int64_t height, int64_t zeroRow10) {
   putNumber(out, height);
   put(out, "\" fill=\"none\" stroke=\"");
   put(out, kAxisColour);
-  put(out, "\" stroke-width=\"1\"/>\n<path d=\"M");
-  putNumber(out, kLeft);
-  put(out, " ");
-  putTenths(out, zeroRow10);
-  put(out, "H");
-  putNumber(out, kLeft + kPlotWidth);
+  put(out, "\" stroke-width=\"1\"/>\n");
+}
+
+// The zero line, over the bars.
+void putZeroLine(TextWriter& out, int64_t row10) {
+  put(out, "<path d=\"");
+  putRule(out, row10);
   put(out, "\" stroke=\"");
   put(out, kAxisColour);
-  put(out, "\" stroke-width=\"1\" stroke-dasharray=\"4 3\"/>\n");
+  put(out, "\" stroke-width=\"1\"/>\n");
+}
+
+// Why a panel lacks its line: in its top left corner, on a halo that keeps
+// it readable over what the panel shows.
+void putNote(TextWriter& out, int64_t top, const char* note) {
+  putText(out, (kLeft + kNoteInset) * 10, (top + kNoteDrop) * 10,
+          " fill=\"#444444\" stroke=\"#FFFFFF\" stroke-width=\"4\" stroke-linejoin=\"round\" paint-order=\"stroke\"");
+  put(out, note);
+  put(out, "</text>\n");
 }
 
 // A series as one path: in each column its smallest and largest value,
@@ -290,7 +409,34 @@ void putSeries(TextWriter& out, const Chart& chart, const char* colour, Low low,
   }
 }
 
-// The title line: how many records, from which date to which; the legend.
+// The last record read out: its date, tick, trend and indicator value.
+void putReadout(TextWriter& out, const Chart& chart) {
+  if (chart.records == 0) return;
+  const LastRecord& last = chart.last;
+  putText(out, kRight * 10, (kLegendRow + kLegendNameDrop) * 10, " text-anchor=\"end\" font-size=\"13\"");
+  put(out, "last record ");
+  putDate(out, chart.lastDate);
+  put(out, ": tick ");
+  putNumber(out, last.tick);
+  if (last.hasTrend) {
+    put(out, ", trend ");
+    putNumber(out, last.trend);
+  } else {
+    put(out, ", no trend");
+  }
+  if (last.hasValue) {
+    char value[16];
+    const size_t length = formatTenThousandths(last.value, value);
+    put(out, ", indicator ");
+    put(out, value, length);
+  } else {
+    put(out, ", no indicator value");
+  }
+  put(out, "</text>\n");
+}
+
+// The title: how many records, from which date to which; the legend, and
+// on its row the readout of the last record.
 void putHeading(TextWriter& out, const Chart& chart) {
   put(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   put(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ");
@@ -300,25 +446,31 @@ void putHeading(TextWriter& out, const Chart& chart) {
   put(out, "\" font-family=\"sans-serif\" font-size=\"12\">\n");
   put(out, "<title>TICK.PRN</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 
-  putText(out, kWidth * 5, kTitleRow * 10, " text-anchor=\"middle\" font-size=\"16\"");
+  putText(out, kLeft * 10, kTitleRow * 10, " font-size=\"16\"");
   put(out, "TICK.PRN: ");
   if (chart.records == 0) {
     put(out, "no records");
   } else {
-    putNumber(out, chart.records);
-    put(out, chart.records == 1 ? " record, " : " records, ");
-    putTitleDate(out, chart.firstDate);
+    if (chart.firstDrawn > 0) {
+      put(out, "the last ");
+      putNumber(out, chart.records);
+      put(out, " of ");
+    }
+    putNumber(out, chart.logRecords);
+    put(out, chart.logRecords == 1 ? " record, " : " records, ");
+    putDate(out, chart.firstDate);
     if (chart.records > 1) {
       put(out, " to ");
-      putTitleDate(out, chart.lastDate);
+      putDate(out, chart.lastDate);
     }
   }
   put(out, "</text>\n");
+  putReadout(out, chart);
 
   struct Entry {
     const char* colour;
     const char* name;
-  } legend[] = {{kTickColour, "tick"}, {kTrendColour, "trend"}, {kValueColour, "oscillator"}};
+  } legend[] = {{kTickColour, "tick"}, {kTrendColour, "trend"}, {kValueColour, "indicator"}};
   int64_t legendX = kLeft;
   for (const Entry& entry : legend) {
     put(out, "<path d=\"M");
@@ -337,68 +489,89 @@ void putHeading(TextWriter& out, const Chart& chart) {
   }
 }
 
+// A panel says why its line is missing where most of the records drawn
+// have no value for it: a short log, or the start of one.
+bool mostLack(const Chart& chart, int64_t withValue) { return 2 * withValue < chart.records; }
+
 // The upper panel: ticks as bars from zero, the trend over them.
 void putUpperPanel(TextWriter& out, const Chart& chart) {
-  const int64_t upperZero = rowOf(0, chart.low, chart.high, kUpperTop, kUpperHeight);
-  putFrame(out, kUpperTop, kUpperHeight, upperZero);
-  putAxisLabel(out, chart.high, kUpperTop * 10);
-  // Zero gets a label of its own where it does not crowd the others.
-  if (upperZero - kUpperTop * 10 >= kLabelClearance * 10 &&
-      (kUpperTop + kUpperHeight) * 10 - upperZero >= kLabelClearance * 10) {
-    putAxisLabel(out, 0, upperZero);
-  }
-  putAxisLabel(out, chart.low, (kUpperTop + kUpperHeight) * 10);
+  const ValueAxis& axis = chart.axis;
+  putGrid(out, axis.low, axis.high, axis.step, 1, kUpperTop, kUpperHeight, axis.low, axis.high);
   if (chart.records == 0) {
     putText(out, kWidth * 5, (kUpperTop + kUpperHeight / 2) * 10, " text-anchor=\"middle\"");
     put(out, "no records</text>\n");
   }
-  if (chart.columnCount == 0) return;
-  // Bars of most of a column's width, up to four units; in a crowded
-  // chart, of the whole width, so that the bars meet.
-  const int64_t columnTenths = kPlotWidth * 10 / chart.columnCount;
-  const int64_t barTenths = columnTenths <= kNarrowColumnTenths ? columnTenths : columnTenths * kBarShareTenths / 10;
-  put(out, "<path fill=\"none\" stroke=\"");
-  put(out, kTickColour);
-  put(out, "\" stroke-width=\"");
-  putTenths(out, barTenths > kMaxBarTenths ? kMaxBarTenths : barTenths);
-  put(out, "\" d=\"");
-  for (int64_t c = 0; c < chart.columnCount; ++c) {
-    const Column& column = chart.columns[c];
-    if (!column.hasTick) continue;
-    const int64_t top = column.tickHigh > 0 ? column.tickHigh : 0;
-    const int64_t bottom = column.tickLow < 0 ? column.tickLow : 0;
-    if (top == bottom) continue;  // a tick of zero: no bar
-    put(out, "M");
-    putTenths(out, middleOf(c, chart.columnCount));
-    put(out, " ");
-    putTenths(out, rowOf(top, chart.low, chart.high, kUpperTop, kUpperHeight));
-    put(out, "V");
-    putTenths(out, rowOf(bottom, chart.low, chart.high, kUpperTop, kUpperHeight));
+  const int64_t zeroRow = rowOf(0, axis.low, axis.high, kUpperTop, kUpperHeight);
+  if (chart.columnCount > 0) {
+    // Bars as wide as their columns, with a small gap between them; in a
+    // crowded chart, of the whole width, so that the bars meet.
+    const int64_t columnTenths = kPlotWidth * 10 / chart.columnCount;
+    int64_t gapTenths = columnTenths / kBarGapShare;
+    if (gapTenths < kLeastGapTenths) gapTenths = kLeastGapTenths;
+    const int64_t barTenths = columnTenths <= kNarrowColumnTenths ? columnTenths : columnTenths - gapTenths;
+    put(out, "<path fill=\"none\" stroke=\"");
+    put(out, kTickColour);
+    put(out, "\" stroke-width=\"");
+    putTenths(out, barTenths);
+    put(out, "\" d=\"");
+    for (int64_t c = 0; c < chart.columnCount; ++c) {
+      const Column& column = chart.columns[c];
+      if (!column.hasTick) continue;
+      const int64_t top = column.tickHigh > 0 ? column.tickHigh : 0;
+      const int64_t bottom = column.tickLow < 0 ? column.tickLow : 0;
+      if (top == bottom) continue;  // a tick of zero: no bar
+      put(out, "M");
+      putTenths(out, middleOf(c, chart.columnCount));
+      put(out, " ");
+      putTenths(out, rowOf(top, axis.low, axis.high, kUpperTop, kUpperHeight));
+      put(out, "V");
+      putTenths(out, rowOf(bottom, axis.low, axis.high, kUpperTop, kUpperHeight));
+    }
+    put(out, "\"/>\n");
   }
-  put(out, "\"/>\n");
-  putSeries(
-      out, chart, kTrendColour, [](const Column& c) { return c.trendLow; }, [](const Column& c) { return c.trendHigh; },
-      [](const Column& c) { return c.hasTrend; }, chart.low, chart.high, kUpperTop, kUpperHeight);
+  if (axis.low < 0 && axis.high > 0) putZeroLine(out, zeroRow);
+  if (chart.columnCount > 0) {
+    putSeries(
+        out, chart, kTrendColour, [](const Column& c) { return c.trendLow; },
+        [](const Column& c) { return c.trendHigh; }, [](const Column& c) { return c.hasTrend; }, axis.low, axis.high,
+        kUpperTop, kUpperHeight);
+  }
+  if (mostLack(chart, chart.trendRecords)) putNote(out, kUpperTop, "no trend before 11 records");
+  putFrame(out, kUpperTop, kUpperHeight);
 }
 
 // The lower panel: the indicator on its fixed scale, -5 to +5.
 void putLowerPanel(TextWriter& out, const Chart& chart) {
-  const int64_t zeroRow = rowOf(0, -kValueRange, kValueRange, kLowerTop, kLowerHeight);
-  putFrame(out, kLowerTop, kLowerHeight, zeroRow);
-  putAxisLabel(out, 5, kLowerTop * 10);
-  putAxisLabel(out, 0, zeroRow);
-  putAxisLabel(out, -5, (kLowerTop + kLowerHeight) * 10);
-  if (chart.columnCount == 0) return;
-  putSeries(
-      out, chart, kValueColour, [](const Column& c) { return c.valueLow; }, [](const Column& c) { return c.valueHigh; },
-      [](const Column& c) { return c.hasValue; }, -kValueRange, kValueRange, kLowerTop, kLowerHeight);
+  putGrid(out, -kValueGrid, kValueGrid, kValueGrid, 10000, kLowerTop, kLowerHeight, -kValueFrame, kValueFrame);
+  putZeroLine(out, rowOf(0, -kValueFrame, kValueFrame, kLowerTop, kLowerHeight));
+  if (chart.columnCount > 0) {
+    putSeries(
+        out, chart, kValueColour, [](const Column& c) { return c.valueLow; },
+        [](const Column& c) { return c.valueHigh; }, [](const Column& c) { return c.hasValue; }, -kValueFrame,
+        kValueFrame, kLowerTop, kLowerHeight);
+  }
+  if (mostLack(chart, chart.valueRecords)) putNote(out, kLowerTop, "no indicator value before record 24");
+  putFrame(out, kLowerTop, kLowerHeight);
 }
 
-// The axis of record order, with dates from the log.
+// The axis of record order, with dates from the log, each with a mark.
 void putDateAxis(TextWriter& out, const Chart& chart) {
+  if (chart.labelCount == 0) return;
+  put(out, "<path stroke=\"");
+  put(out, kAxisColour);
+  put(out, "\" stroke-width=\"1\" d=\"");
   for (int label = 0; label < chart.labelCount; ++label) {
-    const int64_t column = chart.labelRecord[label] * chart.columnCount / chart.records;
-    putText(out, middleOf(column, chart.columnCount), kLabelRow * 10, " text-anchor=\"middle\" font-size=\"11\"");
+    put(out, "M");
+    putTenths(out, recordMiddle(chart, chart.labelRecord[label]));
+    put(out, " ");
+    putNumber(out, kLowerTop + kLowerHeight);
+    put(out, "v");
+    putNumber(out, kDateMark);
+  }
+  put(out, "\"/>\n");
+  for (int label = 0; label < chart.labelCount; ++label) {
+    putText(out, recordMiddle(chart, chart.labelRecord[label]), kLabelRow * 10,
+            " text-anchor=\"middle\" font-size=\"11\"");
     putDate(out, chart.labelText[label]);
     put(out, "</text>\n");
   }
@@ -427,11 +600,24 @@ void writeChart(const Chart& chart) {
 
 }  // namespace
 
-int runChart() {
+bool readLastCount(const char* text, int64_t& count) {
+  const size_t length = std::strlen(text);
+  int64_t value = 0;
+  for (size_t at = 0; at < length; ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    const int64_t digit = text[at] - '0';
+    value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;  // beyond any log: all of it
+  }
+  if (length == 0 || value == 0) return false;
+  count = value;
+  return true;
+}
+
+int runChart(const ChartOptions& options) {
   // The chart is a file of the folder: written by one writer at a time.
   lockFolder(FolderLock::exclusive);
   Chart& chart = theChart;
-  gather(tickLog, chart);
+  gather(tickLog, options, chart);
   layOut(chart);
   // A temporary file that cannot be made is named: something of its name
   // stands in the way.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "evaluation/trend.h"
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
@@ -116,15 +117,23 @@ RawLine readRawLine(LogScanner& scanner) {
   return line;
 }
 
+// The tick texts of the log's first ten records, as the evaluation's seed
+// takes them: a record without a tick leaves its slot empty.
+struct SeedTicks {
+  TickRing ticks = {};
+  int64_t records = 0;  // the records read so far, all of them counted
+};
+
 // The records the evaluation makes of one line: its pieces, up to the one
 // that ends with the line feed.
 struct LineRecords {
   char first[kTickLineSize];  // the first piece
   size_t pieces = 0;
-  size_t characters = 0;  // of the line, its line end not counted
+  size_t characters = 0;     // of the line, its line end not counted
+  bool tenthRecord = false;  // the log's tenth record is one of them
 };
 
-void readLineRecords(LogScanner& scanner, LineRecords& line) {
+void readLineRecords(LogScanner& scanner, LineRecords& line, SeedTicks& seed) {
   char later[kTickLineSize];
   line.first[0] = '\0';
   while (!scanner.readerEnded) {
@@ -135,6 +144,12 @@ void readLineRecords(LogScanner& scanner, LineRecords& line) {
       return;
     }
     ++line.pieces;
+    if (seed.records < kTickRingSize) {
+      char date[kDateTextSize];
+      parseTickRecord(piece, date, seed.ticks[seed.records]);
+      line.tenthRecord = seed.records == kTickRingSize - 1;
+    }
+    ++seed.records;
     const bool lineEnd = length > 0 && piece[length - 1] == '\n';
     line.characters += lineEnd ? length - 1 : length;
     if (lineEnd) return;
@@ -173,17 +188,112 @@ Words wordsOf(const char* text) {
   return words;
 }
 
-// The date of the record before, for the date typed twice.
-struct LastDate {
-  char text[kDateTextSize] = "";
-  int64_t line = 0;  // 0: none yet
+// Where each day of the log's years was last seen, and the dated record
+// before. A day's slot is its year, month and day as a number that grows
+// with the date: 31 slots a month, whatever the month's length, so that no
+// calendar arithmetic is needed to find it.
+constexpr int kDaySlots = (kLastLogYear - kFirstLogYear + 1) * 12 * 31;
+constexpr int daySlotOf(const LogDate& date) {
+  return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
+}
+
+struct DateHistory {
+  int64_t lineOfDay[kDaySlots];  // the line that last named the day; 0: none
+  int previousDay = -1;          // the slot of the record before with a day of the calendar
+  int64_t previousLine = 0;
+  char previousText[kDateTextSize] = "";
 };
 
+// The day a record's date names: its slot, or -1 for none; and how many
+// characters of the date word name it.
+struct RecordDay {
+  int slot = -1;
+  size_t length = 0;
+};
+
+// What the date of a record says on its own: its form, anything after its
+// year, its year, its day.
+RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
+  if (!hasDateForm(word, length)) {
+    nextPoint(message);
+    put(message, "the date ");
+    quote(message, word, length);
+    put(message, " does not have the form mm/dd/yy");
+    return {};
+  }
+  LogDate date;
+  const size_t dateLength = readLogDate(word, length, date);  // 8 or 10: the form is there
+  bool named = false;                                         // the word leads the date's first point
+  auto namePoint = [&] {
+    nextPoint(message);
+    if (!named) {
+      put(message, word, length);
+      put(message, ": ");
+    }
+    named = true;
+  };
+  if (dateLength < length) {
+    namePoint();
+    put(message, "characters after the year ");
+    quote(message, word + dateLength, length - dateLength);
+  }
+  if (!isLogYear(date.year)) {
+    namePoint();
+    put(message, "the year ");
+    putNumber(message, date.year);
+    put(message, " is outside ");
+    putNumber(message, kFirstLogYear);
+    put(message, "-");
+    putNumber(message, kLastLogYear);
+    return {};
+  }
+  if (!isCalendarDay(date.year, date.month, date.day)) {
+    nextPoint(message);
+    put(message, word, dateLength);
+    put(message, " is not a calendar date");
+    return {};
+  }
+  return {daySlotOf(date), dateLength};
+}
+
+// No day seen yet, for a check from the log's start.
+void startDates(DateHistory& history) {
+  std::memset(history.lineOfDay, 0, sizeof history.lineOfDay);
+  history.previousDay = -1;
+  history.previousLine = 0;
+  history.previousText[0] = '\0';
+}
+
+// What the date of a record says beside the dates above it: a day named
+// before, a day earlier than that of the record before.
+void orderMessages(TextWriter& message, const char* date, int day, int64_t lineNumber, DateHistory& history) {
+  if (history.lineOfDay[day] > 0) {
+    nextPoint(message);
+    put(message, "the same date as line ");
+    putNumber(message, history.lineOfDay[day]);
+  }
+  if (history.previousDay > day) {
+    nextPoint(message);
+    put(message, date);
+    put(message, " is earlier than line ");
+    putNumber(message, history.previousLine);
+    put(message, "'s ");
+    put(message, history.previousText);
+  }
+  history.lineOfDay[day] = lineNumber;
+  history.previousDay = day;
+  history.previousLine = lineNumber;
+  std::memcpy(history.previousText, date, sizeof history.previousText);
+}
+
 // What the records of a line say: a line read as several records, a line
-// without its two words or with more, a word cut, a date or a tick that the
-// dialogue would not have taken.
-void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, LastDate& lastDate) {
+// without its two words or with more, a word cut, a date that the dialogue
+// would not have taken or that breaks the order of the dates, a tick that
+// the dialogue would not have taken. The cause of a slip comes before what
+// follows from it: a date run into its tick before "only one word".
+void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
   if (line.pieces > 1) {
+    nextPoint(message);
     put(message, "a line of ");
     putNumber(message, static_cast<int64_t>(line.characters));
     put(message, " characters is read as ");
@@ -202,10 +312,9 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     nextPoint(message);
     put(message, line.characters == 0 ? "an empty line" : "a blank line");
     put(message, ": a record without date or tick");
-  } else if (words.count == 1 && fields == 1) {
-    nextPoint(message);
-    put(message, "only one word: no tick");
-  } else if (!plainDateWord) {
+    return;
+  }
+  if (!plainDateWord) {
     nextPoint(message);
     put(message, "a first word of ");
     putNumber(message, static_cast<int64_t>(words.of[0].length));
@@ -213,53 +322,52 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     quote(message, dateText, std::strlen(dateText));
     put(message, " and the tick ");
     quote(message, tickText, std::strlen(tickText));
-  } else if (words.count >= 2 && words.of[1].length > kTickTextSize - 1) {
+    return;
+  }
+  // The whole first word is the date.
+  const RecordDay day = dateMessages(message, dateText, words.of[0].length);
+  if (words.count == 1) {
+    nextPoint(message);
+    put(message, "only one word: no tick");
+  } else if (words.of[1].length > kTickTextSize - 1) {
     nextPoint(message);
     put(message, "the tick ");
     quote(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
     put(message, " is cut to ");
     quote(message, tickText, std::strlen(tickText));
   }
-  if (words.count > 2 && plainDateWord) {
-    nextPoint(message);
-    put(message, "more than two words: ");
-    quote(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
-    put(message, " and what follows is ignored");
-  }
-  if (plainDateWord) {
-    const size_t dateLength = words.of[0].length;  // the whole word is the date
-    // The calendar is that of the first eight characters, mm/dd/yy.
-    LogDate date;
-    const bool calendarDay = readLogDate(dateText, 8, date) == 8 && isCalendarDay(date.year, date.month, date.day);
-    if (!hasDateForm(dateText, dateLength)) {
-      nextPoint(message);
-      put(message, "the date ");
-      quote(message, dateText, dateLength);
-      put(message, " does not have the form mm/dd/yy");
-    } else if (!calendarDay) {
-      nextPoint(message);
-      put(message, dateText, dateLength);
-      put(message, " is not a calendar date");
-    }
-    if (lastDate.line > 0 && std::strcmp(dateText, lastDate.text) == 0) {
-      nextPoint(message);
-      put(message, "the same date as line ");
-      putNumber(message, lastDate.line);
-      put(message, " (typed twice?)");
-    }
-  }
-  if (fields >= 1) {
-    std::memcpy(lastDate.text, dateText, sizeof lastDate.text);
-    lastDate.line = lineNumber;
-  }
   int16_t value = 0;
-  if (fields == 2 && plainDateWord && !readTickInput(tickText, std::strlen(tickText), value)) {
+  if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
     nextPoint(message);
     put(message, "the tick ");
     quote(message, tickText, std::strlen(tickText));
     put(message, " is read as ");
     putNumber(message, tickValueOf(tickText));
   }
+  if (words.count > 2) {
+    nextPoint(message);
+    put(message, "more than two words: ");
+    quote(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
+    put(message, " and what follows is ignored");
+  }
+  if (day.slot >= 0) {
+    dateText[day.length] = '\0';  // the date alone, without what follows its year
+    orderMessages(message, dateText, day.slot, lineNumber, history);
+  }
+}
+
+// On the tenth record's line: a seed whose ten ticks sum beyond the 16-bit
+// range, which the evaluation's arithmetic wraps, so that the trend starts
+// far from the ticks.
+void seedMessages(TextWriter& message, const SeedTicks& seed) {
+  const int32_t sum = seedSum(seed.ticks);
+  if (sum >= INT16_MIN && sum <= INT16_MAX) return;
+  nextPoint(message);
+  put(message, "the first ten ticks sum to ");
+  putNumber(message, sum);
+  put(message, sum > 0 ? ", beyond 32767" : ", beyond -32768");
+  put(message, ": the trend starts from ");
+  putNumber(message, seedAverage(seed.ticks));
 }
 
 // What the bytes of a line say that its records do not show.
@@ -296,19 +404,27 @@ void putShown(TextWriter& out, const char* text, size_t length) {
   }
 }
 
-// The check's scanner and the buffer of its findings, in static storage
-// (they are large, and a local with a guard would cost every start of the
-// program); runCheck hands them to each step.
+// The check's scanner, what it remembers of the records above and the
+// buffer of its findings, in static storage (they are large, and a local
+// with a guard would cost every start of the program); runCheck hands them
+// to each step.
 LogScanner theScanner;
+DateHistory theDates;
+SeedTicks theSeed;
 char outBuffer[64 * 1024];
 
-// "TICK.PRN:LINE: message", as editors and compilers write it.
-void putMessageLine(TextWriter& out, int64_t line, const TextWriter& message) {
+// Room for every point a line can get at once.
+constexpr size_t kMessageSize = 1024;
+
+// "TICK.PRN:LINE: " and the points, as editors and compilers write it.
+void putMessageLine(TextWriter& out, int64_t line, const TextWriter& first, const TextWriter& rest) {
   put(out, kTickLogName);
   put(out, ":");
   putNumber(out, line);
   put(out, ": ");
-  putShown(out, message.bytes, message.length);
+  putShown(out, first.bytes, first.length);
+  if (first.length > 0 && rest.length > 0) put(out, "; ");
+  putShown(out, rest.bytes, rest.length);
   put(out, "\n");
 }
 
@@ -318,15 +434,17 @@ int runCheck() {
   lockFolder(FolderLock::shared);  // no writer changes the log meanwhile
   LogScanner& scanner = theScanner;
   startScan(scanner);
+  DateHistory& dates = theDates;
+  startDates(dates);
+  SeedTicks& seed = theSeed;
+  seed = SeedTicks{};
   TextWriter out = writerOver(outBuffer, drainToOutput);
-  char lineText[513];
-  char markText[513];
+  char lineText[kMessageSize];
+  char markText[kMessageSize];
   TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
   int64_t markLine = 0;
   int64_t lineNumber = 0;
-  int64_t records = 0;
   int64_t suspects = 0;
-  LastDate lastDate;
 
   for (;;) {
     const bool hiddenBefore = scanner.afterMark;
@@ -337,24 +455,27 @@ int runCheck() {
     TextWriter lineMessage = writerOver(lineText);
     TextWriter& message = raw.endMark ? markMessage : lineMessage;
     LineRecords line;
-    readLineRecords(scanner, line);
-    records += static_cast<int64_t>(line.pieces);
-    recordMessages(message, line, lineNumber, lastDate);
+    readLineRecords(scanner, line, seed);
+    // A byte the reader drops or stops at is the cause of what the records
+    // then show: it comes first.
     byteMessages(message, raw);
+    recordMessages(message, line, lineNumber, dates);
+    if (line.tenthRecord) seedMessages(message, seed);
     if (raw.endMark) {
       markLine = lineNumber;  // told below, once it is known what it hides
     } else if (message.length > 0) {
       ++suspects;
-      putMessageLine(out, lineNumber, message);
+      putMessageLine(out, lineNumber, message, TextWriter{});
     }
   }
+  char hiddenText[128];
+  TextWriter hidden = writerOver(hiddenText);
   if (markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine)) {
-    nextPoint(markMessage);
-    put(markMessage, "an end mark (1Ah) hides the rest of the file from the evaluation");
+    put(hidden, "an end mark (1Ah) hides the rest of the file from the evaluation");
   }
-  if (markLine > 0 && markMessage.length > 0) {
+  if (markLine > 0 && hidden.length + markMessage.length > 0) {
     ++suspects;
-    putMessageLine(out, markLine, markMessage);
+    putMessageLine(out, markLine, hidden, markMessage);
   }
   // A read error is no end of the log: no summary would be true.
   for (const TextFile* log : {&scanner.raw, &scanner.reader}) {
@@ -363,6 +484,7 @@ int runCheck() {
       failOn(*log, kCheckFailed);
     }
   }
+  const int64_t records = seed.records;
   putNumber(out, records);
   put(out, records == 1 ? " record, " : " records, ");
   putNumber(out, suspects);

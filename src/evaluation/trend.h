@@ -11,6 +11,11 @@
 constexpr int kTickRingSize = 10;
 using TickRing = char[kTickRingSize][kTickTextSize];
 
+// The sum of the ten slots' tick values, as a whole number. The seed takes
+// its low 16 bits, so a sum beyond -32768..32767 wraps there (ten ticks of
+// 4000, 40000, give -25536).
+int32_t seedSum(const TickRing& ticks);
+
 // The seed of the trend: the mean of the ten slots' tick values, the 16-bit
 // sum divided by 10, rounded half up when positive, truncated when negative.
 int16_t seedAverage(const TickRing& ticks);

@@ -18,26 +18,30 @@ void fillSlots(TickRing& slots, std::vector<const char*> texts) {
 TEST(SeedAverage, RoundsPositiveSumsAndTruncatesNegativeOnes) {
   struct Case {
     std::vector<const char*> slots;  // the rest stay empty
+    int32_t sum;                     // the whole sum, before it wraps
     int16_t seed;
   } cases[] = {
-      {std::vector<const char*>(10, "300"), 300},
-      {{"15"}, 2},
-      {{"14"}, 1},
-      {{"25"}, 3},
-      {{"-15"}, -1},
-      {{"-19"}, -1},
-      {{"-5"}, 0},
-      {{"10", "20", "30"}, 6},
-      {{}, 0},
-      {std::vector<const char*>(10, "3276"), 3276},
-      {std::vector<const char*>(10, "3277"), -3276},  // 32770 wraps to -32766
-      {std::vector<const char*>(10, "4000"), -2553},  // 40000 wraps to -25536
-      {std::vector<const char*>(10, "-3277"), 3277},  // -32770 wraps to 32766
-      {{"abc", "", "7x"}, 1},
+      {std::vector<const char*>(10, "300"), 3000, 300},
+      {{"15"}, 15, 2},
+      {{"14"}, 14, 1},
+      {{"25"}, 25, 3},
+      {{"-15"}, -15, -1},
+      {{"-19"}, -19, -1},
+      {{"-5"}, -5, 0},
+      {{"10", "20", "30"}, 60, 6},
+      {{}, 0, 0},
+      {std::vector<const char*>(10, "3276"), 32760, 3276},
+      {std::vector<const char*>(10, "3277"), 32770, -3276},   // wraps to -32766
+      {std::vector<const char*>(10, "4000"), 40000, -2553},   // wraps to -25536
+      {std::vector<const char*>(10, "-3277"), -32770, 3277},  // wraps to 32766
+      {std::vector<const char*>(10, "-32768"), -327680, 0},   // wraps to 0
+      {{"abc", "", "7x"}, 7, 1},
+      {{"40000"}, -25536, -2553},  // the tick itself is cut to 16 bits first
   };
   for (const Case& c : cases) {
     TickRing slots;
     fillSlots(slots, c.slots);
+    EXPECT_EQ(seedSum(slots), c.sum) << (c.slots.empty() ? "empty" : c.slots[0]);
     EXPECT_EQ(seedAverage(slots), c.seed) << (c.slots.empty() ? "empty" : c.slots[0]);
   }
 }
