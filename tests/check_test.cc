@@ -65,6 +65,11 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/93\r   7\r\n", "a carriage return without its line feed"},
       {std::string("01/02/93   7\0x\r\n", 16), "a zero byte: nothing after it is read"},
       {"01/02/93   7\x07\r\n", "a control byte 07h; the tick '7?' is read as 7"},
+      // Control bytes wherever eight bytes at a time might step over them.
+      {"01/02/93\x0b    -4500\r\n", "a control byte 0Bh"},
+      {"01/02/93   12345\x7f\r\n", "a control byte 7Fh; the tick '12345?' is read as 12345"},
+      {"01/02/93   -4500\x1b\r\n", "a control byte 1Bh; the tick '-4500?' is read as -4500"},
+      {"01/02/93   -4500 \r\r\n", "a carriage return without its line feed"},
       // A lost line feed: the cause first, then what follows from it.
       {"01/09/93   150\r01/10/93   200\r\n",
        "a carriage return without its line feed; the tick '15001/10/93' is cut to '15001/1'; the tick '15001/1' is "

@@ -299,8 +299,14 @@ tests: Check.WhatCannotBeReadOrWrittenIsAnErrorOfItsOwn
 
 fault: a slip's cause named after what follows from it
 file: src/check/check.cc
-text: byteMessages(message, raw);<NL>    recordMessages(message, line, lineNumber, dates);
-with: recordMessages(message, line, lineNumber, dates);<NL>    byteMessages(message, raw);
+text: byteMessages(message, raw);<NL>    recordMessages(message, line, lineNumber.value, dates);
+with: recordMessages(message, line, lineNumber.value, dates);<NL>    byteMessages(message, raw);
+tests: Check.NamesEachSuspectLine
+
+fault: the check's last eight bytes of a line step over a control byte
+file: src/check/check.cc
+text: textEnd - at <= 8) {
+with: textEnd - from >= 8) {
 tests: Check.NamesEachSuspectLine
 
 fault: U+FFFE shown in the chart

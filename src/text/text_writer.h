@@ -63,6 +63,10 @@ inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
 
 // A number in signed decimal, as formatDecimal writes it.
 inline void putNumber(TextWriter& writer, int64_t value) {
+  if (writer.room - writer.length >= 21) {  // in place, with room for the zero it writes
+    writer.length += formatDecimal(value, writer.bytes + writer.length);
+    return;
+  }
   char digits[21];
   put(writer, digits, formatDecimal(value, digits));
 }
