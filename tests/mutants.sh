@@ -269,7 +269,7 @@ tests: Check.NamesEachSuspectLine
 
 fault: the check forgets where a day was seen
 file: src/check/check.cc
-text: history.lineOfDay[day] = lineNumber;
+text: seen.seen = true;
 with: (void)0;
 tests: Check.NamesEachSuspectLine|Check.NamesDatesSeenAboveAndDatesOutOfOrder
 
@@ -302,6 +302,12 @@ file: src/check/check.cc
 text: byteMessages(message, raw);<NL>    recordMessages(message, line, lineNumber.value, dates);
 with: recordMessages(message, line, lineNumber.value, dates);<NL>    byteMessages(message, raw);
 tests: Check.NamesEachSuspectLine
+
+fault: the check's line number carries one digit only
+file: src/check/check.cc
+text: while (counter.digits[at] == '9') counter.digits[at--] = '0';
+with: if (counter.digits[at] == '9') counter.digits[at--] = '0';
+tests: Check.NamesDatesSeenAboveAndDatesOutOfOrder
 
 fault: the check's last eight bytes of a line step over a control byte
 file: src/check/check.cc

@@ -213,6 +213,27 @@ Words wordsOf(const char* text) {
   return words;
 }
 
+// The number of the line being read, and the same as digits, counted up
+// one by one: every line's name is written, so it costs no division.
+struct LineCounter {
+  int64_t value = 0;
+  char digits[20];
+  size_t first = sizeof digits - 1;  // the digits are digits[first..20)
+};
+
+void startCounting(LineCounter& counter) {
+  counter = LineCounter{};
+  std::memset(counter.digits, '0', sizeof counter.digits);
+}
+
+void countLine(LineCounter& counter) {
+  ++counter.value;
+  size_t at = sizeof counter.digits - 1;
+  while (counter.digits[at] == '9') counter.digits[at--] = '0';
+  ++counter.digits[at];
+  if (at < counter.first) counter.first = at;
+}
+
 // Where each day of the log's years was last seen, and the dated record
 // before. A day's slot is its year, month and day as a number that grows
 // with the date: 31 slots a month, whatever the month's length, so that no
@@ -222,9 +243,16 @@ constexpr int daySlotOf(const LogDate& date) {
   return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
 }
 
+// The line that last named a day, as the counter had it then.
+struct DaySeen {
+  char digits[20];
+  unsigned char first;  // the digits are digits[first..20)
+  bool seen;
+};
+
 struct DateHistory {
-  int64_t lineOfDay[kDaySlots];  // the line that last named the day; 0: none
-  int previousDay = -1;          // the slot of the record before with a day of the calendar
+  DaySeen lineOfDay[kDaySlots];
+  int previousDay = -1;  // the slot of the record before with a day of the calendar
   int64_t previousLine = 0;
   char previousText[kDateTextSize] = "";
 };
@@ -291,11 +319,12 @@ void startDates(DateHistory& history) {
 
 // What the date of a record says beside the dates above it: a day named
 // before, a day earlier than that of the record before.
-void orderMessages(TextWriter& message, const char* date, int day, int64_t lineNumber, DateHistory& history) {
-  if (history.lineOfDay[day] > 0) {
+void orderMessages(TextWriter& message, const char* date, int day, const LineCounter& line, DateHistory& history) {
+  DaySeen& seen = history.lineOfDay[day];
+  if (seen.seen) {
     nextPoint(message);
     put(message, "the same date as line ");
-    putNumber(message, history.lineOfDay[day]);
+    put(message, seen.digits + seen.first, sizeof seen.digits - seen.first);
   }
   if (history.previousDay > day) {
     nextPoint(message);
@@ -305,9 +334,11 @@ void orderMessages(TextWriter& message, const char* date, int day, int64_t lineN
     put(message, "'s ");
     put(message, history.previousText);
   }
-  history.lineOfDay[day] = lineNumber;
+  std::memcpy(seen.digits, line.digits, sizeof seen.digits);
+  seen.first = static_cast<unsigned char>(line.first);
+  seen.seen = true;
   history.previousDay = day;
-  history.previousLine = lineNumber;
+  history.previousLine = line.value;
   std::memcpy(history.previousText, date, sizeof history.previousText);
 }
 
@@ -316,7 +347,7 @@ void orderMessages(TextWriter& message, const char* date, int day, int64_t lineN
 // would not have taken or that breaks the order of the dates, a tick that
 // the dialogue would not have taken. The cause of a slip comes before what
 // follows from it: a date run into its tick before "only one word".
-void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
+void recordMessages(TextWriter& message, const LineRecords& line, const LineCounter& lineNumber, DateHistory& history) {
   if (line.pieces > 1) {
     nextPoint(message);
     put(message, "a line of ");
@@ -432,27 +463,6 @@ char outBuffer[64 * 1024];
 // Room for every point a line can get at once.
 constexpr size_t kMessageSize = 1024;
 
-// The number of the line being read, and the same as digits, counted up
-// one by one: every line's name is written, so it costs no division.
-struct LineCounter {
-  int64_t value = 0;
-  char digits[20];
-  size_t first = sizeof digits - 1;  // the digits are digits[first..20)
-};
-
-void startCounting(LineCounter& counter) {
-  counter = LineCounter{};
-  std::memset(counter.digits, '0', sizeof counter.digits);
-}
-
-void countLine(LineCounter& counter) {
-  ++counter.value;
-  size_t at = sizeof counter.digits - 1;
-  while (counter.digits[at] == '9') counter.digits[at--] = '0';
-  ++counter.digits[at];
-  if (at < counter.first) counter.first = at;
-}
-
 // "TICK.PRN:LINE: ", as editors and compilers write it.
 void putLineName(TextWriter& out, const LineCounter& line) {
   put(out, kTickLogName);
@@ -520,7 +530,7 @@ int runCheck() {
     // A byte the reader drops or stops at is the cause of what the records
     // then show: it comes first.
     byteMessages(message, raw);
-    recordMessages(message, line, lineNumber.value, dates);
+    recordMessages(message, line, lineNumber, dates);
     if (line.tenthRecord) seedMessages(message, seed);
     if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
     if (endLine(inPlace)) ++suspects;
