@@ -299,8 +299,8 @@ tests: Check.WhatCannotBeReadOrWrittenIsAnErrorOfItsOwn
 
 fault: a slip's cause named after what follows from it
 file: src/check/check.cc
-text: byteMessages(message, raw);<NL>    recordMessages(message, line, lineNumber.value, dates);
-with: recordMessages(message, line, lineNumber.value, dates);<NL>    byteMessages(message, raw);
+text: byteMessages(message, raw);<NL>    recordMessages(message, line, lineNumber, dates);
+with: recordMessages(message, line, lineNumber, dates);<NL>    byteMessages(message, raw);
 tests: Check.NamesEachSuspectLine
 
 fault: the check's line number carries one digit only
