@@ -142,12 +142,18 @@ int main(int argc, char** argv) {
                     median(floorTimes) * 1e3, median(floorTimes) / copy, "");
       }
     }
+    // The check remembers every day of the window it has seen, not every
+    // record: its memory stays the same however long the log.
+    std::printf("%10s %10s %10s %10s %12s %8s %8s %12s %12s %8ld KiB   (check)\n", "", "", "", "", "", "", "", "", "",
+                runIn(dir, {program, "check"}, "").peakKiB);
   }
   std::printf("ratio: of the medians; ratio*: median of the ratios within each round\n");
 
   // The commands beside the menu against the evaluation of the same log,
-  // alternately in each round: the chart, the check (of a clean log), and
-  // the chart's file size.
+  // alternately in each round: the chart, the check, and the chart's file
+  // size. The log's dates run round the calendar over and over, so the
+  // check names nearly every line (a day seen above, a date earlier than
+  // the one before): the most it ever writes.
   const long records = lengths.back();
   makeLog(dir + "/TICK.PRN", records);
   std::vector<double> evalTimes, chartTimes, checkTimes, chartRatios, checkRatios;

@@ -65,6 +65,11 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/93\r   7\r\n", "a carriage return without its line feed"},
       {std::string("01/02/93   7\0x\r\n", 16), "a zero byte: nothing after it is read"},
       {"01/02/93   7\x07\r\n", "a control byte 07h; the tick '7?' is read as 7"},
+      // Control bytes wherever eight bytes at a time might step over them.
+      {"01/02/93\x0b    -4500\r\n", "a control byte 0Bh"},
+      {"01/02/93   12345\x7f\r\n", "a control byte 7Fh; the tick '12345?' is read as 12345"},
+      {"01/02/93   -4500\x1b\r\n", "a control byte 1Bh; the tick '-4500?' is read as -4500"},
+      {"01/02/93   -4500 \r\r\n", "a carriage return without its line feed"},
       // A lost line feed: the cause first, then what follows from it.
       {"01/09/93   150\r01/10/93   200\r\n",
        "a carriage return without its line feed; the tick '15001/10/93' is cut to '15001/1'; the tick '15001/1' is "
@@ -113,6 +118,29 @@ TEST(Check, CountsRecordsAndLinesAndLeavesEveryFileAlone) {
   EXPECT_EQ(run.status, 0);
   dir.write("TICK.PRN", "");
   EXPECT_EQ(check().out, "0 records, 0 lines to look at\n");
+}
+
+// Slips of several kinds in one log, each named on its own line, in the
+// order of the log: the summary the README shows.
+TEST(Check, ALogWithSlipsOfSeveralKinds) {
+  ScratchDir dir;
+  std::string log;
+  for (int day = 1; day <= 16; ++day) {
+    char line[32];
+    std::snprintf(line, sizeof line, "01/%02d/93   %d\r\n", day, day <= 10 ? 4000 : 300);
+    log += line;
+  }
+  log += "13/45/92   300\r\n01/16/93   300\r\n01/02/83   300\r\n01/20/93250\r\n01/21/93   300\r\n";
+  dir.write("TICK.PRN", log);
+  RunResult run = check();
+  EXPECT_EQ(run.out,
+            "TICK.PRN:10: the first ten ticks sum to 40000, beyond 32767: the trend starts from -2553\n"
+            "TICK.PRN:17: 13/45/92 is not a calendar date\n"
+            "TICK.PRN:18: the same date as line 16\n"
+            "TICK.PRN:19: 01/02/83 is earlier than line 18's 01/16/93\n"
+            "TICK.PRN:20: 01/20/93250: characters after the year '250'; only one word: no tick\n"
+            "21 records, 5 lines to look at\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 // The dates of a whole log: a day seen anywhere above, however far, and a

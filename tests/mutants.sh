@@ -255,6 +255,66 @@ text: scanner.afterMark = false;
 with: (void)0;
 tests: FuzzCorpus.Check
 
+fault: characters after the year passed without a word
+file: src/check/check.cc
+text: if (dateLength < length) {
+with: if (false) {
+tests: Check.NamesEachSuspectLine
+
+fault: a four-digit year outside the window taken
+file: src/check/check.cc
+text: if (!isLogYear(date.year)) {
+with: if (false) {
+tests: Check.NamesEachSuspectLine
+
+fault: the check forgets where a day was seen
+file: src/check/check.cc
+text: seen.seen = true;
+with: (void)0;
+tests: Check.NamesEachSuspectLine|Check.NamesDatesSeenAboveAndDatesOutOfOrder
+
+fault: a date the same as the record before's named earlier than it
+file: src/check/check.cc
+text: if (history.previousDay > day) {
+with: if (history.previousDay >= day) {
+tests: Check.NamesEachSuspectLine|Check.NamesDatesSeenAboveAndDatesOutOfOrder
+
+fault: a seed sum beyond 32767 not named
+file: src/check/check.cc
+text: if (sum >= INT16_MIN && sum <= INT16_MAX) return;
+with: if (sum >= INT16_MIN) return;
+tests: Check.NamesASeedThatWraps
+
+fault: the check's seed a copy that does not wrap
+file: src/check/check.cc
+text: putNumber(message, seedAverage(seed.ticks));
+with: putNumber(message, (seedSum(seed.ticks) + 5) / 10);
+tests: Check.NamesASeedThatWraps
+
+fault: a log that fails on reading summed up as if it ended
+file: src/check/check.cc
+text: if (hasFailed(*log)) {
+with: if (false) {
+tests: Check.WhatCannotBeReadOrWrittenIsAnErrorOfItsOwn
+
+fault: a slip's cause named after what follows from it
+file: src/check/check.cc
+text: byteMessages(message, raw);<NL>    recordMessages(message, line, lineNumber, dates);
+with: recordMessages(message, line, lineNumber, dates);<NL>    byteMessages(message, raw);
+tests: Check.NamesEachSuspectLine
+
+fault: the check's line number carries one digit only
+file: src/check/check.cc
+text: while (counter.digits[at] == '9') counter.digits[at--] = '0';
+with: if (counter.digits[at] == '9') counter.digits[at--] = '0';
+tests: Check.NamesDatesSeenAboveAndDatesOutOfOrder
+
+fault: the check's last eight bytes of a line step over a control byte
+file: src/check/check.cc
+text: textEnd - at <= 8) {
+with: textEnd - from >= 8) {
+tests: Check.NamesEachSuspectLine
+
 fault: U+FFFE shown in the chart
 file: src/text/xml_text.h
 text: code == 0x7F || code == 0xFFFE ||

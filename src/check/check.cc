@@ -89,6 +89,14 @@ RawLine readRawLine(LogScanner& scanner) {
       crPending = false;
       at += 8;
     }
+    // The rest of the text, up to a CR before the LF, as the eight bytes
+    // that end there, which overlap those above: a record's line is rarely
+    // a multiple of 8.
+    const unsigned char* textEnd = lineEnded && stop > at && stop[-1] == '\r' ? stop - 1 : stop;
+    if (at > from && at < textEnd && textEnd - at <= 8) {
+      const uint64_t word = byte_words::load(textEnd - 8);
+      if ((byte_words::bytesBelow(word, 0x20) | byte_words::matches(word, 0x7F)) == 0) at = textEnd;
+    }
     for (; at < stop; ++at) {
       const unsigned char byte = *at;
       if (scanner.afterMark) {
@@ -163,9 +171,26 @@ void nextPoint(TextWriter& message) {
   if (message.length > 0) put(message, "; ");
 }
 
+// Text from the log as the findings show it: nothing from the log may break
+// the line or steer the terminal, so a control byte shows as "?". Only a
+// quoted text can hold one: a date is quoted unless it has the date's form,
+// which is printable.
+void putShown(TextWriter& message, const char* text, size_t length) {
+  size_t shown = 0;  // the bytes before this one are in the message
+  for (size_t at = 0; at < length; ++at) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte != 0x7F) [[likely]]
+      continue;
+    put(message, text + shown, at - shown);
+    put(message, "?");
+    shown = at + 1;
+  }
+  put(message, text + shown, length - shown);
+}
+
 void quote(TextWriter& message, const char* text, size_t length) {
   put(message, "'");
-  put(message, text, length);
+  putShown(message, text, length);
   put(message, "'");
 }
 
@@ -188,6 +213,27 @@ Words wordsOf(const char* text) {
   return words;
 }
 
+// The number of the line being read, and the same as digits, counted up
+// one by one: every line's name is written, so it costs no division.
+struct LineCounter {
+  int64_t value = 0;
+  char digits[20];
+  size_t first = sizeof digits - 1;  // the digits are digits[first..20)
+};
+
+void startCounting(LineCounter& counter) {
+  counter = LineCounter{};
+  std::memset(counter.digits, '0', sizeof counter.digits);
+}
+
+void countLine(LineCounter& counter) {
+  ++counter.value;
+  size_t at = sizeof counter.digits - 1;
+  while (counter.digits[at] == '9') counter.digits[at--] = '0';
+  ++counter.digits[at];
+  if (at < counter.first) counter.first = at;
+}
+
 // Where each day of the log's years was last seen, and the dated record
 // before. A day's slot is its year, month and day as a number that grows
 // with the date: 31 slots a month, whatever the month's length, so that no
@@ -197,9 +243,16 @@ constexpr int daySlotOf(const LogDate& date) {
   return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
 }
 
+// The line that last named a day, as the counter had it then.
+struct DaySeen {
+  char digits[20];
+  unsigned char first;  // the digits are digits[first..20)
+  bool seen;
+};
+
 struct DateHistory {
-  int64_t lineOfDay[kDaySlots];  // the line that last named the day; 0: none
-  int previousDay = -1;          // the slot of the record before with a day of the calendar
+  DaySeen lineOfDay[kDaySlots];
+  int previousDay = -1;  // the slot of the record before with a day of the calendar
   int64_t previousLine = 0;
   char previousText[kDateTextSize] = "";
 };
@@ -266,11 +319,12 @@ void startDates(DateHistory& history) {
 
 // What the date of a record says beside the dates above it: a day named
 // before, a day earlier than that of the record before.
-void orderMessages(TextWriter& message, const char* date, int day, int64_t lineNumber, DateHistory& history) {
-  if (history.lineOfDay[day] > 0) {
+void orderMessages(TextWriter& message, const char* date, int day, const LineCounter& line, DateHistory& history) {
+  DaySeen& seen = history.lineOfDay[day];
+  if (seen.seen) {
     nextPoint(message);
     put(message, "the same date as line ");
-    putNumber(message, history.lineOfDay[day]);
+    put(message, seen.digits + seen.first, sizeof seen.digits - seen.first);
   }
   if (history.previousDay > day) {
     nextPoint(message);
@@ -280,9 +334,11 @@ void orderMessages(TextWriter& message, const char* date, int day, int64_t lineN
     put(message, "'s ");
     put(message, history.previousText);
   }
-  history.lineOfDay[day] = lineNumber;
+  std::memcpy(seen.digits, line.digits, sizeof seen.digits);
+  seen.first = static_cast<unsigned char>(line.first);
+  seen.seen = true;
   history.previousDay = day;
-  history.previousLine = lineNumber;
+  history.previousLine = line.value;
   std::memcpy(history.previousText, date, sizeof history.previousText);
 }
 
@@ -291,7 +347,7 @@ void orderMessages(TextWriter& message, const char* date, int day, int64_t lineN
 // would not have taken or that breaks the order of the dates, a tick that
 // the dialogue would not have taken. The cause of a slip comes before what
 // follows from it: a date run into its tick before "only one word".
-void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
+void recordMessages(TextWriter& message, const LineRecords& line, const LineCounter& lineNumber, DateHistory& history) {
   if (line.pieces > 1) {
     nextPoint(message);
     put(message, "a line of ");
@@ -395,15 +451,6 @@ void drainToOutput(const char* bytes, size_t length) {
   if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, kCheckFailed);
 }
 
-// Text as the findings show it: nothing from the log may break the line or
-// steer the terminal.
-void putShown(TextWriter& out, const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    putByte(out, byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte));
-  }
-}
-
 // The check's scanner, what it remembers of the records above and the
 // buffer of its findings, in static storage (they are large, and a local
 // with a guard would cost every start of the program); runCheck hands them
@@ -416,16 +463,40 @@ char outBuffer[64 * 1024];
 // Room for every point a line can get at once.
 constexpr size_t kMessageSize = 1024;
 
-// "TICK.PRN:LINE: " and the points, as editors and compilers write it.
-void putMessageLine(TextWriter& out, int64_t line, const TextWriter& first, const TextWriter& rest) {
+// "TICK.PRN:LINE: ", as editors and compilers write it.
+void putLineName(TextWriter& out, const LineCounter& line) {
   put(out, kTickLogName);
   put(out, ":");
-  putNumber(out, line);
+  put(out, line.digits + line.first, sizeof line.digits - line.first);
   put(out, ": ");
-  putShown(out, first.bytes, first.length);
-  if (first.length > 0 && rest.length > 0) put(out, "; ");
-  putShown(out, rest.bytes, rest.length);
-  put(out, "\n");
+}
+
+// The points of a line, told where the findings stand: its name is put in
+// front of them, and taken back when the line has none. The buffer is
+// drained first when the longest line would not fit, so that nothing is
+// drained while a line is put together.
+struct LineInPlace {
+  TextWriter& out;
+  size_t start;        // where the line's name begins
+  TextWriter message;  // the points, behind the name
+};
+
+LineInPlace startLine(TextWriter& out, const LineCounter& line) {
+  if (out.room - out.length < kMessageSize + 64) drainText(out);
+  const size_t start = out.length;
+  putLineName(out, line);
+  return {out, start, TextWriter{out.bytes + out.length, kMessageSize - 1, 0, nullptr}};
+}
+
+// Keeps the line if it has points, and says whether it has.
+bool endLine(LineInPlace& line) {
+  if (line.message.length == 0) {
+    line.out.length = line.start;
+    return false;
+  }
+  line.out.length += line.message.length;
+  put(line.out, "\n");
+  return true;
 }
 
 }  // namespace
@@ -439,21 +510,21 @@ int runCheck() {
   SeedTicks& seed = theSeed;
   seed = SeedTicks{};
   TextWriter out = writerOver(outBuffer, drainToOutput);
-  char lineText[kMessageSize];
   char markText[kMessageSize];
   TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
-  int64_t markLine = 0;
-  int64_t lineNumber = 0;
+  LineCounter markLine;                           // value 0: no end mark
+  LineCounter lineNumber;
+  startCounting(lineNumber);
   int64_t suspects = 0;
 
   for (;;) {
     const bool hiddenBefore = scanner.afterMark;
     const RawLine raw = readRawLine(scanner);
     if (!raw.any) break;
-    ++lineNumber;
+    countLine(lineNumber);
     if (hiddenBefore) continue;  // behind an end mark: never read
-    TextWriter lineMessage = writerOver(lineText);
-    TextWriter& message = raw.endMark ? markMessage : lineMessage;
+    LineInPlace inPlace = startLine(out, lineNumber);
+    TextWriter& message = raw.endMark ? markMessage : inPlace.message;
     LineRecords line;
     readLineRecords(scanner, line, seed);
     // A byte the reader drops or stops at is the cause of what the records
@@ -461,21 +532,21 @@ int runCheck() {
     byteMessages(message, raw);
     recordMessages(message, line, lineNumber, dates);
     if (line.tenthRecord) seedMessages(message, seed);
-    if (raw.endMark) {
-      markLine = lineNumber;  // told below, once it is known what it hides
-    } else if (message.length > 0) {
-      ++suspects;
-      putMessageLine(out, lineNumber, message, TextWriter{});
-    }
+    if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
+    if (endLine(inPlace)) ++suspects;
   }
   char hiddenText[128];
   TextWriter hidden = writerOver(hiddenText);
-  if (markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine)) {
+  if (markLine.value > 0 && (scanner.hiddenBytes || lineNumber.value > markLine.value)) {
     put(hidden, "an end mark (1Ah) hides the rest of the file from the evaluation");
   }
-  if (markLine > 0 && hidden.length + markMessage.length > 0) {
+  if (markLine.value > 0 && hidden.length + markMessage.length > 0) {
     ++suspects;
-    putMessageLine(out, markLine, hidden, markMessage);
+    putLineName(out, markLine);
+    put(out, hidden.bytes, hidden.length);
+    if (hidden.length > 0 && markMessage.length > 0) put(out, "; ");
+    put(out, markMessage.bytes, markMessage.length);
+    put(out, "\n");
   }
   // A read error is no end of the log: no summary would be true.
   for (const TextFile* log : {&scanner.raw, &scanner.reader}) {

@@ -8,16 +8,28 @@
 // Writes `value` in signed decimal ("-" when negative, no padding, no "+")
 // and a zero. Returns the number of characters; `out` needs 21 bytes.
 constexpr size_t formatDecimal(int64_t value, char* out) {
+  // Two digits at a time from the right: half the divisions.
+  constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char digits[20] = {};
-  size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  size_t first = sizeof digits;  // the digits are digits[first..20)
+  while (magnitude >= 100) {
+    const size_t pair = static_cast<size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    digits[--first] = kPairs[pair + 1];
+    digits[--first] = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    digits[--first] = kPairs[magnitude * 2 + 1];
+    digits[--first] = kPairs[magnitude * 2];
+  } else {
+    digits[--first] = static_cast<char>('0' + magnitude);
+  }
   size_t length = 0;
   if (value < 0) out[length++] = '-';
-  while (count > 0) out[length++] = digits[--count];
+  while (first < sizeof digits) out[length++] = digits[first++];
   out[length] = '\0';
   return length;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 TEST(FormatDecimal, WritesSignedDecimal) {
   struct Case {
@@ -21,6 +22,19 @@ TEST(FormatDecimal, WritesSignedDecimal) {
     char out[21];
     EXPECT_EQ(formatDecimal(c.value, out), std::string(c.text).size());
     EXPECT_STREQ(out, c.text);
+  }
+  // Every count of digits, odd and even, at its edges, and a stretch of
+  // every value around zero.
+  std::vector<int64_t> values;
+  for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10) {
+    for (int64_t value : {power - 1, power, power + 1, 10 * power - 1}) values.insert(values.end(), {value, -value});
+  }
+  for (int64_t value = -20000; value <= 20000; ++value) values.push_back(value);
+  for (int64_t value : values) {
+    char out[21];
+    const size_t length = formatDecimal(value, out);
+    ASSERT_EQ(std::string(out, length), std::to_string(value));
+    ASSERT_EQ(out[length], '\0');
   }
 }
 

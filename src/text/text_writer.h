@@ -43,7 +43,9 @@ inline bool fits(const TextWriter& writer, size_t length) {
   return writer.drain != nullptr || length <= writer.room - writer.length;
 }
 
-inline void put(TextWriter& writer, const char* bytes, size_t length) {
+// What does not fit: the part that does, then the drain, and so on; or,
+// without a drain, the part that fits alone.
+inline void putPastRoom(TextWriter& writer, const char* bytes, size_t length) {
   while (length > writer.room - writer.length) {
     const size_t part = writer.room - writer.length;
     std::memcpy(writer.bytes + writer.length, bytes, part);
@@ -57,12 +59,26 @@ inline void put(TextWriter& writer, const char* bytes, size_t length) {
   writer.length += length;
 }
 
+inline void put(TextWriter& writer, const char* bytes, size_t length) {
+  // Most pieces fit: a copy the compiler can see whole.
+  if (length <= writer.room - writer.length) [[likely]] {
+    std::memcpy(writer.bytes + writer.length, bytes, length);
+    writer.length += length;
+    return;
+  }
+  putPastRoom(writer, bytes, length);
+}
+
 inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
 
 inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
 
 // A number in signed decimal, as formatDecimal writes it.
 inline void putNumber(TextWriter& writer, int64_t value) {
+  if (writer.room - writer.length >= 21) {  // in place, with room for the zero it writes
+    writer.length += formatDecimal(value, writer.bytes + writer.length);
+    return;
+  }
   char digits[21];
   put(writer, digits, formatDecimal(value, digits));
 }
