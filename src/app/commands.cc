@@ -4,6 +4,8 @@
 #include "chart/chart.h"
 #include "check/check.h"
 #include "evaluation/evaluation.h"
+#include "export/export.h"
+#include "import/import.h"
 #include "printing/print_output.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
@@ -47,6 +49,10 @@ int print(const CommandWords&) {
   return 0;
 }
 
+// Readings from another program's file, and the log's values for others.
+int import(const CommandWords& words) { return runImport(words.operands[0], words.optionValues[0]); }
+int exportTicks(const CommandWords&) { return runExport(); }
+
 constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
 
 }  // namespace
@@ -56,6 +62,13 @@ const CommandRow kCommands[] = {
     {"add", {"DATE", "TICK"}, {}, kNoKeys, add, "add one record to TICK.PRN, as choice 1 does"},
     {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
     {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
+    {"import",
+     {"FILE"},
+     {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
+     kNoKeys,
+     import,
+     "add the readings of a CSV or text file to TICK.PRN, all or none"},
+    {"export", {}, {}, kNoKeys, exportTicks, "write TICK.PRN with its trend and indicator into TICKS.CSV"},
     {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
     {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
     {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},
