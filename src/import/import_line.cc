@@ -124,7 +124,7 @@ void splitFields(char* line, size_t length, Separator separator, SplitLine& spli
         split.fault = SplitFault::openQuote;
         return;
       }
-      while (at < length && isPadding(line[at], separator)) ++at;
+      while (at < length && isPadding(line[at], separator) && !separates(line[at], separator)) ++at;
       if (at < length && !separates(line[at], separator)) {
         split.fault = SplitFault::afterCloseQuote;
         return;
