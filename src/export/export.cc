@@ -69,6 +69,33 @@ char* putTwoDigits(char* to, int value) {
   return to + 2;
 }
 
+// A 16-bit value in signed decimal, two digits at a time: the ticks and the
+// trends of a long log are most of what the export formats.
+char* putSmallNumber(char* to, int16_t value) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
+  if (value < 0) *to++ = '-';
+  char digits[6];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  while (magnitude >= 100) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * magnitude, 2);
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
+  const size_t length = static_cast<size_t>(end - at);
+  std::memcpy(to, at, length);
+  return to + length;
+}
+
 // One record's row.
 size_t formatRow(char* row, const PassRecord& record) {
   size_t start = 0;
@@ -88,12 +115,16 @@ size_t formatRow(char* row, const PassRecord& record) {
   *to++ = ',';
   to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
   *to++ = ',';
-  to += formatDecimal(record.tickValue, to);
+  to = putSmallNumber(to, record.tickValue);
   *to++ = ',';
-  if (record.phase == PassPhase::main) to += formatDecimal(record.trend, to);
+  if (record.phase == PassPhase::main) to = putSmallNumber(to, record.trend);
   *to++ = ',';
   if (record.indicator.emitted) {
-    to += formatTenThousandths(indicatorTenThousandths(record.indicator.sum, record.indicator.oldest), to);
+    // The value as SPRDSHT.FIL has it, its line end and all.
+    using namespace value_texts;
+    const ValueText& value = kValueTexts.of[record.indicator.sum + kSumRange][record.indicator.oldest + kOldestRange];
+    copyShort<8>(to, value.sheet, value.sheetLength);
+    return static_cast<size_t>(to + value.sheetLength - row);
   }
   *to++ = '\r';
   *to++ = '\n';

@@ -88,15 +88,15 @@ struct Import {
   int64_t refused = 0;
 };
 
-// "FILE:LINE: " begins a message about a line.
-void startLineMessage(Message& message, const Import& import, int64_t line) {
+// Sends what is wrong with line `line` of FILE, as FILE:LINE: message. The
+// message is made only for a line refused: most lines pass.
+void sendMessage(const Message& body, Import& import, int64_t line) {
+  Message message;
   putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
   putByte(message.writer, ':');
   putNumber(message.writer, line);
   put(message.writer, ": ");
-}
-
-void sendMessage(Message& message, Import& import) {
+  put(message.writer, body.text, body.writer.length);
   put(message.writer, "\n");
   errorWrite(textOf(message.writer));
   ++import.refused;
@@ -276,12 +276,11 @@ SplitLine split;
 // Judges one line of data; a line that passes becomes a record.
 void judgeLine(Import& import, const Columns& columns, const LatestDate& latest) {
   Message message;
-  startLineMessage(message, import, reader.lineNumber);
   if (reader.tooLong) {
     put(message.writer, "a line longer than ");
     putNumber(message.writer, int64_t{kImportLineSize});
     put(message.writer, " bytes");
-    sendMessage(message, import);
+    sendMessage(message, import, reader.lineNumber);
     return;
   }
   // The line as it stands, for the message: splitting takes its quotes off.
@@ -292,14 +291,14 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
   auto refuseLine = [&](const char* what) {
     put(message.writer, what);
     putQuoted(message.writer, original, length);
-    sendMessage(message, import);
+    sendMessage(message, import, reader.lineNumber);
   };
   if (split.fault == SplitFault::openQuote) return refuseLine("a quote not closed on its line: ");
   if (split.fault == SplitFault::afterCloseQuote) return refuseLine("more after a closing quote: ");
   if (!columns.othersAllowed && split.count > 2) {
     put(message.writer, "more fields than a date and a tick (--column chooses the tick's): ");
     putQuoted(message.writer, original, length);
-    sendMessage(message, import);
+    sendMessage(message, import, reader.lineNumber);
     return;
   }
   const size_t needed = (columns.date > columns.tick ? columns.date : columns.tick) + 1;
@@ -309,7 +308,7 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     putNumber(message.writer, static_cast<int64_t>((noDate ? columns.date : columns.tick) + 1));
     put(message.writer, "): ");
     putQuoted(message.writer, original, length);
-    sendMessage(message, import);
+    sendMessage(message, import, reader.lineNumber);
     return;
   }
   const FieldSpan dateField = split.fields[columns.date];
@@ -345,11 +344,11 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     } else if (!records.overflowed) {
       records.overflowed = true;
       put(message.writer, "more dated lines than the days from 1969 to 2068: their dates cannot all rise");
-      sendMessage(message, import);
+      sendMessage(message, import, reader.lineNumber);
     }
     return;
   }
-  sendMessage(message, import);
+  sendMessage(message, import, reader.lineNumber);
 }
 
 // Whether the records run wholly newest first; otherwise names every one
@@ -368,7 +367,6 @@ bool checkOrder(Import& import) {
     const Record& record = records.of[i];
     if (newestFirst ? record.day < before.day : record.day > before.day) continue;
     Message message;
-    startLineMessage(message, import, record.line);
     put(message.writer, "the date ");
     putIsoDay(message.writer, record.day);
     put(message.writer, newestFirst ? " is not earlier than " : " is not later than ");
@@ -376,7 +374,7 @@ bool checkOrder(Import& import) {
     put(message.writer, " on line ");
     putNumber(message.writer, before.line);
     if (newestFirst) put(message.writer, " (the file runs newest first)");
-    sendMessage(message, import);
+    sendMessage(message, import, record.line);
   }
   return false;
 }
