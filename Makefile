@@ -48,11 +48,13 @@ run: configure
 test: build
 	$(CTEST) $(BUILD) -j $(JOBS)
 
-# SIGKILL at many moments of a long evaluation, then the next start of the
-# program: SPRDSHT.FIL is never left with part of a series. Native only, and
+# SIGKILL at many moments of a long evaluation and of a large import, then
+# the next start of the program: SPRDSHT.FIL is never left with part of a
+# series, nor TICK.PRN with part of an import. Native only, and
 # kept out of the quick suite.
 test-kill: build
 	tests/kill_test.sh $(BUILD)/zephalon
+	tests/import_kill_test.sh $(BUILD)/zephalon
 
 # Small faults made on purpose (tests/mutants.sh), each in a scratch copy of
 # the tree: every one must fail the tests its row names. Not part of `make
