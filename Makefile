@@ -101,10 +101,10 @@ sanitize-clang-suite:
 FUZZ_SECONDS ?= 60
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check fuzz_import
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_typing
 	mkdir -p build-fuzz/crashes
-	set -e; for target in evaluation printing entry check; do \
+	set -e; for target in evaluation printing entry check import; do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
