@@ -97,13 +97,13 @@ import_with() {
 
 # How many of each call the import makes.
 fresh
-(cd "$run_dir" && strace -o "$work/trace" -e trace=write,fsync,read "$program" import "$work/readings.csv" > /dev/null)
+(cd "$run_dir" && strace -y -o "$work/trace" -e trace=write,fsync,read "$program" import "$work/readings.csv" > /dev/null)
 for call in write fsync read; do
-  total=$(grep -c "^$call(" "$work/trace")
-  # The first read is the loader's, of the C library.
-  first=1
-  [ "$call" == read ] && first=2
-  for ((n = first; n <= total; n++)); do
+  grep "^$call(" "$work/trace" > "$work/calls"
+  total=$(wc -l < "$work/calls")
+  for ((n = 1; n <= total; n++)); do
+    # The loader's reads of the shared libraries are not the program's.
+    sed -n "${n}p" "$work/calls" | grep -q '\.so[.0-9]*>' && continue
     for error in ENOSPC EIO; do
       [ "$call" != write ] && [ "$error" == ENOSPC ] && continue
       import_with "$call" "error=$error:when=$n"

@@ -31,7 +31,12 @@ char* putTyped(char* to, const unsigned char* text, size_t length) {
   for (size_t at = 0; at < length; ++at)
     plain = plain && text[at] >= ' ' && text[at] < 0x7F && text[at] != ',' && text[at] != '"';
   if (plain) {
-    std::memcpy(to, text, length);
+    // Most dates are mm/dd/yy: eight bytes, copied as one move.
+    if (length >= 8) {
+      value_texts::copyShort<8>(to, reinterpret_cast<const char*>(text), length);
+    } else {
+      std::memcpy(to, text, length);
+    }
     return to + length;
   }
   char shown[kDateColumns];
@@ -151,7 +156,15 @@ int runExport() {
   runEvaluationPass(state, tickLog, [&](const PassRecord& record) {
     char row[kRowSize + 16];  // room for formatDecimal's zero behind the last field
     const size_t length = formatRow(row, record);
-    std::memcpy(reserveText(exportFile, length), row, length);
+    // A row is 7 to kRowSize bytes: moved as two overlapping pieces.
+    char* to = reserveText(exportFile, length);
+    if (length >= 32) {
+      value_texts::copyShort<32>(to, row, length);
+    } else if (length >= 16) {
+      value_texts::copyShort<16>(to, row, length);
+    } else {
+      std::memcpy(to, row, length);
+    }
     return !hasFailed(exportFile);
   });
   // A read error is no end of the log: the rows would look whole.
