@@ -22,7 +22,7 @@ bool isSeparator(char byte, Separator separator) {
 // (mm/dd/yy, as the import writes it) reads back as the same day.
 void checkDate(const char* text, size_t length) {
   LogDate date;
-  if (readImportDate(text, length, date) != DateReading::ok) return;
+  if (readDateOfAnyForm(text, length, date) != DateReading::ok) return;
   FUZZ_CHECK(isLogYear(date.year) && isCalendarDay(date.year, date.month, date.day), "a date read is a day");
   char typed[9] = {static_cast<char>('0' + date.month / 10),     static_cast<char>('0' + date.month % 10), '/',
                    static_cast<char>('0' + date.day / 10),       static_cast<char>('0' + date.day % 10),   '/',
@@ -31,7 +31,7 @@ void checkDate(const char* text, size_t length) {
   FUZZ_CHECK(readCalendarDate(typed, 8, again), "the log's form of a date read is a calendar date");
   FUZZ_CHECK(again.year == date.year && again.month == date.month && again.day == date.day,
              "the log's form of a date reads back as the same day");
-  FUZZ_CHECK(looksLikeDate(text, length), "a date read has a date's form");
+  FUZZ_CHECK(hasAnyDateForm(text, length), "a date read has a date's form");
 }
 
 // A tick read is one the dialogue would take.

@@ -103,6 +103,13 @@ TEST(Import, EachFormOfFileAddsItsRecordsInTheLogsOwnForm) {
        two},
       {"--column by number", "01/02/93,1,300\n01/04/93,2,-45\n", {"--column", "3"}, "-", 0, "", two},
       {"--column=N", "01/02/93,1,300\n01/04/93,2,-45\n", {"--column=3"}, "-", 0, "", two},
+      {"after its latest date in any form",
+       "01/05/93,5\n",
+       {},
+       "1993-01-04   1\r\n1/3/93   2\r\n02/30/93   3\r\n",
+       0,
+       "",
+       "01/05/93   5\r\n"},
       {"after the log's latest date",
        "01/05/93,5\n",
        {},
@@ -240,6 +247,13 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        "in.csv:4: no tick (field 2): '01/05/93'\n" +
            nothing,
        ""},
+      {"not after the log's latest date, written in another form",
+       "01/04/93,5\n",
+       {},
+       "1/3/93   1\r\n1993-01-04   2\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is not later than 1993-01-04, the latest date of TICK.PRN\n" + nothing,
+       ""},
       {"not after the log's latest date",
        "01/04/93,5\n01/05/93,6\n",
        {},
@@ -328,7 +342,7 @@ TEST(Import, AFileThatCannotBeOpenedIsNamed) {
   EXPECT_EQ(run.err.rfind("zephalon: cannot open folder.csv: ", 0), 0u) << run.err;
 }
 
-TEST(Import, EveryDayOfTheLogsYearsImportsAndEvaluatesAsTypedRecords) {
+TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
   // Every day from 1969 to 2068, the most one import can add; the same
   // records added one by one give the same log.
   std::string file = "Date,Close\n";

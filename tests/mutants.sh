@@ -311,8 +311,8 @@ tests: ^Import\.
 
 fault: a first line of numbers taken for a header
 file: src/import/import_line.cc
-text: if (looksLikeDate(text, length) || looksLikeNumber(text, length)) return false;
-with: if (looksLikeDate(text, length)) return false;
+text: if (hasAnyDateForm(text, length) || looksLikeNumber(text, length)) return false;
+with: if (hasAnyDateForm(text, length)) return false;
 tests: ImportLine|^Import\.
 
 fault: any fraction of a tick cut off
@@ -322,13 +322,13 @@ with: zeros = zeros && text[at] <= '9';
 tests: ImportLine|^Import\.
 
 fault: a year of three digits taken
-file: src/import/import_line.cc
+file: src/ticklog/log_calendar.cc
 text: if (yearDigits == 3) return false;
 with: if (yearDigits == 5) return false;
 tests: ImportLine
 
 fault: an imported date outside the log's years taken
-file: src/import/import_line.cc
+file: src/ticklog/log_calendar.cc
 text: if (!isLogYear(read.year)) return DateReading::outsideYears;
 with: if (read.year < 1900) return DateReading::outsideYears;
 tests: ImportLine|^Import\.
@@ -364,9 +364,9 @@ with: if (false) failOn(tickLog);
 tests: ^Import\.TheLogsEnd
 
 fault: an export's ISO date for a date that is no day of the calendar
-file: src/export/export.cc
-text: if (readCalendarDate(typed, typedLength, date)) {
-with: if (readLogDate(typed, typedLength, date) != 0) {
+file: src/ticklog/log_calendar.h
+text: return readDateOfAnyForm(text, length, date) == DateReading::ok;
+with: return readDateOfAnyForm(text, length, date) != DateReading::notADate;
 tests: ^Export\.
 
 fault: a quote in an exported field not doubled

@@ -316,7 +316,7 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
   const char* dateText = reader.line + dateField.start;
   const char* tickText = reader.line + tickField.start;
   LogDate date;
-  const DateReading dateReading = readImportDate(dateText, dateField.length, date);
+  const DateReading dateReading = readDateOfAnyForm(dateText, dateField.length, date);
   int16_t tick = 0;
   const TickReading tickReading = readImportTick(tickText, tickField.length, tick);
   if (dateReading != DateReading::ok) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ticklog/log_calendar.h"
 #include "ticklog/record_rules.h"
 
 // The longest line taken, its line end not counted; a longer one is refused.
@@ -49,21 +50,8 @@ void splitFields(char* line, size_t length, Separator separator, SplitLine& spli
 
 // ------------------------------------------------------------------ dates
 
-enum class DateReading : unsigned char {
-  ok,
-  notADate,        // none of the forms
-  notCalendarDay,  // the form, but no day of the calendar (02/30/93)
-  outsideYears,    // a day, but outside the years the log's dates can name
-};
-
-// Reads a whole field as a date: mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (the
-// month and the day each of one digit or two) or yyyy-mm-dd. Two-digit years
-// are put in their century as the log's are (yearOfTwoDigits).
-DateReading readImportDate(const char* text, size_t length, LogDate& date);
-
-// Whether a field has the form of a date (calendar or not): a first line
-// with such a field, or a number, is no header.
-bool looksLikeDate(const char* text, size_t length);
+// Dates are read by ticklog/log_calendar.h (readDateOfAnyForm): the forms
+// mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy and yyyy-mm-dd.
 
 // ------------------------------------------------------------------ ticks
 
@@ -84,8 +72,8 @@ bool looksLikeNumber(const char* text, size_t length);
 
 // ------------------------------------------------------------------ header
 
-// Whether the first line's fields make it a header: none is a date or a
-// number.
+// Whether the first line's fields make it a header: none has a date's form
+// (hasAnyDateForm) or is a number.
 bool isHeaderLine(const char* line, const SplitLine& split);
 
 // Whether a field is `name`, in any case of ASCII letters.
