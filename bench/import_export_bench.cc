@@ -25,6 +25,7 @@ namespace {
 
 struct Sample {
   double seconds;
+  double cpuSeconds;  // user and system
   long peakKiB;
   int status;
 };
@@ -49,7 +50,9 @@ Sample runIn(const std::string& dir, std::vector<std::string> argv) {
   struct rusage usage;
   wait4(child, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return {seconds, cpu, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
 bool isLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
 
   // Ratios are medians of the ratio within each round, whose runs meet the
   // same state of this machine.
-  std::vector<double> importTimes, evalTimes, exportTimes, importRatios, exportRatios;
+  std::vector<double> importTimes, evalTimes, exportTimes, importRatios, exportRatios, importCpu, evalCpu, exportCpu;
   long importPeak = 0, tenthPeak = 0, evalPeak = 0, exportPeak = 0;
   for (int round = 0; round < kRounds; ++round) {
     clear(dir);
@@ -139,6 +142,9 @@ int main(int argc, char** argv) {
     exportTimes.push_back(exported.seconds);
     importRatios.push_back(imported.seconds / evaluated.seconds);
     exportRatios.push_back(exported.seconds / evaluated.seconds);
+    importCpu.push_back(imported.cpuSeconds);
+    evalCpu.push_back(evaluated.cpuSeconds);
+    exportCpu.push_back(exported.cpuSeconds);
     importPeak = std::max(importPeak, imported.peakKiB);
     evalPeak = std::max(evalPeak, evaluated.peakKiB);
     exportPeak = std::max(exportPeak, exported.peakKiB);
@@ -147,6 +153,8 @@ int main(int argc, char** argv) {
               static_cast<uintmax_t>(std::filesystem::file_size(dir + "/TICK.PRN")));
   std::printf("  import %.2f ms (%.2fx), evaluation %.2f ms, export %.2f ms (%.2fx)\n", median(importTimes) * 1e3,
               median(importRatios), median(evalTimes) * 1e3, median(exportTimes) * 1e3, median(exportRatios));
+  std::printf("  processor time (user and system): import %.2f ms, evaluation %.2f ms, export %.2f ms\n",
+              median(importCpu) * 1e3, median(evalCpu) * 1e3, median(exportCpu) * 1e3);
   std::printf("  peak memory: import %ld KiB (of a tenth of the lines: %ld KiB), evaluation %ld KiB, export %ld KiB\n",
               importPeak, tenthPeak, evalPeak, exportPeak);
 
@@ -156,6 +164,8 @@ int main(int argc, char** argv) {
   evalTimes.clear();
   exportTimes.clear();
   exportRatios.clear();
+  evalCpu.clear();
+  exportCpu.clear();
   for (int round = 0; round < kRounds; ++round) {
     std::filesystem::remove(dir + "/OUTPUT");
     std::filesystem::remove(dir + "/SPRDSHT.FIL");
@@ -164,10 +174,15 @@ int main(int argc, char** argv) {
     evalTimes.push_back(evaluated.seconds);
     exportTimes.push_back(exported.seconds);
     exportRatios.push_back(exported.seconds / evaluated.seconds);
+    evalCpu.push_back(evaluated.cpuSeconds);
+    exportCpu.push_back(exported.cpuSeconds);
   }
   std::printf("%ld records: evaluation %.1f ms, export %.1f ms (%.2fx); TICKS.CSV %ju bytes\n", records,
               median(evalTimes) * 1e3, median(exportTimes) * 1e3, median(exportRatios),
               static_cast<uintmax_t>(std::filesystem::file_size(dir + "/TICKS.CSV")));
+  std::printf("  processor time (user and system): evaluation %.1f ms, export %.1f ms\n", median(evalCpu) * 1e3,
+              median(exportCpu) * 1e3);
+  std::printf("(the export syncs TICKS.CSV before it replaces the old one; the evaluation syncs SPRDSHT.FIL only)\n");
   std::printf("(x: median of the ratios to the evaluation within each round of %d)\n", kRounds);
   std::filesystem::remove_all(dir);
   return 0;

@@ -80,25 +80,31 @@ char* putSmallNumber(char* to, int16_t value) {
   static constexpr char kPairs[] =
       "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
       "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
   if (value < 0) *to++ = '-';
-  char digits[6];
-  char* end = digits + sizeof digits;
-  char* at = end;
-  while (magnitude >= 100) {
-    at -= 2;
-    std::memcpy(at, kPairs + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
+  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
+  // At most five digits: a lead of one or two, then whole pairs.
+  if (magnitude < 100) {
+    if (magnitude < 10) {
+      *to++ = static_cast<char>('0' + magnitude);
+      return to;
+    }
+    std::memcpy(to, kPairs + 2 * magnitude, 2);
+    return to + 2;
   }
-  if (magnitude >= 10) {
-    at -= 2;
-    std::memcpy(at, kPairs + 2 * magnitude, 2);
+  const uint32_t low = magnitude % 100;
+  const uint32_t high = magnitude / 100;  // 1 to 327
+  if (high >= 100) {
+    *to++ = static_cast<char>('0' + high / 100);
+    std::memcpy(to, kPairs + 2 * (high % 100), 2);
+    to += 2;
+  } else if (high >= 10) {
+    std::memcpy(to, kPairs + 2 * high, 2);
+    to += 2;
   } else {
-    *--at = static_cast<char>('0' + magnitude);
+    *to++ = static_cast<char>('0' + high);
   }
-  const size_t length = static_cast<size_t>(end - at);
-  std::memcpy(to, at, length);
-  return to + length;
+  std::memcpy(to, kPairs + 2 * low, 2);
+  return to + 2;
 }
 
 // One record's row.

@@ -284,9 +284,14 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     return;
   }
   // The line as it stands, for the message: splitting takes its quotes off.
-  char original[kImportLineSize];
+  // Only a quote changes it; a line without one is its own copy.
+  char copy[kImportLineSize];
   const size_t length = reader.length;
-  std::memcpy(original, reader.line, length);
+  const char* original = reader.line;
+  if (std::memchr(reader.line, '"', length) != nullptr) {
+    std::memcpy(copy, reader.line, length);
+    original = copy;
+  }
   splitFields(reader.line, length, columns.separator, split);
   auto refuseLine = [&](const char* what) {
     put(message.writer, what);

@@ -57,7 +57,16 @@ bool readDateForm(const char* text, size_t length, LogDate& date, bool& fourDigi
 DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date) {
   LogDate read;
   bool fourDigitYear = false;
-  if (!readDateForm(text, length, read, fourDigitYear)) return DateReading::notADate;
+  // mm/dd/yy, the log's own form, is most of what is read: taken at once.
+  const auto digit = [&](size_t at) { return isDigit(text[at]); };
+  if (length == 8 && digit(0) && digit(1) && text[2] == '/' && digit(3) && digit(4) && text[5] == '/' && digit(6) &&
+      digit(7)) {
+    read.month = (text[0] - '0') * 10 + (text[1] - '0');
+    read.day = (text[3] - '0') * 10 + (text[4] - '0');
+    read.year = yearOfTwoDigits((text[6] - '0') * 10 + (text[7] - '0'));
+  } else if (!readDateForm(text, length, read, fourDigitYear)) {
+    return DateReading::notADate;
+  }
   if (!isCalendarDay(read.year, read.month, read.day)) return DateReading::notCalendarDay;
   if (!isLogYear(read.year)) return DateReading::outsideYears;
   date = read;
