@@ -29,16 +29,20 @@ struct LineReader {
   size_t end = 0;
   bool ended = false;
   int64_t lineNumber = 0;
-  char line[kImportLineSize + 1];
+  char line[kImportLineSize + 1];  // a line gathered from two reads
+  char* text = line;               // the line: in `chunk`, or `line`
   size_t length = 0;
   bool tooLong = false;  // the line went on past kImportLineSize bytes
 };
 
-// Reads the next line into reader.line; false at the end of the file (or
-// at a read error, which the file's failure tells).
+// Reads the next line, into reader.text; false at the end of the file (or
+// at a read error, which the file's failure tells). A line that lies whole
+// in the bytes read is taken where it lies; one that runs over their end is
+// gathered in reader.line.
 bool nextLine(LineReader& reader) {
   reader.length = 0;
   reader.tooLong = false;
+  reader.text = reader.line;
   bool any = false;
   for (;;) {
     if (reader.start == reader.end) {
@@ -50,11 +54,18 @@ bool nextLine(LineReader& reader) {
         break;
       }
     }
-    any = true;
     const unsigned char* from = reader.chunk + reader.start;
     const size_t held = reader.end - reader.start;
     const void* found = std::memchr(from, '\n', held);
     const size_t taken = found == nullptr ? held : static_cast<size_t>(static_cast<const unsigned char*>(found) - from);
+    if (!any && found != nullptr && taken <= kImportLineSize + 1) {
+      reader.text = reinterpret_cast<char*>(reader.chunk + reader.start);
+      reader.length = taken;
+      reader.start += taken + 1;
+      any = true;
+      break;
+    }
+    any = true;
     const size_t room = kImportLineSize + 1 - reader.length;  // one more: a CR before LF
     const size_t kept = taken < room ? taken : room;
     std::memcpy(reader.line + reader.length, from, kept);
@@ -67,7 +78,7 @@ bool nextLine(LineReader& reader) {
     }
   }
   if (!any) return false;
-  if (reader.length > 0 && reader.line[reader.length - 1] == '\r') --reader.length;
+  if (reader.length > 0 && reader.text[reader.length - 1] == '\r') --reader.length;
   if (reader.length > kImportLineSize) reader.tooLong = true;
   ++reader.lineNumber;
   return true;
@@ -287,12 +298,12 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
   // Only a quote changes it; a line without one is its own copy.
   char copy[kImportLineSize];
   const size_t length = reader.length;
-  const char* original = reader.line;
-  if (std::memchr(reader.line, '"', length) != nullptr) {
-    std::memcpy(copy, reader.line, length);
+  const char* original = reader.text;
+  if (std::memchr(reader.text, '"', length) != nullptr) {
+    std::memcpy(copy, reader.text, length);
     original = copy;
   }
-  splitFields(reader.line, length, columns.separator, split);
+  splitFields(reader.text, length, columns.separator, split);
   auto refuseLine = [&](const char* what) {
     put(message.writer, what);
     putQuoted(message.writer, original, length);
@@ -318,8 +329,8 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
   }
   const FieldSpan dateField = split.fields[columns.date];
   const FieldSpan tickField = split.fields[columns.tick];
-  const char* dateText = reader.line + dateField.start;
-  const char* tickText = reader.line + tickField.start;
+  const char* dateText = reader.text + dateField.start;
+  const char* tickText = reader.text + tickField.start;
   LogDate date;
   const DateReading dateReading = readDateOfAnyForm(dateText, dateField.length, date);
   int16_t tick = 0;
@@ -434,19 +445,19 @@ int runImport(const char* fileName, const char* column) {
   Columns columns;
   bool first = true;
   while (nextLine(reader)) {
-    if (first && reader.lineNumber == 1 && reader.length >= 3 && std::memcmp(reader.line, "\xEF\xBB\xBF", 3) == 0) {
-      std::memmove(reader.line, reader.line + 3, reader.length - 3);
+    if (first && reader.lineNumber == 1 && reader.length >= 3 && std::memcmp(reader.text, "\xEF\xBB\xBF", 3) == 0) {
+      reader.text += 3;
       reader.length -= 3;
     }
     // Empty lines, and lines of nothing but blanks, are skipped.
     size_t blank = 0;
-    while (blank < reader.length && (reader.line[blank] == ' ' || reader.line[blank] == '\t')) ++blank;
+    while (blank < reader.length && (reader.text[blank] == ' ' || reader.text[blank] == '\t')) ++blank;
     if (blank == reader.length && !reader.tooLong) continue;
     if (first) {
       first = false;
-      const Separator separator = separatorOf(reader.line, reader.length);
+      const Separator separator = separatorOf(reader.text, reader.length);
       char headerLine[kImportLineSize + 1];
-      std::memcpy(headerLine, reader.line, reader.length);
+      std::memcpy(headerLine, reader.text, reader.length);
       splitFields(headerLine, reader.length, separator, split);
       const bool header = !reader.tooLong && split.fault == SplitFault::none && isHeaderLine(headerLine, split);
       columns = chooseColumns(import, column, headerLine, header ? &split : nullptr);

@@ -57,13 +57,20 @@ bool readDateForm(const char* text, size_t length, LogDate& date, bool& fourDigi
 DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date) {
   LogDate read;
   bool fourDigitYear = false;
-  // mm/dd/yy, the log's own form, is most of what is read: taken at once.
+  // The two forms most often read are taken at once: mm/dd/yy, the log's
+  // own, and yyyy-mm-dd.
   const auto digit = [&](size_t at) { return isDigit(text[at]); };
   if (length == 8 && digit(0) && digit(1) && text[2] == '/' && digit(3) && digit(4) && text[5] == '/' && digit(6) &&
       digit(7)) {
     read.month = (text[0] - '0') * 10 + (text[1] - '0');
     read.day = (text[3] - '0') * 10 + (text[4] - '0');
     read.year = yearOfTwoDigits((text[6] - '0') * 10 + (text[7] - '0'));
+  } else if (length == 10 && digit(0) && digit(1) && digit(2) && digit(3) && text[4] == '-' && digit(5) && digit(6) &&
+             text[7] == '-' && digit(8) && digit(9)) {
+    // yyyy-mm-dd, as data sources export their dates.
+    read.year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    read.month = (text[5] - '0') * 10 + (text[6] - '0');
+    read.day = (text[8] - '0') * 10 + (text[9] - '0');
   } else if (!readDateForm(text, length, read, fourDigitYear)) {
     return DateReading::notADate;
   }
