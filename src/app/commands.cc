@@ -67,7 +67,7 @@ const CommandRow kCommands[] = {
      {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
      kNoKeys,
      import,
-     "add the readings of a CSV or text file to TICK.PRN, all or none"},
+     "add a CSV file's readings to TICK.PRN, all of them or none"},
     {"export", {}, {}, kNoKeys, exportTicks, "write TICK.PRN with its trend and indicator into TICKS.CSV"},
     {"chart", {}, {}, kNoKeys, chart, "draw TICK.PRN, its trend and its oscillator into CHART.SVG"},
     {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
