@@ -325,13 +325,13 @@ fault: a year of three digits taken
 file: src/ticklog/log_calendar.cc
 text: if (yearDigits == 3) return false;
 with: if (yearDigits == 5) return false;
-tests: ImportLine
+tests: LogCalendar
 
 fault: an imported date outside the log's years taken
 file: src/ticklog/log_calendar.cc
 text: if (!isLogYear(read.year)) return DateReading::outsideYears;
 with: if (read.year < 1900) return DateReading::outsideYears;
-tests: ImportLine|^Import\.
+tests: LogCalendar|^Import\.
 
 fault: an imported date equal to the log's latest taken
 file: src/import/import.cc
