@@ -102,8 +102,9 @@ for call in write fsync read; do
   grep "^$call(" "$work/trace" > "$work/calls"
   total=$(wc -l < "$work/calls")
   for ((n = 1; n <= total; n++)); do
-    # The loader's reads of the shared libraries are not the program's.
-    sed -n "${n}p" "$work/calls" | grep -q '\.so[.0-9]*>' && continue
+    # Only the reads of the program's files: not the loader's of the shared
+    # libraries, nor a sanitizer's of /proc.
+    [ "$call" == read ] && ! sed -n "${n}p" "$work/calls" | grep -q '\(readings\.csv\|TICK\.PRN\)>' && continue
     for error in ENOSPC EIO; do
       [ "$call" != write ] && [ "$error" == ENOSPC ] && continue
       import_with "$call" "error=$error:when=$n"
