@@ -48,11 +48,13 @@ run: configure
 test: build
 	$(CTEST) $(BUILD) -j $(JOBS)
 
-# SIGKILL at many moments of a long evaluation, then the next start of the
-# program: SPRDSHT.FIL is never left with part of a series. Native only, and
+# SIGKILL at many moments of a long evaluation and of a large import, then
+# the next start of the program: SPRDSHT.FIL is never left with part of a
+# series, nor TICK.PRN with part of an import. Native only, and
 # kept out of the quick suite.
 test-kill: build
 	tests/kill_test.sh $(BUILD)/zephalon
+	tests/import_kill_test.sh $(BUILD)/zephalon
 
 # Small faults made on purpose (tests/mutants.sh), each in a scratch copy of
 # the tree: every one must fail the tests its row names. Not part of `make
@@ -62,10 +64,13 @@ mutants:
 	tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
-# same I/O computing nothing), and the trend step checked for all 2^32 inputs.
+# same I/O computing nothing); import of every day from 1969 to 2068 and
+# export, each against an evaluation of the same log; and the trend step
+# checked for all 2^32 inputs.
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target evaluation_bench io_floor trend_sweep
+	cmake --build $(BUILD) -j $(JOBS) --target evaluation_bench io_floor trend_sweep import_export_bench
 	./$(BUILD)/evaluation_bench ./$(BUILD)/zephalon ./$(BUILD)/io_floor 100000 1000000
+	./$(BUILD)/import_export_bench ./$(BUILD)/zephalon 1000000
 	./$(BUILD)/trend_sweep
 
 # The whole suite built by clang with warnings as errors.
@@ -96,10 +101,10 @@ sanitize-clang-suite:
 FUZZ_SECONDS ?= 60
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check fuzz_import
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_typing
 	mkdir -p build-fuzz/crashes
-	set -e; for target in evaluation printing entry check; do \
+	set -e; for target in evaluation printing entry check import; do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \

@@ -23,6 +23,12 @@ void checkPrinting(const uint8_t* data, size_t size);
 // read back by the log reader with the date and tick value accepted.
 void checkEntry(const uint8_t* data, size_t size);
 
+// The bytes as one line of a file of readings for the import: its fields in
+// order inside the line, an unquoted field without separators, every date
+// read a day of the log's years that its mm/dd/yy form reads back as, every
+// tick read one the dialogue takes.
+void checkImport(const uint8_t* data, size_t size);
+
 // The bytes as typed at a terminal, through the key decoder into the line
 // editor on a terminal model of a size the first bytes choose: after every
 // key the screen shows the prompt and exactly the editor's line, the cursor

@@ -33,4 +33,5 @@ TEST(FuzzCorpus, Evaluation) { EXPECT_GT(replay("evaluation", checkEvaluation), 
 TEST(FuzzCorpus, Printing) { EXPECT_GT(replay("printing", checkPrinting), 0); }
 TEST(FuzzCorpus, Entry) { EXPECT_GT(replay("entry", checkEntry), 0); }
 TEST(FuzzCorpus, Check) { EXPECT_GT(replay("check", checkCheck), 0); }
+TEST(FuzzCorpus, Import) { EXPECT_GT(replay("import", checkImport), 0); }
 TEST(FuzzCorpus, Typing) { EXPECT_GT(replay("typing", checkTyping), 0); }

@@ -476,6 +476,114 @@ file: src/terminal/failure.h
 text: inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 with: inline bool atMenu() { return consoleUse() != ConsoleUse::question; }
 tests: ChoiceCommands.FailuresAreNamed
+
+fault: a comma no longer chosen as the file's separator first
+file: src/import/import_line.cc
+text: if (line[at] == ',') return Separator::comma;
+with: if (line[at] == '#') return Separator::comma;
+tests: ImportLine|^Import\.
+
+fault: a doubled quote in a quoted field dropped
+file: src/import/import_line.cc
+text: line[to++] = '"';<NL>            at += 2;
+with: at += 2;
+tests: ImportLine
+
+fault: a byte-order mark read as part of the first line
+file: src/import/import.cc
+text: reader.length >= 3 && std::memcmp
+with: reader.length >= 300 && std::memcmp
+tests: ^Import\.
+
+fault: a line with a third field imported without --column
+file: src/import/import.cc
+text: !columns.othersAllowed && split.count > 2
+with: !columns.othersAllowed && split.count > 3
+tests: ^Import\.
+
+fault: a first line of numbers taken for a header
+file: src/import/import_line.cc
+text: if (hasAnyDateForm(text, length) || looksLikeNumber(text, length)) return false;
+with: if (hasAnyDateForm(text, length)) return false;
+tests: ImportLine|^Import\.
+
+fault: any fraction of a tick cut off
+file: src/import/import_line.cc
+text: zeros = zeros && text[at] == '0';
+with: zeros = zeros && text[at] <= '9';
+tests: ImportLine|^Import\.
+
+fault: a year of three digits taken
+file: src/ticklog/log_calendar.cc
+text: if (yearDigits == 3) return false;
+with: if (yearDigits == 5) return false;
+tests: LogCalendar
+
+fault: an imported date outside the log's years taken
+file: src/ticklog/log_calendar.cc
+text: if (!isLogYear(read.year)) return DateReading::outsideYears;
+with: if (read.year < 1900) return DateReading::outsideYears;
+tests: LogCalendar|^Import\.
+
+fault: an imported date equal to the log's latest taken
+file: src/import/import.cc
+text: dayNumberOf(date) <= latest.day
+with: dayNumberOf(date) < latest.day
+tests: ^Import\.
+
+fault: a file wholly newest first refused
+file: src/import/import.cc
+text: falling == records.count - 1) return true;
+with: falling == records.count) return true;
+tests: ^Import\.
+
+fault: the same date twice imported
+file: src/import/import.cc
+text: record.day < before.day : record.day > before.day
+with: record.day <= before.day : record.day >= before.day
+tests: ^Import\.
+
+fault: an import with one line refused adds the others
+file: src/import/import.cc
+text: if (import.refused > 0) {
+with: if (import.refused > 1) {
+tests: ^Import\.
+
+fault: an import without the log's end repair
+file: src/import/import.cc
+text: if (!prepareLogEnd(tickLog)) failOn(tickLog);
+with: if (false) failOn(tickLog);
+tests: ^Import\.TheLogsEnd
+
+fault: an export's ISO date for a date that is no day of the calendar
+file: src/ticklog/log_calendar.h
+text: return readDateOfAnyForm(text, length, date) == DateReading::ok;
+with: return readDateOfAnyForm(text, length, date) != DateReading::notADate;
+tests: ^Export\.
+
+fault: a quote in an exported field not doubled
+file: src/export/export.cc
+text: if (shown[at] == '"') *to++ = '"';
+with: if (shown[at] == '#') *to++ = '"';
+tests: ^Export\.|import_export
+
+fault: bytes that are no UTF-8 exported as they are
+file: src/export/export.cc
+text: shown[count++] = '?';
+with: shown[count++] = static_cast<char>(text[at]);
+tests: ^Export\.
+
+fault: a trend exported for the seed phase
+file: src/export/export.cc
+text: if (record.phase == PassPhase::main) to = putSmallNumber(to, record.trend);
+with: to = putSmallNumber(to, record.trend);
+tests: ^Export\.
+
+fault: a negative tick exported without its sign
+file: src/export/export.cc
+text: if (value < 0) *to++ = '-';
+with: if (value < -40000) *to++ = '-';
+tests: ^Export\.
 TABLE
 
 # The rows, one per line: name, file, text, replacement, tests, split by

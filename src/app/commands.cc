@@ -4,6 +4,8 @@
 #include "chart/chart.h"
 #include "check/check.h"
 #include "evaluation/evaluation.h"
+#include "export/export.h"
+#include "import/import.h"
 #include "printing/print_output.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
@@ -62,6 +64,10 @@ int print(const CommandWords&) {
   return 0;
 }
 
+// Readings from another program's file, and the log's values for others.
+int import(const CommandWords& words) { return runImport(words.operands[0], words.optionValues[0]); }
+int exportTicks(const CommandWords&) { return runExport(); }
+
 constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
 
 }  // namespace
@@ -72,6 +78,13 @@ const CommandRow kCommands[] = {
     {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
     {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
     {"undo", {}, {}, ConsoleUse::question, undo, "show the last record of TICK.PRN and remove it if you say y"},
+    {"import",
+     {"FILE"},
+     {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
+     kNoKeys,
+     import,
+     "add a CSV file's readings to TICK.PRN, all of them or none"},
+    {"export", {}, {}, kNoKeys, exportTicks, "write TICK.PRN with its trend and indicator into TICKS.CSV"},
     {"chart",
      {},
      {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},

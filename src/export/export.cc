@@ -1,0 +1,183 @@
+#include "export/export.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "evaluation/evaluation_pass.h"
+#include "evaluation/report.h"
+#include "platform/platform.h"
+#include "terminal/failure.h"
+#include "text/decimal.h"
+#include "text/utf8.h"
+#include "ticklog/log_calendar.h"
+#include "ticklog/tick_fields.h"
+#include "ticklog/tick_record.h"
+
+namespace {
+
+constexpr const char* kTemporaryName = "TICKS.TMP";
+constexpr const char kHeader[] = "date,typed,tick,trend,indicator\r\n";
+
+// The longest row: a date of 10, a typed text of 11 bytes quoted with every
+// byte a doubled quote (24), a tick of 6, a trend of 6, an indicator of 7,
+// four commas and CR LF.
+constexpr size_t kRowSize = 10 + 24 + 6 + 6 + 7 + 4 + 2;
+
+// The typed text as a field: each byte that begins no whole UTF-8
+// character becomes "?"; quoted, its quotes doubled, when it holds a comma
+// or a quote (a line break cannot stand in a date word). Returns the end.
+char* putTyped(char* to, const unsigned char* text, size_t length) {
+  bool plain = true;
+  for (size_t at = 0; at < length; ++at)
+    plain = plain && text[at] >= ' ' && text[at] < 0x7F && text[at] != ',' && text[at] != '"';
+  if (plain) {
+    // Most dates are mm/dd/yy: eight bytes, copied as one move.
+    if (length >= 8) {
+      value_texts::copyShort<8>(to, reinterpret_cast<const char*>(text), length);
+    } else {
+      std::memcpy(to, text, length);
+    }
+    return to + length;
+  }
+  char shown[kDateColumns];
+  size_t count = 0;
+  bool quoted = false;
+  for (size_t at = 0; at < length;) {
+    char32_t code = 0;
+    const size_t bytes = decodeUtf8(text + at, length - at, code);
+    if (bytes == 0) {
+      shown[count++] = '?';
+      ++at;
+      continue;
+    }
+    quoted = quoted || code == ',' || code == '"' || code == '\r' || code == '\n';
+    std::memcpy(shown + count, text + at, bytes);
+    count += bytes;
+    at += bytes;
+  }
+  if (!quoted) {
+    std::memcpy(to, shown, count);
+    return to + count;
+  }
+  *to++ = '"';
+  for (size_t at = 0; at < count; ++at) {
+    if (shown[at] == '"') *to++ = '"';
+    *to++ = shown[at];
+  }
+  *to++ = '"';
+  return to;
+}
+
+char* putTwoDigits(char* to, int value) {
+  to[0] = static_cast<char>('0' + value / 10);
+  to[1] = static_cast<char>('0' + value % 10);
+  return to + 2;
+}
+
+// A 16-bit value in signed decimal, two digits at a time: the ticks and the
+// trends of a long log are most of what the export formats.
+char* putSmallNumber(char* to, int16_t value) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+  if (value < 0) *to++ = '-';
+  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
+  // At most five digits: a lead of one or two, then whole pairs.
+  if (magnitude < 100) {
+    if (magnitude < 10) {
+      *to++ = static_cast<char>('0' + magnitude);
+      return to;
+    }
+    std::memcpy(to, kPairs + 2 * magnitude, 2);
+    return to + 2;
+  }
+  const uint32_t low = magnitude % 100;
+  const uint32_t high = magnitude / 100;  // 1 to 327
+  if (high >= 100) {
+    *to++ = static_cast<char>('0' + high / 100);
+    std::memcpy(to, kPairs + 2 * (high % 100), 2);
+    to += 2;
+  } else if (high >= 10) {
+    std::memcpy(to, kPairs + 2 * high, 2);
+    to += 2;
+  } else {
+    *to++ = static_cast<char>('0' + high);
+  }
+  std::memcpy(to, kPairs + 2 * low, 2);
+  return to + 2;
+}
+
+// One record's row.
+size_t formatRow(char* row, const PassRecord& record) {
+  size_t start = 0;
+  while (start < kDateColumns && record.date[start] == ' ') ++start;
+  const char* typed = record.date + start;
+  const size_t typedLength = kDateColumns - start;
+  char* to = row;
+  LogDate date;
+  if (readCalendarDate(typed, typedLength, date)) {
+    to = putTwoDigits(to, date.year / 100);
+    to = putTwoDigits(to, date.year % 100);
+    *to++ = '-';
+    to = putTwoDigits(to, date.month);
+    *to++ = '-';
+    to = putTwoDigits(to, date.day);
+  }
+  *to++ = ',';
+  to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
+  *to++ = ',';
+  to = putSmallNumber(to, record.tickValue);
+  *to++ = ',';
+  if (record.phase == PassPhase::main) to = putSmallNumber(to, record.trend);
+  *to++ = ',';
+  if (record.indicator.emitted) {
+    // The value as SPRDSHT.FIL has it, its line end and all.
+    using namespace value_texts;
+    const ValueText& value = kValueTexts.of[record.indicator.sum + kSumRange][record.indicator.oldest + kOldestRange];
+    copyShort<8>(to, value.sheet, value.sheetLength);
+    return static_cast<size_t>(to + value.sheetLength - row);
+  }
+  *to++ = '\r';
+  *to++ = '\n';
+  return static_cast<size_t>(to - row);
+}
+
+// The files, in static storage: their buffers are large.
+TextFile tickLog;
+TextFile exportFile;
+
+}  // namespace
+
+int runExport() {
+  // TICKS.CSV is a file of the folder: written by one writer at a time.
+  lockFolder(FolderLock::exclusive);
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
+  // A temporary file that cannot be made is named: something of its name
+  // stands in the way.
+  if (!openTextFile(exportFile, kTemporaryName, FileMode::temporary)) {
+    failWriting(kTemporaryName, reasonOf(failureOf(exportFile)));
+  }
+  writeBytes(exportFile, kHeader, sizeof kHeader - 1);
+  EvaluationState state;
+  runEvaluationPass(state, tickLog, [&](const PassRecord& record) {
+    char row[kRowSize + 16];  // room for formatDecimal's zero behind the last field
+    const size_t length = formatRow(row, record);
+    // A row is 7 to kRowSize bytes: moved as two overlapping pieces.
+    char* to = reserveText(exportFile, length);
+    if (length >= 32) {
+      value_texts::copyShort<32>(to, row, length);
+    } else if (length >= 16) {
+      value_texts::copyShort<16>(to, row, length);
+    } else {
+      std::memcpy(to, row, length);
+    }
+    return !hasFailed(exportFile);
+  });
+  // A read error is no end of the log: the rows would look whole.
+  if (hasFailed(tickLog)) failOn(tickLog);
+  closeTextFile(tickLog);
+  // The export replaces an earlier one whole, or not at all.
+  if (!replaceWithTemporary(exportFile, kExportName)) failWriting(kExportName, reasonOf(failureOf(exportFile)));
+  unlockFolder();
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "ticklog/log_calendar.h"
+
+namespace {
+
+bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// The digits at `at`, at least `fewest` and at most `most` of them, as a
+// number; `at` moves past them. False when there are fewer or more.
+bool readDigits(const char* text, size_t length, size_t& at, size_t fewest, size_t most, int& value) {
+  size_t count = 0;
+  value = 0;
+  while (at < length && isDigit(text[at])) {
+    if (++count > most) return false;
+    value = value * 10 + (text[at++] - '0');
+  }
+  return count >= fewest;
+}
+
+// The form of a date, its parts read but not judged. `fourDigitYear` says
+// whether its year was written whole.
+bool readDateForm(const char* text, size_t length, LogDate& date, bool& fourDigitYear) {
+  size_t at = 0;
+  int first = 0;
+  if (!readDigits(text, length, at, 1, 4, first) || at >= length) return false;
+  if (text[at] == '-') {
+    // yyyy-mm-dd
+    if (at != 4) return false;
+    date.year = first;
+    ++at;
+    const size_t monthAt = at;
+    if (!readDigits(text, length, at, 2, 2, date.month) || at != monthAt + 2 || at >= length || text[at] != '-') {
+      return false;
+    }
+    ++at;
+    if (!readDigits(text, length, at, 2, 2, date.day) || at != length) return false;
+    fourDigitYear = true;
+    return true;
+  }
+  // m/d/yy, mm/dd/yyyy and the forms between
+  if (at > 2 || text[at] != '/') return false;
+  date.month = first;
+  ++at;
+  if (!readDigits(text, length, at, 1, 2, date.day) || at >= length || text[at] != '/') return false;
+  ++at;
+  const size_t yearAt = at;
+  int year = 0;
+  if (!readDigits(text, length, at, 2, 4, year) || at != length) return false;
+  const size_t yearDigits = at - yearAt;
+  if (yearDigits == 3) return false;
+  fourDigitYear = yearDigits == 4;
+  date.year = fourDigitYear ? year : yearOfTwoDigits(year);
+  return true;
+}
+
+}  // namespace
+
+DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date) {
+  LogDate read;
+  bool fourDigitYear = false;
+  // The two forms most often read are taken at once: mm/dd/yy, the log's
+  // own, and yyyy-mm-dd.
+  const auto digit = [&](size_t at) { return isDigit(text[at]); };
+  if (length == 8 && digit(0) && digit(1) && text[2] == '/' && digit(3) && digit(4) && text[5] == '/' && digit(6) &&
+      digit(7)) {
+    read.month = (text[0] - '0') * 10 + (text[1] - '0');
+    read.day = (text[3] - '0') * 10 + (text[4] - '0');
+    read.year = yearOfTwoDigits((text[6] - '0') * 10 + (text[7] - '0'));
+  } else if (length == 10 && digit(0) && digit(1) && digit(2) && digit(3) && text[4] == '-' && digit(5) && digit(6) &&
+             text[7] == '-' && digit(8) && digit(9)) {
+    // yyyy-mm-dd, as data sources export their dates.
+    read.year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
+    read.month = (text[5] - '0') * 10 + (text[6] - '0');
+    read.day = (text[8] - '0') * 10 + (text[9] - '0');
+  } else if (!readDateForm(text, length, read, fourDigitYear)) {
+    return DateReading::notADate;
+  }
+  if (!isCalendarDay(read.year, read.month, read.day)) return DateReading::notCalendarDay;
+  if (!isLogYear(read.year)) return DateReading::outsideYears;
+  date = read;
+  return DateReading::ok;
+}
+
+bool hasAnyDateForm(const char* text, size_t length) {
+  LogDate date;
+  bool fourDigitYear = false;
+  return readDateForm(text, length, date, fourDigitYear);
+}

@@ -1,0 +1,30 @@
+// Which dates are days of the calendar, in the forms the program reads:
+// mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (the month and the day each of one
+// digit or two) and yyyy-mm-dd, each a real day of the Gregorian calendar
+// within the years the log's dates can name (1969 to 2068; two-digit years
+// put in their century by yearOfTwoDigits). The import reads its files'
+// dates by these rules and orders its records after the latest such date of
+// the log; the export writes each record's day in ISO 8601 by them.
+#pragma once
+
+#include <cstddef>
+
+#include "ticklog/record_rules.h"
+
+enum class DateReading : unsigned char {
+  ok,
+  notADate,        // none of the forms
+  notCalendarDay,  // the form, but no day of the calendar (02/30/93)
+  outsideYears,    // a day, but outside the years the log's dates can name
+};
+
+// Reads the whole of the `length` bytes at `text` as a date.
+DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date);
+
+// Whether the text has one of the forms, a day of the calendar or not.
+bool hasAnyDateForm(const char* text, size_t length);
+
+// Whether the text is a date of one of the forms and a day of the log's years.
+inline bool readCalendarDate(const char* text, size_t length, LogDate& date) {
+  return readDateOfAnyForm(text, length, date) == DateReading::ok;
+}

@@ -1,0 +1,75 @@
+#include "ticklog/log_calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+TEST(LogCalendar, EachDateFormIsReadAndJudged) {
+  struct Case {
+    const char* text;
+    DateReading reading;
+    int year, month, day;
+  } cases[] = {
+      {"01/02/93", DateReading::ok, 1993, 1, 2},
+      {"1/2/93", DateReading::ok, 1993, 1, 2},
+      {"1/12/93", DateReading::ok, 1993, 1, 12},
+      {"12/1/93", DateReading::ok, 1993, 12, 1},
+      {"01/02/1993", DateReading::ok, 1993, 1, 2},
+      {"1/2/1993", DateReading::ok, 1993, 1, 2},
+      {"1993-01-02", DateReading::ok, 1993, 1, 2},
+      // The two-digit years' window: 69 to 99 and 00 to 68.
+      {"01/01/69", DateReading::ok, 1969, 1, 1},
+      {"12/31/99", DateReading::ok, 1999, 12, 31},
+      {"01/01/00", DateReading::ok, 2000, 1, 1},
+      {"12/31/68", DateReading::ok, 2068, 12, 31},
+      // Leap years: every fourth, not a century unless divisible by 400.
+      {"02/29/96", DateReading::ok, 1996, 2, 29},
+      {"02/29/2000", DateReading::ok, 2000, 2, 29},
+      {"02/29/97", DateReading::notCalendarDay, 0, 0, 0},
+      {"2100-02-29", DateReading::notCalendarDay, 0, 0, 0},
+      {"02/30/93", DateReading::notCalendarDay, 0, 0, 0},
+      {"04/31/93", DateReading::notCalendarDay, 0, 0, 0},
+      {"13/01/93", DateReading::notCalendarDay, 0, 0, 0},
+      {"00/10/93", DateReading::notCalendarDay, 0, 0, 0},
+      {"01/00/93", DateReading::notCalendarDay, 0, 0, 0},
+      {"1993-13-01", DateReading::notCalendarDay, 0, 0, 0},
+      // Outside the years the log's dates can name.
+      {"12/31/1968", DateReading::outsideYears, 0, 0, 0},
+      {"2069-01-01", DateReading::outsideYears, 0, 0, 0},
+      {"01/01/1900", DateReading::outsideYears, 0, 0, 0},
+      // No form at all.
+      {"", DateReading::notADate, 0, 0, 0},
+      {"01/02/9", DateReading::notADate, 0, 0, 0},
+      {"01/02/993", DateReading::notADate, 0, 0, 0},
+      {"01/02/19933", DateReading::notADate, 0, 0, 0},
+      {"001/02/93", DateReading::notADate, 0, 0, 0},
+      {"01-02-93", DateReading::notADate, 0, 0, 0},
+      {"93-01-02", DateReading::notADate, 0, 0, 0},
+      {"1993-1-02", DateReading::notADate, 0, 0, 0},
+      {"1993-01-2", DateReading::notADate, 0, 0, 0},
+      {"1993/01/02", DateReading::notADate, 0, 0, 0},
+      {"01/02/93x", DateReading::notADate, 0, 0, 0},
+      {"01/02/93 ", DateReading::notADate, 0, 0, 0},
+      {"Jan 2 1993", DateReading::notADate, 0, 0, 0},
+      {"1993-01-02T00:00", DateReading::notADate, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LogDate date;
+    const std::string text = c.text;
+    EXPECT_EQ(readDateOfAnyForm(text.data(), text.size(), date), c.reading) << c.text;
+    if (c.reading != DateReading::ok) continue;
+    EXPECT_EQ(date.year, c.year) << c.text;
+    EXPECT_EQ(date.month, c.month) << c.text;
+    EXPECT_EQ(date.day, c.day) << c.text;
+  }
+}
+
+TEST(LogCalendar, HasAnyDateFormSaysNothingOfTheCalendar) {
+  for (const char* text : {"01/02/93", "99/99/99", "0/0/00", "9999-99-99", "1/2/1993"}) {
+    EXPECT_TRUE(hasAnyDateForm(text, std::strlen(text))) << text;
+  }
+  for (const char* text : {"", "Date", "01/02/9", "1993/01/02", "01/02/93x", "300"}) {
+    EXPECT_FALSE(hasAnyDateForm(text, std::strlen(text))) << text;
+  }
+}

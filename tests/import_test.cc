@@ -1,0 +1,380 @@
+// zephalon import, run end to end: what each file of readings adds to the
+// log, or why nothing was added; and the log's end repaired first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+struct Case {
+  const char* what;
+  std::string file;
+  std::vector<std::string> options;
+  std::string log;  // TICK.PRN before; "-" for none
+  int status;
+  std::string err;
+  std::string added;  // what TICK.PRN gains
+};
+
+void runCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("in.csv", c.file);
+    if (c.log != "-") dir.write("TICK.PRN", c.log);
+    std::vector<std::string> args = {"import", "in.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult run = runProgram("", args);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.what;
+    EXPECT_EQ(dir.read("in.csv"), c.file) << c.what;  // never written
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.what;
+    const std::string before = c.log == "-" ? "" : c.log;
+    if (c.status != 0) {
+      EXPECT_EQ(dir.exists("TICK.PRN"), c.log != "-") << c.what;
+      if (c.log != "-") {
+        EXPECT_EQ(dir.read("TICK.PRN"), before) << c.what;
+      }
+      continue;
+    }
+    EXPECT_EQ(dir.read("TICK.PRN"), before + c.added) << c.what;
+    int records = 0;  // each record holds its one run of three blanks
+    for (size_t at = c.added.find("   "); at != std::string::npos; at = c.added.find("   ", at + 3)) ++records;
+    const std::string count = std::to_string(records) + (records == 1 ? " record" : " records");
+    EXPECT_EQ(run.out, count + " added to TICK.PRN.\n") << c.what;
+  }
+}
+
+}  // namespace
+
+TEST(Import, EachFormOfFileAddsItsRecordsInTheLogsOwnForm) {
+  const std::string two = "01/02/93   300\r\n01/04/93   -45\r\n";
+  runCases({
+      {"commas", "01/02/93,300\n01/04/93,-45\n", {}, "-", 0, "", two},
+      {"CR LF", "01/02/93,300\r\n01/04/93,-45\r\n", {}, "-", 0, "", two},
+      {"no last line end", "01/02/93,300\n01/04/93,-45", {}, "-", 0, "", two},
+      {"semicolons", "01/02/93;300\n01/04/93;-45\n", {}, "-", 0, "", two},
+      {"tabs", "01/02/93\t300\n01/04/93\t-45\n", {}, "-", 0, "", two},
+      {"blanks", "  01/02/93   300\n01/04/93 -45  \n", {}, "-", 0, "", two},
+      {"quoted", "\"01/02/93\",\"300\"\n\"01/04/93\",\"-45\"\n", {}, "-", 0, "", two},
+      {"empty lines skipped", "\n01/02/93,300\n\r\n   \n01/04/93,-45\n\n", {}, "-", 0, "", two},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF"
+       "01/02/93,300\n01/04/93,-45\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"every date form",
+       "1/2/93,300\n01/04/1993,-45\n1/5/1993,7\n1993-01-06,8\n",
+       {},
+       "-",
+       0,
+       "",
+       two + "01/05/93   7\r\n01/06/93   8\r\n"},
+      {"the century window",
+       "12/31/99,1\n01/01/00,2\n2068-12-31,3\n",
+       {},
+       "-",
+       0,
+       "",
+       "12/31/99   1\r\n01/01/00   2\r\n12/31/68   3\r\n"},
+      {"fractions of zeros", "01/02/93,300.00\n01/04/93,-45.0\n", {}, "-", 0, "", two},
+      {"newest first, taken in reverse", "01/04/93,-45\n01/02/93,300\n", {}, "-", 0, "", two},
+      {"a header of date and tick", "date,tick\n01/02/93,300\n01/04/93,-45\n", {}, "-", 0, "", two},
+      {"a data source's export, its closes",
+       "Date,Open,High,Low,Close,Adj Close,Volume\n1993-01-02,1,2,3,300.00,4,5\n1993-01-04,1,2,3,-45.00,4,5\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"a tick column before close", "Close,Tick,DATE\n1,300,01/02/93\n2,-45,01/04/93\n", {}, "-", 0, "", two},
+      {"a header of two other names", "Day,Value\n01/02/93,300\n01/04/93,-45\n", {}, "-", 0, "", two},
+      {"--column by name, any case",
+       "Date,Open,Close\n01/02/93,300,1\n01/04/93,-45,2\n",
+       {"--column", "OPEN"},
+       "-",
+       0,
+       "",
+       two},
+      {"--column by number", "01/02/93,1,300\n01/04/93,2,-45\n", {"--column", "3"}, "-", 0, "", two},
+      {"--column=N", "01/02/93,1,300\n01/04/93,2,-45\n", {"--column=3"}, "-", 0, "", two},
+      {"after its latest date in any form",
+       "01/05/93,5\n",
+       {},
+       "1993-01-04   1\r\n1/3/93   2\r\n02/30/93   3\r\n",
+       0,
+       "",
+       "01/05/93   5\r\n"},
+      {"after the log's latest date",
+       "01/05/93,5\n",
+       {},
+       "01/04/93   1\r\nxx/yy/zz   2\r\n",
+       0,
+       "",
+       "01/05/93   5\r\n"},
+      {"a header alone", "Date,Close\n", {}, "01/04/93   1\r\n", 0, "", ""},
+      {"an empty file", "", {}, "-", 0, "", ""},
+  });
+}
+
+TEST(Import, TheLogsEndIsRepairedAsTheDialogueRepairsIt) {
+  runCases({
+      {"no line end", "01/05/93,5\n", {}, "01/04/93   1", 0, "", "\r\n01/05/93   5\r\n"},
+      {"a lone CR", "01/05/93,5\n", {}, "01/04/93   1\r", 0, "", "\n01/05/93   5\r\n"},
+  });
+  // Trailing end marks go: the records stand where the reader sees them.
+  ScratchDir dir;
+  dir.write("in.csv", "01/05/93,5\n");
+  dir.write("TICK.PRN", "01/04/93   1\r\n\x1A\x1A");
+  RunResult run = runProgram("", {"import", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/04/93   1\r\n01/05/93   5\r\n");
+}
+
+TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
+  const std::string nothing = "nothing imported\n";
+  runCases({
+      {"more fields without --column",
+       "01/02/93,1,250\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: more fields than a date and a tick (--column chooses the tick's): '01/02/93,1,250'\n" + nothing,
+       ""},
+      {"no tick", "01/02/93\n", {}, "-", 1, "in.csv:1: no tick (field 2): '01/02/93'\n" + nothing, ""},
+      {"no tick in its column",
+       "Date,Close\n01/02/93,1\n01/03/93\n",
+       {},
+       "-",
+       1,
+       "in.csv:3: no tick (field 2): '01/03/93'\n" + nothing,
+       ""},
+      {"no date in its column",
+       "Close,Date\n1,01/02/93\n2\n",
+       {},
+       "-",
+       1,
+       "in.csv:3: no date (field 2): '2'\n" + nothing,
+       ""},
+      {"a fraction",
+       "01/02/93,512.5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '512.5' has a fraction: a tick is a whole count\n" + nothing,
+       ""},
+      {"a tick out of range",
+       "01/02/93,40000\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '40000' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       ""},
+      {"a zero tick",
+       "01/02/93,0\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '0' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       ""},
+      {"a thousands separator",
+       "01/02/93,\"1,250\"\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '1,250' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       ""},
+      {"no date form",
+       "1993/01/02,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the date '1993/01/02' is not mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy or yyyy-mm-dd\n" + nothing,
+       ""},
+      {"no calendar day",
+       "02/29/93,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the date '02/29/93' is no day of the calendar\n" + nothing,
+       ""},
+      {"outside the years",
+       "01/02/1968,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the date '01/02/1968' is outside 1969 to 2068, the years the log's two-digit years name\n" + nothing,
+       ""},
+      {"an open quote",
+       "\"01/02/93,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: a quote not closed on its line: '\"01/02/93,5'\n" + nothing,
+       ""},
+      {"text after a quote",
+       "\"01/02/93\"x,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: more after a closing quote: '\"01/02/93\"x,5'\n" + nothing,
+       ""},
+      {"a control byte shown safely",
+       "01/02/93,\x1b]0;x\a\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '\\x1b]0;x\\x07' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       ""},
+      {"a line too long",
+       "01/02/93," + std::string(5000, '1') + "\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: a line longer than 4096 bytes\n" + nothing,
+       ""},
+      {"every failing line, with good ones between",
+       "01/02/93,1\n01/03/93,x\n01/04/93,2\n01/05/93\n01/06/93,3\n",
+       {},
+       "01/01/93   1\r\n",
+       1,
+       "in.csv:2: the tick 'x' is not a number from -32768 to 32767 other than 0\n"
+       "in.csv:4: no tick (field 2): '01/05/93'\n" +
+           nothing,
+       ""},
+      {"not after the log's latest date, written in another form",
+       "01/04/93,5\n",
+       {},
+       "1/3/93   1\r\n1993-01-04   2\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is not later than 1993-01-04, the latest date of TICK.PRN\n" + nothing,
+       ""},
+      {"not after the log's latest date",
+       "01/04/93,5\n01/05/93,6\n",
+       {},
+       "01/04/93   1\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is not later than 01/04/93, the latest date of TICK.PRN\n" + nothing,
+       ""},
+      {"out of order, both lines named",
+       "01/02/93,1\n01/04/93,2\n01/03/93,3\n01/05/93,4\n",
+       {},
+       "-",
+       1,
+       "in.csv:3: the date 1993-01-03 is not later than 1993-01-04 on line 2\n" + nothing,
+       ""},
+      {"a date twice",
+       "01/02/93,1\n1993-01-02,2\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: the date 1993-01-02 is not later than 1993-01-02 on line 1\n" + nothing,
+       ""},
+      {"newest first but for one",
+       "01/05/93,1\n01/04/93,2\n01/06/93,3\n01/03/93,4\n01/02/93,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:3: the date 1993-01-06 is not earlier than 1993-01-04 on line 2 (the file runs newest first)\n" +
+           nothing,
+       ""},
+  });
+}
+
+TEST(Import, AColumnThatCannotBeChosenIsAUsageError) {
+  const std::string tryHelp = "Try 'zephalon --help'.\n";
+  runCases({
+      {"a name no header has",
+       "Date,Open,Close\n01/02/93,1,2\n",
+       {"--column", "Volume"},
+       "-",
+       2,
+       "zephalon: in.csv has no column 'Volume'; its columns: Date, Open, Close\n" + tryHelp,
+       ""},
+      {"a name without a header",
+       "01/02/93,1,2\n",
+       {"--column", "Close"},
+       "-",
+       2,
+       "zephalon: in.csv has no header line to find the column 'Close' in; give its number\n" + tryHelp,
+       ""},
+      {"a header naming no tick",
+       "Date,Open,High\n01/02/93,1,2\n",
+       {},
+       "-",
+       2,
+       "zephalon: in.csv has no column named tick or close; choose the tick's with --column (its columns: Date, "
+       "Open, High)\n" +
+           tryHelp,
+       ""},
+      {"column 0",
+       "01/02/93,1,2\n",
+       {"--column", "0"},
+       "-",
+       2,
+       "zephalon: --column takes a column's name or its number, from 1 to 256\n" + tryHelp,
+       ""},
+      {"the date's column",
+       "01/02/93,1,2\n",
+       {"--column", "1"},
+       "-",
+       2,
+       "zephalon: --column names the date's column: the tick needs a column of its own\n" + tryHelp,
+       ""},
+  });
+}
+
+TEST(Import, AFileThatCannotBeOpenedIsNamed) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/04/93   1\r\n");
+  RunResult run = runProgram("", {"import", "missing.csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zephalon: cannot open missing.csv: No such file or directory\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/04/93   1\r\n");
+  ASSERT_TRUE(placeObstacle("folder.csv", Obstacle::directory));
+  run = runProgram("", {"import", "folder.csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("zephalon: cannot open folder.csv: ", 0), 0u) << run.err;
+}
+
+TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
+  // Every day from 1969 to 2068, the most one import can add; the same
+  // records added one by one give the same log.
+  std::string file = "Date,Close\n";
+  std::string log;
+  int day = 0;
+  for (int year = 1969; year <= 2068; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int days[] = {
+          31, (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30,
+          31};
+      for (int d = 1; d <= days[month - 1]; ++d) {
+        char iso[16], typed[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, d);
+        std::snprintf(typed, sizeof typed, "%02d/%02d/%02d", month, d, year % 100);
+        const int tick = (day * 7919) % 2001 - 1000;
+        ++day;
+        const int value = tick == 0 ? 1 : tick;
+        file += std::string(iso) + "," + std::to_string(value) + ".00\n";
+        log += std::string(typed) + "   " + std::to_string(value) + "\r\n";
+      }
+    }
+  }
+  ASSERT_EQ(day, 36525);
+  ScratchDir dir;
+  dir.write("in.csv", file);
+  RunResult run = runProgram("", {"import", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "36525 records added to TICK.PRN.\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), log);
+  // One more day is not later than the last.
+  dir.write("more.csv", "2068-12-31,5\n");
+  run = runProgram("", {"import", "more.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(dir.read("TICK.PRN"), log);
+}
