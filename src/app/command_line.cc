@@ -204,8 +204,14 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
       put(out, option.name);
       put(out, " ");
       put(out, option.value);
-      put(out, "\n");
-      putColumn(0);
+      // Its summary beside it when the column leaves room, else below.
+      const size_t written = 2 * kIndent + std::strlen(option.name) + 1 + std::strlen(option.value);
+      if (written < column) {
+        putColumn(written);
+      } else {
+        put(out, "\n");
+        putColumn(0);
+      }
       put(out, option.summary);
       put(out, "\n");
     }

@@ -125,6 +125,7 @@ TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
   const CommandRow rows[] = {
       {"one", {"FILE"}, {{"--column", "NAME|N", "the tick's column"}}, ConsoleUse::outputOnly, ran, "does one"},
       {"two", {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, ran, "does two"},
+      {"three", {}, {{"--last", "N", "the last N"}}, ConsoleUse::outputOnly, ran, "does three"},
   };
   char buffer[4096];
   TextWriter out = writerOver(buffer);
@@ -133,7 +134,8 @@ TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
   EXPECT_EQ(help.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
   EXPECT_NE(help.find("\n  -C DIR         work in the folder DIR"), std::string::npos) << help;
   EXPECT_NE(help.find("\n  one FILE       does one\n    --column NAME|N\n"
-                      "                 the tick's column\n  two DATE TICK  does two\n"),
+                      "                 the tick's column\n  two DATE TICK  does two\n"
+                      "  three          does three\n    --last N     the last N\n"),
             std::string::npos)
       << help;
 }
