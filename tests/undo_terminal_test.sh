@@ -6,14 +6,7 @@ set -u
 program=$(realpath "$1")
 . "$(dirname "$0")/needs.sh"
 needs tmux stty
-work=$(mktemp -d)
-socket="zephalon-undo-$$"
-failures=0
-trap 'tmux -L "$socket" kill-server 2> /dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-screen() { tm capture-pane -p -t 0 | sed 's/ *$//'; }
-row() { screen | sed -n "${1}p"; }
+. "$(dirname "$0")/tmux_screen.sh"
 
 cat > "$work/wrap.sh" << WRAP
 trap true INT QUIT
@@ -26,14 +19,6 @@ sleep 600
 WRAP
 printf '01/01/93   300\r\n01/02/93   -5\r\n' > "$work/log"
 
-wait_for() {
-  for _ in $(seq 200); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "waited in vain for '$1'"; screen; return 1
-}
-
 # Starts undo in a fresh pane, types $2 (tmux send-keys words) at its
 # question and checks the three rows, the status and the mode.
 session() {
@@ -43,7 +28,7 @@ session() {
   cp "$work/log" "$work/TICK.PRN"
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
   wait_for 'Remove it? (y/N)' || return
-  [ "$(tm display-message -p -t 0 '#{cursor_x},#{cursor_y}')" == "17,1" ] || fail "$what: the cursor is not after the question"
+  [ "$(cursor)" == "17,1" ] || fail "$what: the cursor is not after the question"
   tm send-keys -t 0 $keys
   for _ in $(seq 200); do [ -s "$work/stty.after" ] && break; sleep 0.05; done
   [ "$(row 1)" == "Last record, line 2: 01/02/93   -5" ] || fail "$what: row 1 is '$(row 1)'"
