@@ -59,7 +59,9 @@ inline void putPastRoom(TextWriter& writer, const char* bytes, size_t length) {
   writer.length += length;
 }
 
-inline void put(TextWriter& writer, const char* bytes, size_t length) {
+// Inlined wherever it is called: most pieces are short and of a length
+// known where they are put, and their copy is then a move or two.
+[[gnu::always_inline]] inline void put(TextWriter& writer, const char* bytes, size_t length) {
   // Most pieces fit: a copy the compiler can see whole.
   if (length <= writer.room - writer.length) [[likely]] {
     std::memcpy(writer.bytes + writer.length, bytes, length);
@@ -69,7 +71,7 @@ inline void put(TextWriter& writer, const char* bytes, size_t length) {
   putPastRoom(writer, bytes, length);
 }
 
-inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
+[[gnu::always_inline]] inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
 
 inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
 
