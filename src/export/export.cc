@@ -120,8 +120,10 @@ constexpr uint64_t notPlain(uint64_t word) {
   return (~bytesBetween(word, ' ', '~') | ((comma - kOnes) & ~comma) | ((quote - kOnes) & ~quote)) & kHighs;
 }
 
-// One record's row, in `row`, which has kRowRoom bytes. Returns its length.
-size_t formatRow(char* row, const PassRecord& record) {
+// One record's row, in `row`, which has kRowRoom bytes. Returns its length. Made
+// in the pass's own loop, so that the record's values stay where the pass
+// holds them.
+[[gnu::always_inline]] inline size_t formatRow(char* row, const PassRecord& record) {
   using byte_words::load;
   // The date field is its typed text behind blanks, in 11 of 16 bytes: the
   // 5 beyond count as blanks.
@@ -191,7 +193,7 @@ int runExport() {
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);
   EvaluationState state;
-  runEvaluationPass(state, tickLog, [&](const PassRecord& record) {
+  runEvaluationPass(state, tickLog, [&](const PassRecord& record) __attribute__((always_inline)) {
     // The row is put straight into the file's buffer, in room for the
     // longest, and the room it leaves is given back.
     char* row = reserveText(exportFile, kRowRoom);
