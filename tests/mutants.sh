@@ -584,6 +584,12 @@ file: src/export/export.cc
 text: if (value < 0) *to++ = '-';
 with: if (value < -40000) *to++ = '-';
 tests: ^Export\.
+
+fault: a failure of the sync beside a temporary file's making forgotten
+file: src/platform/system_posix.cc
+text: if (backgroundSyncFailedOn == fd(handle)) {
+with: if (false) {
+tests: ^import_export$
 TABLE
 
 # The rows, one per line: name, file, text, replacement, tests, split by

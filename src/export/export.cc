@@ -23,22 +23,22 @@ constexpr const char kHeader[] = "date,typed,tick,trend,indicator\r\n";
 // four commas and CR LF.
 constexpr size_t kRowSize = 10 + 24 + 6 + 6 + 7 + 4 + 2;
 
+// The pairs of decimal digits, "00" to "99", two bytes each.
+constexpr char kPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// The room a row is formatted in: the longest row, and the whole words
+// that a field is moved in, which may run past its end into room that the
+// next field writes over.
+constexpr size_t kRowRoom = kRowSize + 8;
+
 // The typed text as a field: each byte that begins no whole UTF-8
 // character becomes "?"; quoted, its quotes doubled, when it holds a comma
 // or a quote (a line break cannot stand in a date word). Returns the end.
-char* putTyped(char* to, const unsigned char* text, size_t length) {
-  bool plain = true;
-  for (size_t at = 0; at < length; ++at)
-    plain = plain && text[at] >= ' ' && text[at] < 0x7F && text[at] != ',' && text[at] != '"';
-  if (plain) {
-    // Most dates are mm/dd/yy: eight bytes, copied as one move.
-    if (length >= 8) {
-      value_texts::copyShort<8>(to, reinterpret_cast<const char*>(text), length);
-    } else {
-      std::memcpy(to, text, length);
-    }
-    return to + length;
-  }
+// The texts of nearly every log take formatRow's quicker way, and only
+// those: texts of printable ASCII without a comma or a quote.
+[[gnu::noinline]] char* putTyped(char* to, const unsigned char* text, size_t length) {
   char shown[kDateColumns];
   size_t count = 0;
   bool quoted = false;
@@ -69,17 +69,13 @@ char* putTyped(char* to, const unsigned char* text, size_t length) {
 }
 
 char* putTwoDigits(char* to, int value) {
-  to[0] = static_cast<char>('0' + value / 10);
-  to[1] = static_cast<char>('0' + value % 10);
+  std::memcpy(to, kPairs + 2 * value, 2);
   return to + 2;
 }
 
 // A 16-bit value in signed decimal, two digits at a time: the ticks and the
 // trends of a long log are most of what the export formats.
-char* putSmallNumber(char* to, int16_t value) {
-  static constexpr char kPairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+[[gnu::always_inline]] inline char* putSmallNumber(char* to, int16_t value) {
   if (value < 0) *to++ = '-';
   uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
   // At most five digits: a lead of one or two, then whole pairs.
@@ -107,10 +103,38 @@ char* putSmallNumber(char* to, int16_t value) {
   return to + 2;
 }
 
-// One record's row.
-size_t formatRow(char* row, const PassRecord& record) {
-  size_t start = 0;
-  while (start < kDateColumns && record.date[start] == ' ') ++start;
+// The high bit of every byte of `word` that is not a blank.
+constexpr uint64_t notBlanks(uint64_t word) {
+  using namespace byte_words;
+  const uint64_t x = word ^ (kOnes * ' ');
+  return (((x & kLows) + kLows) | x) & kHighs;
+}
+
+// The high bit of every byte of `word` that cannot stand in a field as it
+// is: a control byte, DEL, a byte of 80h or above, a comma or a quote. 0
+// when there is none (other bits may be wrong when there is one).
+constexpr uint64_t notPlain(uint64_t word) {
+  using namespace byte_words;
+  const uint64_t comma = word ^ (kOnes * ',');
+  const uint64_t quote = word ^ (kOnes * '"');
+  return (~bytesBetween(word, ' ', '~') | ((comma - kOnes) & ~comma) | ((quote - kOnes) & ~quote)) & kHighs;
+}
+
+// One record's row, in `row`, which has kRowRoom bytes. Returns its length. Made
+// in the pass's own loop, so that the record's values stay where the pass
+// holds them.
+[[gnu::always_inline]] inline size_t formatRow(char* row, const PassRecord& record) {
+  using byte_words::load;
+  // The date field is its typed text behind blanks, in 11 of 16 bytes: the
+  // 5 beyond count as blanks.
+  const uint64_t low = load(record.date);
+  const uint64_t high = (load(record.date + 8) & byte_words::lowBytes(kDateColumns - 8)) |
+                        (byte_words::kOnes * ' ' & ~byte_words::lowBytes(kDateColumns - 8));
+  const uint64_t lowText = notBlanks(low);
+  const uint64_t highText = notBlanks(high);
+  const size_t start = lowText != 0    ? byte_words::firstMatch(lowText)
+                       : highText != 0 ? 8 + byte_words::firstMatch(highText)
+                                       : kDateColumns;
   const char* typed = record.date + start;
   const size_t typedLength = kDateColumns - start;
   char* to = row;
@@ -124,7 +148,17 @@ size_t formatRow(char* row, const PassRecord& record) {
     to = putTwoDigits(to, date.day);
   }
   *to++ = ',';
-  to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
+  if ((notPlain(low) | notPlain(high)) == 0) {
+    // Printable ASCII, blanks in front: the text as it stands, moved as one
+    // word from where it starts (and a second for its last eight bytes,
+    // when it is longer).
+    const size_t from = start < 8 ? start : 8;
+    byte_words::store(to, load(record.date + from) >> (8 * (start - from)));
+    if (typedLength > 8) byte_words::store(to + typedLength - 8, load(record.date + kDateColumns - 8));
+    to += typedLength;
+  } else {
+    to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
+  }
   *to++ = ',';
   to = putSmallNumber(to, record.tickValue);
   *to++ = ',';
@@ -159,18 +193,11 @@ int runExport() {
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);
   EvaluationState state;
-  runEvaluationPass(state, tickLog, [&](const PassRecord& record) {
-    char row[kRowSize + 16];  // room for formatDecimal's zero behind the last field
-    const size_t length = formatRow(row, record);
-    // A row is 7 to kRowSize bytes: moved as two overlapping pieces.
-    char* to = reserveText(exportFile, length);
-    if (length >= 32) {
-      value_texts::copyShort<32>(to, row, length);
-    } else if (length >= 16) {
-      value_texts::copyShort<16>(to, row, length);
-    } else {
-      std::memcpy(to, row, length);
-    }
+  runEvaluationPass(state, tickLog, [&](const PassRecord& record) __attribute__((always_inline)) {
+    // The row is put straight into the file's buffer, in room for the
+    // longest, and the room it leaves is given back.
+    char* row = reserveText(exportFile, kRowRoom);
+    giveBackText(exportFile, kRowRoom - formatRow(row, record));
     return !hasFailed(exportFile);
   });
   // A read error is no end of the log: the rows would look whole.

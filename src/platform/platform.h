@@ -184,6 +184,11 @@ inline char* reserveText(TextFile& file, size_t length) {
   return space;
 }
 
+// Gives back the last `count` bytes of the room that reserveText returned
+// last, left unfilled: a way to reserve room for the longest text and keep
+// only what was written.
+inline void giveBackText(TextFile& file, size_t count) { file.end -= count; }
+
 // Ends the current line: the same as writing "\n".
 inline void endLine(TextFile& file) {
   char* lineEnd = reserveText(file, 2);

@@ -109,6 +109,12 @@ bool writeAll(Handle handle, const void* data, size_t length, WriteAt at);
 bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at);
 
 bool syncFile(Handle handle);
+// Starts a sync of what the file was given so far that runs beside the
+// program, unless one runs already: the file's own sync (syncFile, which
+// waits for it and fails with its failure) then waits only for the last of
+// what it was given. closeFile waits for it too. Where the system has no
+// such sync, nothing.
+void startSyncing(Handle handle);
 bool truncateFile(Handle handle, int64_t length);
 int64_t fileSize(Handle handle);                                        // -1 when it cannot be had
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false

@@ -469,6 +469,10 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at) {
 
 bool syncFile(Handle handle) { return FlushFileBuffers(win(handle)) != 0; }
 
+// Windows has no sync that runs beside the program: FlushFileBuffers does
+// all of the work.
+void startSyncing(Handle) {}
+
 bool truncateFile(Handle handle, int64_t length) { return truncateTo(win(handle), length); }
 
 int64_t fileSize(Handle handle) {

@@ -75,6 +75,9 @@ bool writeBuffer(TextFile& file) {
   if (unfinished) holdWaysOut();
   const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
   if (unfinished) releaseWaysOut();
+  // A temporary file is synced once it is whole: what it was given is
+  // synced meanwhile, beside the making of the rest.
+  if (written && file.mode == FileMode::temporary) sys::startSyncing(file.handle);
   if (written) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
   return false;
