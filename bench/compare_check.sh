@@ -18,8 +18,8 @@ records=${3:-1000000}
 rounds=${4:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-awk -v n="$records" 'BEGIN { srand(42); for (i = 0; i < n; i++) { t = int(rand() * 1801) - 900; if (t == 0) t = 300;
-  printf "%02d/%02d/%02d   %d\r\n", i % 12 + 1, i % 28 + 1, i % 100, t } }' > "$work/TICK.PRN"
+. "$(dirname "$0")/bench_log.sh"
+make_bench_log "$work/TICK.PRN" "$records"
 
 # Microseconds one evaluation takes, writing its files new each time.
 evaluate() {

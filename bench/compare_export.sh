@@ -15,9 +15,8 @@ records=${3:-1000000}
 rounds=${4:-15}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The log of `make bench`: dates that repeat, ticks from -900 to 900.
-awk -v n="$records" 'BEGIN { srand(42); for (i = 0; i < n; i++) { t = int(rand() * 1801) - 900; if (t == 0) t = 300;
-  printf "%02d/%02d/%02d   %d\r\n", i % 12 + 1, i % 28 + 1, i % 100, t } }' > "$work/TICK.PRN"
+. "$(dirname "$0")/bench_log.sh"
+make_bench_log "$work/TICK.PRN" "$records"
 
 # "elapsed processor" in microseconds for one run of PROGRAM WORDS... in the
 # work folder.

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_log.h"
+
 namespace {
 
 struct Sample {
@@ -55,25 +57,6 @@ Sample runIn(const std::string& dir, std::vector<std::string> argv, const std::s
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
   return {seconds, toSeconds(usage.ru_utime), toSeconds(usage.ru_stime), usage.ru_maxrss};
-}
-
-void makeLog(const std::string& path, long records) {
-  std::mt19937 random(42);
-  std::uniform_int_distribution<int> tick(-900, 900);
-  std::string bytes;
-  char line[64];
-  for (long i = 0; i < records; ++i) {
-    int value = tick(random);
-    if (value == 0) value = 300;
-    int length = std::snprintf(line, sizeof line, "%02ld/%02ld/%02ld   %d\r\n", i % 12 + 1, i % 28 + 1, i % 100, value);
-    bytes.append(line, static_cast<size_t>(length));
-  }
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
