@@ -6,14 +6,8 @@
 #
 #   bench/compare_builds.sh OLD_PROGRAM NEW_PROGRAM [RECORDS] [ROUNDS]
 set -eu
-old=$(realpath "$1")
-new=$(realpath "$2")
-records=${3:-1000000}
-rounds=${4:-21}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/bench_log.sh"
-make_bench_log "$work/TICK.PRN" "$records"
+. "$(dirname "$0")/bench_support.sh"
+start_comparison 21 "$@"
 
 # Microseconds one evaluation takes, writing its files new each time; its
 # report is kept as NAME.OUTPUT.
@@ -40,11 +34,7 @@ for ((i = 0; i < rounds; i++)); do
   fi
   cmp -s "$work/old.OUTPUT" "$work/new.OUTPUT" || { echo "the two builds write different reports" >&2; exit 1; }
   echo "$a $b"
-done | awk -v records="$records" -v rounds="$rounds" '
-  function median(v, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return v[int((n + 1) / 2)]
-  }
+done | awk -v records="$records" -v rounds="$rounds" "$awk_median"'
   { n++; o[n] = $1; w[n] = $2; r[n] = $2 / $1 }
   END { printf "%d records, %d rounds: old %.1f ms, new %.1f ms, new/old %.3f (median of the ratios)\n",
                records, rounds, median(o, n) / 1000, median(w, n) / 1000, median(r, n) }' 

@@ -12,14 +12,8 @@
 # The log is the one `make bench` makes: its dates run round the calendar
 # over and over, so nearly every line is named.
 set -eu
-old=$(realpath "$1")
-new=$(realpath "$2")
-records=${3:-1000000}
-rounds=${4:-15}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/bench_log.sh"
-make_bench_log "$work/TICK.PRN" "$records"
+. "$(dirname "$0")/bench_support.sh"
+start_comparison 15 "$@"
 
 # Microseconds one evaluation takes, writing its files new each time.
 evaluate() {
@@ -57,11 +51,7 @@ for ((i = 0; i < rounds; i++)); do
     a=$(check "$old")
   fi
   echo "$e $a $b"
-done | awk -v records="$records" -v rounds="$rounds" '
-  function median(v, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return v[int((n + 1) / 2)]
-  }
+done | awk -v records="$records" -v rounds="$rounds" "$awk_median"'
   { n++; e[n] = $1; o[n] = $2; w[n] = $3; ro[n] = $2 / $1; rw[n] = $3 / $1; r[n] = $3 / $2 }
   END { printf "%d records, %d rounds: evaluation %.1f ms, old check %.1f ms (%.2fx), new check %.1f ms (%.2fx), new/old %.3f\n",
                records, rounds, median(e, n) / 1000, median(o, n) / 1000, median(ro, n), median(w, n) / 1000,

@@ -9,14 +9,8 @@
 #
 #   bench/compare_export.sh OLD_PROGRAM NEW_PROGRAM [RECORDS] [ROUNDS]
 set -eu
-old=$(realpath "$1")
-new=$(realpath "$2")
-records=${3:-1000000}
-rounds=${4:-15}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/bench_log.sh"
-make_bench_log "$work/TICK.PRN" "$records"
+. "$(dirname "$0")/bench_support.sh"
+start_comparison 15 "$@"
 
 # "elapsed processor" in microseconds for one run of PROGRAM WORDS... in the
 # work folder.
@@ -38,11 +32,7 @@ for ((i = 0; i < rounds; i++)); do
   fi
   cmp -s "$work/old.CSV" "$work/TICKS.CSV" || { echo "the two builds write different exports" >&2; exit 1; }
   echo "$e $a $b"
-done | awk -v records="$records" -v rounds="$rounds" '
-  function median(v, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return v[int((n + 1) / 2)]
-  }
+done | awk -v records="$records" -v rounds="$rounds" "$awk_median"'
   { n++; e[n] = $1; ec[n] = $2; o[n] = $3; oc[n] = $4; w[n] = $5; wc[n] = $6
     ro[n] = $3 / $1; rw[n] = $5 / $1; r[n] = $5 / $3 }
   END {

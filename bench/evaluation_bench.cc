@@ -4,62 +4,16 @@
 // writing as many bytes as the evaluation did: the cost of the I/O alone.
 //
 //   evaluation_bench PROGRAM [IO_FLOOR] [RECORDS...]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "bench_log.h"
-
-namespace {
-
-struct Sample {
-  double seconds;
-  double userSeconds;
-  double systemSeconds;
-  long peakKiB;
-};
-
-// Runs argv in `dir` with `input` on standard input; returns its wall time
-// and peak resident memory.
-Sample runIn(const std::string& dir, std::vector<std::string> argv, const std::string& input) {
-  std::string inputPath = dir + "/.input";
-  std::ofstream(inputPath) << input;
-  std::vector<char*> args;
-  for (std::string& word : argv) args.push_back(word.data());
-  args.push_back(nullptr);
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int in = open(inputPath.c_str(), O_RDONLY);
-    int out = open("/dev/null", O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status;
-  struct rusage usage;
-  wait4(child, &status, 0, &usage);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  auto toSeconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return {seconds, toSeconds(usage.ru_utime), toSeconds(usage.ru_stime), usage.ru_maxrss};
-}
-
-}  // namespace
+#include "bench_support.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

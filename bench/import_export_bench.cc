@@ -6,13 +6,8 @@
 // Then export and evaluation of a log of many records (the last argument).
 //
 //   import_export_bench PROGRAM [RECORDS]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,41 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_log.h"
+#include "bench_support.h"
 
 namespace {
-
-struct Sample {
-  double seconds;
-  double cpuSeconds;  // user and system
-  long peakKiB;
-  int status;
-};
-
-// Runs argv in `dir`, its output to /dev/null; returns its wall time, its
-// peak resident memory and its status.
-Sample runIn(const std::string& dir, std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& word : argv) args.push_back(word.data());
-  args.push_back(nullptr);
-  auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status;
-  struct rusage usage;
-  wait4(child, &status, 0, &usage);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  return {seconds, cpu, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
-}
 
 bool isLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
@@ -125,9 +88,9 @@ int main(int argc, char** argv) {
     exportTimes.push_back(exported.seconds);
     importRatios.push_back(imported.seconds / evaluated.seconds);
     exportRatios.push_back(exported.seconds / evaluated.seconds);
-    importCpu.push_back(imported.cpuSeconds);
-    evalCpu.push_back(evaluated.cpuSeconds);
-    exportCpu.push_back(exported.cpuSeconds);
+    importCpu.push_back(imported.cpuSeconds());
+    evalCpu.push_back(evaluated.cpuSeconds());
+    exportCpu.push_back(exported.cpuSeconds());
     importPeak = std::max(importPeak, imported.peakKiB);
     evalPeak = std::max(evalPeak, evaluated.peakKiB);
     exportPeak = std::max(exportPeak, exported.peakKiB);
@@ -157,8 +120,8 @@ int main(int argc, char** argv) {
     evalTimes.push_back(evaluated.seconds);
     exportTimes.push_back(exported.seconds);
     exportRatios.push_back(exported.seconds / evaluated.seconds);
-    evalCpu.push_back(evaluated.cpuSeconds);
-    exportCpu.push_back(exported.cpuSeconds);
+    evalCpu.push_back(evaluated.cpuSeconds());
+    exportCpu.push_back(exported.cpuSeconds());
   }
   std::printf("%ld records: evaluation %.1f ms, export %.1f ms (%.2fx); TICKS.CSV %ju bytes\n", records,
               median(evalTimes) * 1e3, median(exportTimes) * 1e3, median(exportRatios),
