@@ -575,15 +575,15 @@ tests: ^Export\.
 
 fault: a trend exported for the seed phase
 file: src/export/export.cc
-text: if (record.phase == PassPhase::main) to = putSmallNumber(to, record.trend);
-with: to = putSmallNumber(to, record.trend);
+text: if (record.phase == PassPhase::main) to = putShortDecimal(to, record.trend);
+with: to = putShortDecimal(to, record.trend);
 tests: ^Export\.
 
 fault: a negative tick exported without its sign
-file: src/export/export.cc
-text: if (value < 0) *to++ = '-';
-with: if (value < -40000) *to++ = '-';
-tests: ^Export\.
+file: src/text/decimal.h
+text: if (value < 0) *out++ = '-';
+with: if (value < -40000) *out++ = '-';
+tests: ^Export\.|PutShortDecimal
 
 fault: a failure of the sync beside a temporary file's making forgotten
 file: src/platform/system_posix.cc

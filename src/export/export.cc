@@ -23,11 +23,6 @@ constexpr const char kHeader[] = "date,typed,tick,trend,indicator\r\n";
 // four commas and CR LF.
 constexpr size_t kRowSize = 10 + 24 + 6 + 6 + 7 + 4 + 2;
 
-// The pairs of decimal digits, "00" to "99", two bytes each.
-constexpr char kPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-
 // The room a row is formatted in: the longest row, and the whole words
 // that a field is moved in, which may run past its end into room that the
 // next field writes over.
@@ -68,38 +63,9 @@ constexpr size_t kRowRoom = kRowSize + 8;
   return to;
 }
 
+// Two digits of a date, 00 to 99.
 char* putTwoDigits(char* to, int value) {
-  std::memcpy(to, kPairs + 2 * value, 2);
-  return to + 2;
-}
-
-// A 16-bit value in signed decimal, two digits at a time: the ticks and the
-// trends of a long log are most of what the export formats.
-[[gnu::always_inline]] inline char* putSmallNumber(char* to, int16_t value) {
-  if (value < 0) *to++ = '-';
-  uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
-  // At most five digits: a lead of one or two, then whole pairs.
-  if (magnitude < 100) {
-    if (magnitude < 10) {
-      *to++ = static_cast<char>('0' + magnitude);
-      return to;
-    }
-    std::memcpy(to, kPairs + 2 * magnitude, 2);
-    return to + 2;
-  }
-  const uint32_t low = magnitude % 100;
-  const uint32_t high = magnitude / 100;  // 1 to 327
-  if (high >= 100) {
-    *to++ = static_cast<char>('0' + high / 100);
-    std::memcpy(to, kPairs + 2 * (high % 100), 2);
-    to += 2;
-  } else if (high >= 10) {
-    std::memcpy(to, kPairs + 2 * high, 2);
-    to += 2;
-  } else {
-    *to++ = static_cast<char>('0' + high);
-  }
-  std::memcpy(to, kPairs + 2 * low, 2);
+  std::memcpy(to, kDecimalPairs + 2 * value, 2);
   return to + 2;
 }
 
@@ -160,9 +126,9 @@ constexpr uint64_t notPlain(uint64_t word) {
     to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
   }
   *to++ = ',';
-  to = putSmallNumber(to, record.tickValue);
+  to = putShortDecimal(to, record.tickValue);
   *to++ = ',';
-  if (record.phase == PassPhase::main) to = putSmallNumber(to, record.trend);
+  if (record.phase == PassPhase::main) to = putShortDecimal(to, record.trend);
   *to++ = ',';
   if (record.indicator.emitted) {
     // The value as SPRDSHT.FIL has it, its line end and all.
@@ -193,13 +159,14 @@ int runExport() {
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);
   EvaluationState state;
-  runEvaluationPass(state, tickLog, [&](const PassRecord& record) __attribute__((always_inline)) {
-    // The row is put straight into the file's buffer, in room for the
-    // longest, and the room it leaves is given back.
-    char* row = reserveText(exportFile, kRowRoom);
-    giveBackText(exportFile, kRowRoom - formatRow(row, record));
-    return !hasFailed(exportFile);
-  });
+  runEvaluationPass(
+      state, tickLog, [&](const PassRecord& record) __attribute__((always_inline)) {
+        // The row is put straight into the file's buffer, in room for the
+        // longest, and the room it leaves is given back.
+        char* row = reserveText(exportFile, kRowRoom);
+        giveBackText(exportFile, kRowRoom - formatRow(row, record));
+        return !hasFailed(exportFile);
+      });
   // A read error is no end of the log: the rows would look whole.
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);

@@ -4,26 +4,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// The pairs of decimal digits, "00" to "99", two bytes each.
+inline constexpr char kDecimalPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
 // Writes `value` in signed decimal ("-" when negative, no padding, no "+")
 // and a zero. Returns the number of characters; `out` needs 21 bytes.
 constexpr size_t formatDecimal(int64_t value, char* out) {
   // Two digits at a time from the right: half the divisions.
-  constexpr char kPairs[] =
-      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-      "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
   uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char digits[20] = {};
   size_t first = sizeof digits;  // the digits are digits[first..20)
   while (magnitude >= 100) {
     const size_t pair = static_cast<size_t>(magnitude % 100) * 2;
     magnitude /= 100;
-    digits[--first] = kPairs[pair + 1];
-    digits[--first] = kPairs[pair];
+    digits[--first] = kDecimalPairs[pair + 1];
+    digits[--first] = kDecimalPairs[pair];
   }
   if (magnitude >= 10) {
-    digits[--first] = kPairs[magnitude * 2 + 1];
-    digits[--first] = kPairs[magnitude * 2];
+    digits[--first] = kDecimalPairs[magnitude * 2 + 1];
+    digits[--first] = kDecimalPairs[magnitude * 2];
   } else {
     digits[--first] = static_cast<char>('0' + magnitude);
   }
@@ -32,6 +35,36 @@ constexpr size_t formatDecimal(int64_t value, char* out) {
   while (first < sizeof digits) out[length++] = digits[first++];
   out[length] = '\0';
   return length;
+}
+
+// Writes a 16-bit `value` as formatDecimal does, without the zero behind
+// it, a lead of one or two digits and then whole pairs; returns the end.
+// `out` needs 6 bytes. The export formats two of them for every record.
+[[gnu::always_inline]] inline char* putShortDecimal(char* out, int16_t value) {
+  if (value < 0) *out++ = '-';
+  const uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
+  if (magnitude < 10) {
+    *out++ = static_cast<char>('0' + magnitude);
+    return out;
+  }
+  if (magnitude < 100) {
+    std::memcpy(out, kDecimalPairs + 2 * magnitude, 2);
+    return out + 2;
+  }
+  const uint32_t low = magnitude % 100;
+  const uint32_t high = magnitude / 100;  // 1 to 327
+  if (high >= 100) {
+    *out++ = static_cast<char>('0' + high / 100);
+    std::memcpy(out, kDecimalPairs + 2 * (high % 100), 2);
+    out += 2;
+  } else if (high >= 10) {
+    std::memcpy(out, kDecimalPairs + 2 * high, 2);
+    out += 2;
+  } else {
+    *out++ = static_cast<char>('0' + high);
+  }
+  std::memcpy(out, kDecimalPairs + 2 * low, 2);
+  return out + 2;
 }
 
 // Writes a number given in ten-thousandths as "%.4f" writes it: a "-" when

@@ -88,3 +88,14 @@ TEST(ScanDecimal, TakesASignAndTheDigitsAfterIt) {
   // Only `length` bytes are looked at.
   EXPECT_EQ(scanDecimal(reinterpret_cast<const unsigned char*>("12345"), 3).magnitude, 123u);
 }
+
+// The export's 16-bit writer writes every value as formatDecimal does.
+TEST(PutShortDecimal, WritesEveryValueAsFormatDecimal) {
+  for (int32_t value = INT16_MIN; value <= INT16_MAX; ++value) {
+    char expected[21];
+    const size_t length = formatDecimal(value, expected);
+    char out[8];
+    const char* end = putShortDecimal(out, static_cast<int16_t>(value));
+    ASSERT_EQ(std::string(out, static_cast<size_t>(end - out)), std::string(expected, length)) << value;
+  }
+}
