@@ -405,11 +405,8 @@ Handle openStream(const char* name) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    // A folder of the name is refused as "access denied": told as POSIX tells it.
-    const DWORD attributes = GetFileAttributesA(name);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      SetLastError(kErrorIsDirectory);
-    }
+    // A folder of the name is told as POSIX tells it, by openError's rule.
+    if (openError(lastError(), GetFileAttributesA(name)) == EISDIR) SetLastError(kErrorIsDirectory);
     return kNoHandle;
   }
   return ours(handle);
