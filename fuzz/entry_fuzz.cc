@@ -102,7 +102,7 @@ void checkEntry(const uint8_t* data, size_t size) {
   close(typed);
   {
     fuzz::QuietOutput quiet;
-    updateData();
+    updateData([](bool) {});  // one process: no lock to take
     // What the dialogue left unread must not reach the next input.
     char rest[16];
     size_t length = 0;

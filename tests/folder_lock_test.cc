@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,4 +178,258 @@ TEST(FolderLock, AWaitEndsOnCtrlC) {
   EXPECT_EQ(run.status, windowsProgram() ? 0x3A : 128 + SIGINT);
   EXPECT_FALSE(dir.exists("OUTPUT"));
   close(held);
+}
+
+// ------------------------------------------------- the frame of every command
+
+namespace {
+
+// A clean log of 30 records, and readings that go on from it.
+std::string cleanLog(int records) {
+  std::string log;
+  for (int i = 1; i <= records; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%02d/%02d/93   %d\r\n", (i - 1) / 28 + 1, (i - 1) % 28 + 1, 100 + (i * 37) % 200);
+    log += line;
+  }
+  return log;
+}
+const std::string kLog = cleanLog(30);
+const std::string kReadings = "Date,Close\n1994-01-01,300\n1994-01-02,310\n";
+
+// Every command but --help and --version, and each menu choice: what it
+// is given, and whether it only reads.
+struct Use {
+  const char* what;
+  std::vector<std::string> args;
+  std::string input;
+  bool reads;
+  int status;
+};
+const Use kUses[] = {
+    {"add", {"add", "02/01/94", "5"}, "", false, 0},
+    {"evaluate", {"evaluate"}, "", false, 0},
+    {"print", {"print"}, "", false, 0},
+    {"undo", {"undo"}, "n", false, 0},
+    {"import", {"import", "more.csv"}, "", false, 0},
+    {"export", {"export"}, "", false, 0},
+    {"chart", {"chart"}, "", false, 0},
+    {"check", {"check"}, "", true, 0},
+    {"choice 1", {}, "1E\n4", false, 52},
+    {"choice 2", {}, "24", false, 52},
+    {"choice 3", {}, "34", false, 52},
+};
+
+// The folder every use finds: a log, a report, a spreadsheet file and the
+// readings to import (not a file of the program's).
+void prepare(const ScratchDir& dir) {
+  dir.write("TICK.PRN", kLog);
+  dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
+  dir.write("SPRDSHT.FIL", "1.0000\r\n");
+  dir.write("more.csv", kReadings);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The program's files as they stand.
+std::string snapshot(const ScratchDir& dir) {
+  std::string all;
+  for (const char* name : {"TICK.PRN", "OUTPUT", "SPRDSHT.FIL", "CHART.SVG", "TICKS.CSV", "ZEPHALON.JNL"}) {
+    all += std::string(name) + (dir.exists(name) ? "=" + dir.read(name) : " none") + "\n";
+  }
+  return all + kPrinterFile + (dir.exists(kPrinterFile) ? "=" + dir.read(kPrinterFile) : " none");
+}
+
+}  // namespace
+
+// With the lock held exclusive from outside, every command and every menu
+// choice says once that it waits, touches nothing meanwhile, and goes on
+// when the lock goes.
+TEST(FolderFrame, EveryCommandWaitsForAWriterOutside) {
+  for (const Use& use : kUses) {
+    ScratchDir dir;
+    prepare(dir);
+    const int held = holdLock(F_WRLCK);
+    ASSERT_GE(held, 0);
+    const std::string before = snapshot(dir);
+    Started program = startProgram(use.input, use.args);
+    EXPECT_TRUE(saysItWaits(program)) << use.what;
+    EXPECT_EQ(snapshot(dir), before) << use.what << " touched a file while it waited";
+    close(held);
+    const RunResult run = waitFor(program);
+    EXPECT_EQ(run.status, use.status) << use.what << ": " << run.err;
+    EXPECT_EQ(run.err, kWaiting) << use.what;
+  }
+}
+
+// With the lock held shared from outside (another reader), the readers go
+// on at once and every writer waits.
+TEST(FolderFrame, ReadersShareTheLockAndWritersWaitForThem) {
+  for (const Use& use : kUses) {
+    ScratchDir dir;
+    prepare(dir);
+    const int held = holdLock(F_RDLCK);
+    ASSERT_GE(held, 0);
+    Started program = startProgram(use.input, use.args);
+    if (use.reads) {
+      const RunResult run = waitFor(program);
+      EXPECT_EQ(run.status, use.status) << use.what;
+      EXPECT_EQ(run.err, "") << use.what;
+      close(held);
+      continue;
+    }
+    EXPECT_TRUE(saysItWaits(program)) << use.what;
+    close(held);
+    EXPECT_EQ(waitFor(program).status, use.status) << use.what;
+  }
+}
+
+// --help and --version need nothing of the folder: they neither wait nor
+// make a lock file.
+TEST(FolderFrame, HelpAndVersionNeedNothingOfTheFolder) {
+  {
+    ScratchDir dir;
+    const int held = holdLock(F_WRLCK);
+    ASSERT_GE(held, 0);
+    for (const char* word : {"--help", "--version"}) {
+      const RunResult run = runProgram("", {word});
+      EXPECT_EQ(run.status, 0) << word;
+      EXPECT_EQ(run.err, "") << word;
+    }
+    close(held);
+  }
+  ScratchDir empty;
+  runProgram("", {"--help"});
+  runProgram("", {"--version"});
+  EXPECT_FALSE(empty.exists("ZEPHALON.LCK"));
+}
+
+// In a folder that holds none of the program's files, a command that finds
+// nothing leaves it as it was: no lock file, nothing else. The commands
+// that add to the log make it, and the lock file with it.
+TEST(FolderFrame, AnEmptyFolderStaysEmptyUnlessSomethingIsAdded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    bool adds;
+  } cases[] = {
+      {"check", {"check"}, "", 2, false},
+      {"chart", {"chart"}, "", 2, false},
+      {"export", {"export"}, "", 2, false},
+      {"print", {"print"}, "", 2, false},
+      {"undo", {"undo"}, "y", 2, false},
+      {"evaluate", {"evaluate"}, "", 2, false},
+      {"add refused", {"add", "1/2/93", "5"}, "", 1, false},
+      {"import of no file", {"import", "nothing.csv"}, "", 2, false},
+      {"the menu left with 4", {}, "4", 52, false},
+      {"the menu left with 3", {}, "3", 1, false},
+      {"the menu left with 2", {}, "2", 1, false},
+      {"add", {"add", "01/02/93", "5"}, "", 0, true},
+      {"choice 1", {}, "1E\n4", 52, true},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const RunResult run = runProgram(c.input, c.args);
+    EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+    EXPECT_EQ(std::filesystem::is_empty(dir.path()), !c.adds) << c.what;
+    if (c.adds) EXPECT_TRUE(dir.exists("TICK.PRN") && dir.exists("ZEPHALON.LCK")) << c.what;
+  }
+}
+
+// A lock file that cannot be locked: every writer changes nothing and says
+// why (status 1; at the menu "Error opening ZEPHALON.LCK file."), a reader
+// reads without it and says so.
+TEST(FolderFrame, ALockThatCannotBeTakenRefusesWritersAndNotReaders) {
+  struct Obstacle {
+    const char* what;
+    void (*place)();
+    const char* reason;
+  } obstacles[] = {
+      {"a directory", [] { std::filesystem::create_directory("ZEPHALON.LCK"); }, "Is a directory"},
+      {"a link", [] { std::filesystem::create_symlink("elsewhere", "ZEPHALON.LCK"); }, "Not a regular file"},
+      {"a FIFO", [] { mkfifo("ZEPHALON.LCK", 0666); }, "Not a regular file"},
+  };
+  for (const Obstacle& obstacle : obstacles) {
+    // What a link or a FIFO is under wine is wine's.
+    if (windowsProgram() && std::string(obstacle.what) != "a directory") continue;
+    for (const Use& use : kUses) {
+      ScratchDir dir;
+      prepare(dir);
+      obstacle.place();
+      const std::string before = snapshot(dir);
+      const RunResult run = runProgram(use.input, use.args);
+      const std::string why = std::string(use.what) + ", the lock file " + obstacle.what;
+      const std::string refused = std::string("zephalon: cannot lock ZEPHALON.LCK: ") + obstacle.reason;
+      if (use.reads) {
+        EXPECT_EQ(run.status, use.status) << why;
+        EXPECT_EQ(run.err, refused + "; reading without it\n") << why;
+      } else if (use.args.empty()) {
+        EXPECT_EQ(run.status, 1) << why;
+        EXPECT_TRUE(endsWith(run.out, "Error opening ZEPHALON.LCK file.\n")) << why << ": " << run.out;
+      } else {
+        EXPECT_EQ(run.status, 1) << why;
+        EXPECT_EQ(run.err, refused + "\n") << why;
+      }
+      if (!use.reads) EXPECT_EQ(snapshot(dir), before) << why;
+    }
+  }
+}
+
+namespace {
+
+uint32_t crc32Of(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The journal a run cut off leaves while it adds to `name`, whose length
+// before the addition was `length`.
+std::string journalFor(const char* name, size_t length) {
+  const std::string text = "ZEPHALON JOURNAL\r\n" + std::string(name) + " " + std::to_string(length) + "\r\n";
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", crc32Of(text));
+  return text + "CRC32 " + crc + "\r\n";
+}
+
+}  // namespace
+
+// A journal left by a run cut off (an import in TICK.PRN, an evaluation in
+// SPRDSHT.FIL) is rolled back by whichever command finds it, before it
+// reads: a reader too.
+TEST(FolderFrame, EveryCommandRollsBackAJournalBeforeItReads) {
+  const std::string torn = "02/01/94   7\r\n02/02/94   8";
+  for (const Use& use : kUses) {
+    for (const char* cutOff : {"TICK.PRN", "SPRDSHT.FIL"}) {
+      ScratchDir dir;
+      prepare(dir);
+      const std::string keep = dir.read(cutOff);
+      dir.write(cutOff, keep + torn);
+      dir.write("ZEPHALON.JNL", journalFor(cutOff, keep.size()));
+      const RunResult run = runProgram(use.input, use.args);
+      const std::string why = std::string(use.what) + ", " + cutOff + " cut off";
+      EXPECT_EQ(run.status, use.status) << why << ": " << run.err;
+      EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << why;
+      EXPECT_EQ(dir.read(cutOff).find(torn), std::string::npos) << why;
+      EXPECT_EQ(dir.read(cutOff).compare(0, keep.size(), keep), 0) << why;
+    }
+  }
+  // What the readers read is the log rolled back.
+  ScratchDir dir;
+  prepare(dir);
+  dir.write("TICK.PRN", kLog + torn);
+  dir.write("ZEPHALON.JNL", journalFor("TICK.PRN", kLog.size()));
+  EXPECT_EQ(runProgram("", {"check"}).out, "30 records, 0 lines to look at\n");
+  dir.write("TICK.PRN", kLog + torn);
+  dir.write("ZEPHALON.JNL", journalFor("TICK.PRN", kLog.size()));
+  ASSERT_EQ(runProgram("", {"export"}).status, 0);
+  const std::string rows = dir.read("TICKS.CSV");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 31);
 }

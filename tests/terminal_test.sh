@@ -247,12 +247,9 @@ expect_mode_restored "after the resizes"
 # terminal's own line editing, the same log as through a pipe; `1` and
 # Enter sent together start the dialogue with no empty date after them.
 start_dumb_session() {
-  tm kill-server 2>/dev/null
-  sessions=$((sessions + 1))
-  socket="${socket%-*}-$sessions"
-  rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN "$work"/start "$work"/written
+  rm -f "$work"/TICK.PRN "$work"/start "$work"/written
   echo dumb > "$work/term"
-  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
+  new_pane
   tm pipe-pane -t 0 -o "cat > '$work/written'"
   touch "$work/start"
   wait_for 'Input Number of Selection'

@@ -12,15 +12,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 
-# Starts `$work/wrap.sh` in a fresh 80x24 pane and waits for the menu. Each
-# session gets a tmux server of its own: one that is still going away
-# cannot take the next session with it.
-start_session() {
+# Starts `$work/wrap.sh` in a fresh 80x24 pane. Each session gets a tmux
+# server of its own: a new session on the socket of a server that is still
+# going away is taken down with it ("server exited unexpectedly").
+new_pane() {
   tm kill-server 2>/dev/null
   sessions=$((sessions + 1))
   socket="${socket%-*}-$sessions"
-  rm -f "$work"/stty.* "$work"/status "$work"/go "$work"/TICK.PRN
+  rm -f "$work"/stty.* "$work"/status "$work"/go
   tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
+}
+
+# A fresh pane with no log, at the menu.
+start_session() {
+  rm -f "$work"/TICK.PRN
+  new_pane
   wait_for 'Input Number of Selection'
 }
 

@@ -23,10 +23,8 @@ printf '01/01/93   300\r\n01/02/93   -5\r\n' > "$work/log"
 # question and checks the three rows, the status and the mode.
 session() {
   local what=$1 keys=$2 echoed=$3 said=$4 status=$5
-  tm kill-server 2> /dev/null
-  rm -f "$work"/status "$work"/stty.*
   cp "$work/log" "$work/TICK.PRN"
-  tm new-session -d -x 80 -y 24 -c "$work" "bash wrap.sh"
+  new_pane
   wait_for 'Remove it? (y/N)' || return
   [ "$(cursor)" == "17,1" ] || fail "$what: the cursor is not after the question"
   tm send-keys -t 0 $keys

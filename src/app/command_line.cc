@@ -40,7 +40,7 @@ size_t operandsOf(const CommandRow& row) {
 
 const CommandRow* rowNamed(const char* name, const CommandRow* rows, size_t rowCount) {
   for (size_t i = 0; i < rowCount; ++i) {
-    if (same(rows[i].name, name)) return &rows[i];
+    if (rows[i].name != nullptr && same(rows[i].name, name)) return &rows[i];
   }
   return nullptr;
 }
@@ -170,6 +170,7 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
   constexpr size_t kIndent = 2;
   size_t column = std::strlen("-C DIR");
   for (size_t i = 0; i < rowCount; ++i) {
+    if (rows[i].name == nullptr) continue;  // the menu's alone
     size_t width = std::strlen(rows[i].name);
     for (size_t k = 0; k < operandsOf(rows[i]); ++k) width += 1 + std::strlen(rows[i].operands[k]);
     if (width > column) column = width;
@@ -187,6 +188,7 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
   put(out, "work in the folder DIR, as make -C does\n\nCommands:\n");
   for (size_t i = 0; i < rowCount; ++i) {
     const CommandRow& row = rows[i];
+    if (row.name == nullptr) continue;
     put(out, "  ");
     put(out, row.name);
     size_t written = kIndent + std::strlen(row.name);

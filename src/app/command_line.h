@@ -23,18 +23,29 @@ struct CommandOption {
 
 struct CommandWords;
 
-// One command: its name, what it takes, how it uses the console, what runs
-// it and what --help says of it.
+// What a command needs of its folder, which the frame (app/frame.h) takes
+// before its body runs and releases when the body ends.
+enum class FolderNeed : unsigned char {
+  none,                // nothing: --help, --version
+  shared,              // reads only: a shared lock
+  exclusive,           // writes a file of the folder (the printer stream too): an exclusive lock
+  exclusivePerRecord,  // the dialogue: an exclusive lock for each record, not while it waits for typing
+};
+
+// One command: its name, its menu key, what it takes, how it uses the
+// console and the folder, what runs it and what --help says of it.
 struct CommandRow {
-  const char* name;
+  const char* name;                           // nullptr: a menu choice alone
+  char menuKey;                               // the menu's key that runs it ('1' to '3'), or 0
   const char* operands[kMaxCommandOperands];  // their names ("FILE"); nullptr after the last
   CommandOption options[kMaxCommandOptions];  // its options; a row without one leaves them empty
   ConsoleUse console;                         // a command that asks a question reads keys
+  FolderNeed folder;
   int (*run)(const CommandWords& words);      // returns the exit status
   const char* summary;
 };
 
-// Every command beside the menu, in the order --help lists them.
+// Every command, in the order --help lists them, and the menu's choices.
 extern const CommandRow kCommands[];
 extern const size_t kCommandCount;
 

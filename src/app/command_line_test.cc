@@ -10,10 +10,10 @@ int ran(const CommandWords&) { return 0; }
 
 // A table of its own, so that the rules are tried whatever commands there are.
 const CommandRow kRows[] = {
-    {"none", {}, {}, ConsoleUse::outputOnly, ran, ""},
-    {"one", {"FILE"}, {{"--column", "NAME|N", ""}}, ConsoleUse::outputOnly, ran, ""},
-    {"two", {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, ran, ""},
-    {"--help", {}, {}, ConsoleUse::outputOnly, ran, ""},
+    {"none", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {"one", 0, {"FILE"}, {{"--column", "NAME|N", ""}}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {"two", 0, {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {"--help", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
 };
 
 struct Read {
@@ -123,9 +123,9 @@ TEST(CommandLineWords, TheSystemsHelpWord) {
 
 TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
   const CommandRow rows[] = {
-      {"one", {"FILE"}, {{"--column", "NAME|N", "the tick's column"}}, ConsoleUse::outputOnly, ran, "does one"},
-      {"two", {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, ran, "does two"},
-      {"three", {}, {{"--last", "N", "the last N"}}, ConsoleUse::outputOnly, ran, "does three"},
+      {"one", 0, {"FILE"}, {{"--column", "NAME|N", "the tick's column"}}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does one"},
+      {"two", 0, {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does two"},
+      {"three", 0, {}, {{"--last", "N", "the last N"}}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does three"},
   };
   char buffer[4096];
   TextWriter out = writerOver(buffer);

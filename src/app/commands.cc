@@ -1,6 +1,7 @@
 // What each command beside the menu takes, and what runs it: the one table
 // the command line is read by and --help is made from.
 #include "app/command_line.h"
+#include "app/frame.h"
 #include "chart/chart.h"
 #include "check/check.h"
 #include "evaluation/evaluation.h"
@@ -11,6 +12,7 @@
 #include "terminal/failure.h"
 #include "text/shown_text.h"
 #include "ticklog/add.h"
+#include "ticklog/entry.h"
 #include "undo/undo.h"
 
 namespace {
@@ -52,14 +54,17 @@ int chart(const CommandWords& words) {
 int check(const CommandWords&) { return runCheck(); }
 int undo(const CommandWords&) { return runUndo(); }
 
-// The menu's choices, for scripts: each begins as the menu's start does.
+// The menu's choices, and the commands that stand for them in scripts.
+int dialogue(const CommandWords&) {
+  updateData(holdFolderForRecord);
+  return 0;
+}
 int add(const CommandWords& words) { return runAdd(words.operands[0], words.operands[1]); }
 int evaluate(const CommandWords&) {
-  showEvaluation();  // repairs the journal itself, as every evaluation does
+  showEvaluation();
   return 0;
 }
 int print(const CommandWords&) {
-  repairFolderAtStart();
   printOutput();
   return 0;
 }
@@ -72,27 +77,60 @@ constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
 
 }  // namespace
 
-// name, operands, options, console, run, summary
+// name, menu key, operands, options, console, folder, run, summary
 const CommandRow kCommands[] = {
-    {"add", {"DATE", "TICK"}, {}, kNoKeys, add, "add one record to TICK.PRN, as choice 1 does"},
-    {"evaluate", {}, {}, kNoKeys, evaluate, "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
-    {"print", {}, {}, kNoKeys, print, "send OUTPUT to the printer stream, as choice 3 does"},
-    {"undo", {}, {}, ConsoleUse::question, undo, "show the last record of TICK.PRN and remove it if you say y"},
+    {nullptr, '1', {}, {}, ConsoleUse::keyboard, FolderNeed::exclusivePerRecord, dialogue, "the dialogue"},
+    {"add", 0, {"DATE", "TICK"}, {}, kNoKeys, FolderNeed::exclusive, add, "add one record to TICK.PRN, as choice 1 does"},
+    {"evaluate",
+     '2',
+     {},
+     {},
+     kNoKeys,
+     FolderNeed::exclusive,
+     evaluate,
+     "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
+    {"print", '3', {}, {}, kNoKeys, FolderNeed::exclusive, print, "send OUTPUT to the printer stream, as choice 3 does"},
+    {"undo",
+     0,
+     {},
+     {},
+     ConsoleUse::question,
+     FolderNeed::exclusive,
+     undo,
+     "show the last record of TICK.PRN and remove it if you say y"},
     {"import",
+     0,
      {"FILE"},
      {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
      kNoKeys,
+     FolderNeed::exclusive,
      import,
      "add a CSV file's readings to TICK.PRN, all of them or none"},
-    {"export", {}, {}, kNoKeys, exportTicks, "write TICK.PRN with its trend and indicator into TICKS.CSV"},
+    {"export",
+     0,
+     {},
+     {},
+     kNoKeys,
+     FolderNeed::exclusive,
+     exportTicks,
+     "write TICK.PRN with its trend and indicator into TICKS.CSV"},
     {"chart",
+     0,
      {},
      {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},
      kNoKeys,
+     FolderNeed::exclusive,
      chart,
      "draw TICK.PRN, its trend and its indicator into CHART.SVG"},
-    {"check", {}, {}, kNoKeys, check, "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
-    {"--help", {}, {}, kNoKeys, showHelp, "show this text (/? too, on Windows)"},
-    {"--version", {}, {}, kNoKeys, showVersion, "show the version"},
+    {"check",
+     0,
+     {},
+     {},
+     kNoKeys,
+     FolderNeed::shared,
+     check,
+     "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
+    {"--help", 0, {}, {}, kNoKeys, FolderNeed::none, showHelp, "show this text (/? too, on Windows)"},
+    {"--version", 0, {}, {}, kNoKeys, FolderNeed::none, showVersion, "show the version"},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];

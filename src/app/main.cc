@@ -1,5 +1,6 @@
 // The program's entry: the menu, or one of the commands beside it.
 #include "app/command_line.h"
+#include "app/frame.h"
 #include "app/menu.h"
 #include "platform/platform.h"
 #include "terminal/failure.h"
@@ -21,5 +22,5 @@ int main(int argc, char** argv) {
     failEntering(folder, reasonOf(FileFailure{FileStep::opening, reason}));
   }
   if (words.command == nullptr) endProcess(runMainMenu());
-  endProcess(words.command->run(words));
+  endProcess(runInFrame(*words.command, words));
 }

@@ -1,20 +1,15 @@
 #include "app/menu.h"
 
-#include "evaluation/evaluation.h"
-#include "platform/platform.h"
-#include "printing/print_output.h"
+#include "app/command_line.h"
+#include "app/frame.h"
 #include "terminal/console.h"
-#include "terminal/failure.h"
-#include "ticklog/entry.h"
 
 namespace {
 
 // The code delivered by one key read, 0 to 255, or kEndOfInput. Only 49 to
 // 52 (the digits 1 to 4) mean anything.
 using MenuChoice = int;
-constexpr MenuChoice kUpdate = '1';
-constexpr MenuChoice kEvaluate = '2';
-constexpr MenuChoice kPrint = '3';
+// The choices 1 to 3 are rows of the command table (app/commands.cc).
 constexpr MenuChoice kExit = '4';
 
 // Clears the screen, writes the menu and returns the key typed.
@@ -36,17 +31,14 @@ MenuChoice showMenu() {
 int runMainMenu() {
   // A run cut off in the middle of adding to a file (a kill -9, a power
   // cut) may have left part of what it added: it goes before anything else.
-  repairFolderAtStart();
+  rollBackAtStart();
+  const CommandWords noWords;
   for (;;) {
     MenuChoice choice = showMenu();
     // With no further input there is nothing left to choose: end as on 4.
     if (choice == kExit || choice == kEndOfInput) return kMenuExitStatus;
-    if (choice == kUpdate) {
-      updateData();
-    } else if (choice == kEvaluate) {
-      showEvaluation();
-    } else if (choice == kPrint) {
-      printOutput();
+    for (size_t i = 0; i < kCommandCount; ++i) {
+      if (kCommands[i].menuKey != 0 && kCommands[i].menuKey == choice) runInFrame(kCommands[i], noWords);
     }
   }
 }

@@ -614,8 +614,6 @@ bool readLastCount(const char* text, int64_t& count) {
 }
 
 int runChart(const ChartOptions& options) {
-  // The chart is a file of the folder: written by one writer at a time.
-  lockFolder(FolderLock::exclusive);
   Chart& chart = theChart;
   gather(tickLog, options, chart);
   layOut(chart);
@@ -627,6 +625,5 @@ int runChart(const ChartOptions& options) {
   writeChart(chart);
   // The chart replaces an earlier one whole, or not at all.
   if (!replaceWithTemporary(chartFile, kChartName)) failWriting(kChartName, reasonOf(failureOf(chartFile)));
-  unlockFolder();
   return 0;
 }

@@ -502,7 +502,6 @@ bool endLine(LineInPlace& line) {
 }  // namespace
 
 int runCheck() {
-  lockFolder(FolderLock::shared);  // no writer changes the log meanwhile
   LogScanner& scanner = theScanner;
   startScan(scanner);
   DateHistory& dates = theDates;
@@ -563,6 +562,5 @@ int runCheck() {
   drainText(out);
   closeTextFile(scanner.raw);
   closeTextFile(scanner.reader);
-  unlockFolder();
   return suspects > 0 ? 1 : 0;
 }

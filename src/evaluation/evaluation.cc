@@ -37,8 +37,6 @@ TextFile sheetFile;
 }  // namespace
 
 void showEvaluation() {
-  lockFolder(FolderLock::exclusive);
-  repairJournalOrFail();
   // Everything is opened before anything changes: a file that cannot be
   // opened leaves every file as it was (and the process's end removes a
   // spreadsheet file that this run made).
@@ -58,7 +56,6 @@ void showEvaluation() {
   syncTextFile(sheetFile);  // a failure fails the file, which its close reports
   if (!closeTextFile(reportFile)) failChoice(reportFile);
   if (!closeTextFile(sheetFile)) failChoice(sheetFile);
-  unlockFolder();
 }
 
 void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet) {

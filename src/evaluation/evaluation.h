@@ -5,7 +5,7 @@
 #include "evaluation/evaluation_state.h"
 #include "platform/platform.h"
 
-// Under the folder's exclusive lock: repairs the journal, opens TICK.PRN,
+// Under the folder's exclusive lock: opens TICK.PRN,
 // SPRDSHT.FIL (for appending) and OUTPUT, and only then empties OUTPUT,
 // writes the header, evaluates the log with the program's evaluation state
 // and closes the files. Ends the process with status 1 when a file cannot

@@ -149,8 +149,6 @@ TextFile exportFile;
 }  // namespace
 
 int runExport() {
-  // TICKS.CSV is a file of the folder: written by one writer at a time.
-  lockFolder(FolderLock::exclusive);
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   // A temporary file that cannot be made is named: something of its name
   // stands in the way.
@@ -172,6 +170,5 @@ int runExport() {
   closeTextFile(tickLog);
   // The export replaces an earlier one whole, or not at all.
   if (!replaceWithTemporary(exportFile, kExportName)) failWriting(kExportName, reasonOf(failureOf(exportFile)));
-  unlockFolder();
   return 0;
 }

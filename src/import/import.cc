@@ -437,9 +437,6 @@ int runImport(const char* fileName, const char* column) {
   records.count = 0;
   records.overflowed = false;
 
-  // From the log's latest date to the last record added, no other writer.
-  lockFolder(FolderLock::exclusive);
-  repairJournalOrFail();
   const LatestDate latest = latestDateOfLog();
 
   Columns columns;
@@ -475,7 +472,6 @@ int runImport(const char* fileName, const char* column) {
     return 1;
   }
   if (records.count > 0) appendRecords(reversed);
-  unlockFolder();
 
   char buffer[128];
   TextWriter out = writerOver(buffer, drainToOutput);

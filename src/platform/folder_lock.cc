@@ -1,6 +1,8 @@
-// The folder's lock: one writer at a time in the current folder, readers
-// beside each other, through a lock on ZEPHALON.LCK that the system
-// releases when the process ends, however it ends.
+// The folder's lock, its deferral in a folder that holds none of the
+// program's files, and the limit a reader puts on a log it reads unlocked.
+#include <cerrno>
+#include <cstring>
+
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -10,21 +12,32 @@ namespace {
 // The lock file while the lock is held; closed, it is released.
 sys::Handle lockHandle = sys::kNoHandle;
 
+// A deferred lock: the names that take it when opened, and how.
+const char* const* deferredNames = nullptr;
+size_t deferredCount = 0;
+void (*takeDeferred)() = nullptr;
+
+// A log read unlocked, up to the length a journal keeps.
+const char* limitedName = nullptr;
+int64_t limitedLength = -1;
+
+bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
 }  // namespace
 
-void lockFolder(FolderLock kind) {
-  if (lockHandle != sys::kNoHandle) return;
-  bool writable = false;
-  const sys::Handle handle = sys::openLockFile(kLockName, writable);
-  if (handle == sys::kNoHandle) return;  // a folder that cannot hold it
-  // Released on every way out, after the files are settled.
+int lockFolder(FolderLock kind) {
+  if (lockHandle != sys::kNoHandle) return 0;
+  // Taken now: a deferred lock needs no later turn.
+  takeDeferred = nullptr;
+  const bool exclusive = kind == FolderLock::exclusive;
+  int error = 0;
+  const sys::Handle handle = sys::openLockFile(kLockName, exclusive, error);
+  if (handle == sys::kNoHandle) return error;
+  // Released on every exit path, after the files are settled.
   if (!holdLock(handle)) {
     sys::closeFile(handle);
-    return;
+    return EMFILE;
   }
-  // A lock file that cannot be written takes only a shared lock, which
-  // still keeps out every writer that can.
-  const bool exclusive = kind == FolderLock::exclusive && writable;
   sys::LockResult result = sys::lockFile(handle, exclusive, false);
   if (result == sys::LockResult::busy) {
     static const char kWaiting[] = "Waiting for another zephalon in this folder...\n";
@@ -32,17 +45,50 @@ void lockFolder(FolderLock kind) {
     result = sys::lockFile(handle, exclusive, true);
   }
   if (result != sys::LockResult::taken) {
+    error = sys::lastError() != 0 ? sys::lastError() : ENOLCK;
     letGoLock(handle);
-    sys::closeFile(handle);  // a system that cannot lock: on without it
-    return;
+    sys::closeFile(handle);
+    return error;
   }
   lockHandle = handle;
+  return 0;
 }
 
 void unlockFolder() {
+  takeDeferred = nullptr;
   if (lockHandle == sys::kNoHandle) return;
   letGoLock(lockHandle);
   sys::unlockFile(lockHandle);
   sys::closeFile(lockHandle);
   lockHandle = sys::kNoHandle;
+}
+
+void deferFolderLock(const char* const* names, size_t count, void (*take)()) {
+  deferredNames = names;
+  deferredCount = count;
+  takeDeferred = take;
+}
+
+bool nameExists(const char* name) { return sys::nameExists(name); }
+
+void limitReading(const char* name, int64_t length) {
+  limitedName = name;
+  limitedLength = length;
+}
+
+void beforeOpening(const char* name, bool creating) {
+  if (takeDeferred == nullptr) return;
+  for (size_t i = 0; i < deferredCount; ++i) {
+    if (!same(name, deferredNames[i])) continue;
+    // A read of a file that is not there fails and changes nothing.
+    if (!creating && !sys::nameExists(name)) return;
+    void (*const take)() = takeDeferred;
+    takeDeferred = nullptr;
+    take();
+    return;
+  }
+}
+
+int64_t readLimitOf(const char* name) {
+  return limitedName != nullptr && same(name, limitedName) ? limitedLength : -1;
 }

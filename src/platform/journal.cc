@@ -130,31 +130,55 @@ int startJournal(TextFile& file) {
   return error;
 }
 
-JournalRepair repairJournal() {
+namespace {
+
+// Reads the journal's text: its size, or -1 with `failure` set.
+int64_t journalText(char* text, size_t room, JournalRepair& failure) {
   sys::Opened opened;
   const sys::Handle handle = sys::openFile(kJournalName, FileMode::read, opened);
   if (handle == sys::kNoHandle) {
-    if (opened.error == ENOENT) return JournalRepair{};
-    // Something else of its name (a FIFO, a device) is no journal.
-    if (opened.error == kNotRegularFile && sys::deleteFile(kJournalName)) return JournalRepair{};
-    return failedRepair(kJournalName, FileStep::opening, opened.error);
+    failure = failedRepair(kJournalName, FileStep::opening, opened.error);
+    return -1;
   }
-  char text[kJournalSize];
   size_t size = 0;
   for (;;) {
-    const int64_t got = sys::readSome(handle, text + size, sizeof text - size);
+    const int64_t got = sys::readSome(handle, text + size, room - size);
     if (got < 0) {
-      const int error = sys::lastError();
+      failure = failedRepair(kJournalName, FileStep::reading, sys::lastError());
       sys::closeFile(handle);
-      return failedRepair(kJournalName, FileStep::reading, error);
+      return -1;
     }
-    if (got == 0 || (size += static_cast<size_t>(got)) == sizeof text) break;
+    if (got == 0 || (size += static_cast<size_t>(got)) == room) break;
   }
   sys::closeFile(handle);
+  return static_cast<int64_t>(size);
+}
+
+}  // namespace
+
+JournalEntry readJournal() {
+  JournalEntry entry;
+  char text[kJournalSize];
+  JournalRepair failure;
+  const int64_t size = journalText(text, sizeof text, failure);
+  if (size >= 0) entry.whole = parseJournal(text, static_cast<size_t>(size), entry.name, entry.length);
+  return entry;
+}
+
+JournalRepair repairJournal() {
+  char text[kJournalSize];
+  JournalRepair failure;
+  const int64_t size = journalText(text, sizeof text, failure);
+  if (size < 0) {
+    if (failure.failure.step == FileStep::opening && failure.failure.error == ENOENT) return JournalRepair{};
+    // Something else of its name (a FIFO, a device) is no journal.
+    if (failure.failure.error == kNotRegularFile && sys::deleteFile(kJournalName)) return JournalRepair{};
+    return failure;
+  }
   int64_t length = 0;
   // A journal that is not whole was cut off while it was written: nothing
   // was added after it.
-  if (parseJournal(text, size, journaledName, length)) {
+  if (parseJournal(text, static_cast<size_t>(size), journaledName, length)) {
     const int error = sys::cutBackFile(journaledName, length);
     if (error != 0) return failedRepair(journaledName, FileStep::writing, error);
   }

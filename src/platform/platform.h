@@ -120,6 +120,7 @@ struct TextFile {
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
   int64_t keepLength = 0;  // appendAllOrNothing: the length to cut back to
+  int64_t readLeft = -1;   // reading: the bytes it may still read (limitReading), -1 for all
   unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
 };
 
@@ -244,6 +245,15 @@ struct JournalRepair {
   FileFailure failure;
 };
 
+// A journal as it stands, read without acting on it: whether it is whole,
+// and then the file it names and the length that file is cut back to.
+struct JournalEntry {
+  bool whole = false;
+  char name[16] = "";
+  int64_t length = 0;
+};
+JournalEntry readJournal();
+
 // Before anything else touches the files of the folder (when the menu
 // starts, before every evaluation), under the folder's exclusive lock: a
 // journal left behind means that what was being added to its file was cut
@@ -281,19 +291,40 @@ bool cutTextFile(TextFile& file, int64_t length);
 
 // ---------------------------------------------------------- folder lock
 
-// One writer at a time in a folder: a command that writes a file of the
-// folder holds the lock exclusive while it writes, a command that only
-// reads holds it shared while it reads. The lock is on the file
-// ZEPHALON.LCK, which the system releases when the process ends, however
-// it ends. A lock that is taken makes lockFolder say so once on standard
-// error, "Waiting for another zephalon in this folder...", and wait (the
-// signals and Ctrl-C still end the program). Where the folder cannot hold
-// the lock file (it cannot be written, say) or the system cannot lock, the
-// program goes on without it.
+// One writer at a time in a folder, readers beside each other: an advisory
+// lock on byte 0 of ZEPHALON.LCK, on POSIX an fcntl record lock (a write
+// lock for a writer, a read lock for a reader), on Windows LockFileEx on
+// the same byte. The system releases it when the process ends, however it
+// ends; endProcess releases it first. Which commands take it, and how, is
+// the frame's (app/frame.h).
 constexpr const char* kLockName = "ZEPHALON.LCK";
 enum class FolderLock { shared, exclusive };
-void lockFolder(FolderLock kind);
+
+// Takes the lock, ZEPHALON.LCK made when missing (for a shared lock, a lock
+// file that may not be written is opened for reading). While another
+// process holds it against this one, says "Waiting for another zephalon in
+// this folder..." once on standard error and waits; an ending signal still
+// ends the program. Returns 0, or why it cannot be taken: the system's
+// error number, or kNotRegularFile for a link, a FIFO or a device of the
+// name. Does nothing while the lock is held.
+int lockFolder(FolderLock kind);
 void unlockFolder();
+
+// For a folder that holds none of the program's files, where a command
+// that finds nothing must leave nothing: no lock file is made until one of
+// `names` (static texts) is opened by openTextFile or the printer stream.
+// Then `take` runs first, before an open that may create the file, or
+// before a read of one that is there. Until unlockFolder.
+void deferFolderLock(const char* const* names, size_t count, void (*take)());
+
+// Whether anything stands under `name` in the current folder (a file, a
+// folder, a link), without opening it.
+bool nameExists(const char* name);
+
+// A reader that could not roll a journal back for want of the lock reads
+// `name` only up to `length`, as if the journal's cut had been made. Holds
+// for every open of `name` for reading from now on.
+void limitReading(const char* name, int64_t length);
 
 // --------------------------------------------------------------- printer
 

@@ -1,6 +1,7 @@
 // The printer stream: a file of the current directory, opened for each
 // print and appended to as printing goes.
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/system.h"
 
 namespace {
@@ -20,6 +21,7 @@ const char* printerName() { return sys::kPrinterName; }
 
 PrinterStatus printerWrite(const char* data, size_t length) {
   if (printerHandle == sys::kNoHandle) {
+    beforeOpening(sys::kPrinterName, true);
     printerHandle = sys::openStream(sys::kPrinterName);
     if (!noted(printerHandle != sys::kNoHandle)) return PrinterStatus::openFailed;
   }

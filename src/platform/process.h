@@ -32,6 +32,15 @@ bool holdLock(sys::Handle handle);
 void letGoTextFile(TextFile& file);
 void letGoLock(sys::Handle handle);
 
+// Called by every open of a file of the folder (text files, the printer
+// stream) before it is made: takes a lock that deferFolderLock deferred,
+// when `name` is one of its names and the open may create it (`creating`)
+// or it is there.
+void beforeOpening(const char* name, bool creating);
+
+// How far a file may be read (limitReading): its length, or -1 for all.
+int64_t readLimitOf(const char* name);
+
 // Cuts a file back to `length` and syncs it, never making it longer (one
 // found shorter is left so): the program's one cut-back, for a failed
 // commit, a close or an abandon, and every way out. Makes only calls a

@@ -132,15 +132,21 @@ int cutBackFile(const char* name, int64_t length);
 bool syncFolder();
 // Makes `path` (UTF-8) the current folder; false when it cannot.
 bool enterFolder(const char* path);
+// Whether anything stands under `name` in the current folder: a file, a
+// folder, a link (even one to nothing).
+bool nameExists(const char* name);
 // Gives the file the permissions of the file `like`, when `like` is there.
 bool copyPermissions(Handle handle, const char* like);
 
 // The folder's lock: one byte of the file `name`, shared or exclusive, on
 // POSIX a record lock (fcntl) and on Windows LockFileEx, both of which the
 // system releases when the process ends however it ends. openLockFile
-// creates the file when missing; `writable` tells whether it could be
-// opened for writing, which an exclusive lock needs on POSIX.
-Handle openLockFile(const char* name, bool& writable);
+// opens the file never through a link: for an exclusive lock for reading
+// and writing, created when missing; for a shared one the same where it
+// may, else for reading alone, which a shared lock needs no more than.
+// kNoHandle when it cannot, with `error` why: the system's error number,
+// or kNotRegularFile for a link, a FIFO or a device (a directory is EISDIR).
+Handle openLockFile(const char* name, bool exclusive, int& error);
 enum class LockResult { taken, busy, failed };
 LockResult lockFile(Handle handle, bool exclusive, bool wait);
 void unlockFile(Handle handle);

@@ -505,21 +505,28 @@ bool enterFolder(const char* path) {
   return retried([&] { return chdir(path); }) == 0;
 }
 
+bool nameExists(const char* name) {
+  struct stat status;
+  return lstat(name, &status) == 0 || errno != ENOENT;
+}
+
 bool copyPermissions(Handle handle, const char* like) {
   struct stat status;
   if (stat(like, &status) != 0) return errno == ENOENT;
   return fchmod(fd(handle), status.st_mode & 07777) == 0;
 }
 
-Handle openLockFile(const char* name, bool& writable) {
+Handle openLockFile(const char* name, bool exclusive, int& error) {
   Opened opened;
-  writable = true;
   int handle = openWith(name, O_RDWR | O_CREAT | O_NOFOLLOW, false, true, opened);
-  if (handle < 0 && opened.error == EACCES) {
-    writable = false;
+  const int refused = opened.error;
+  if (handle < 0 && !exclusive && (refused == EACCES || refused == EPERM || refused == EROFS)) {
     opened = Opened{};
     handle = openWith(name, O_RDONLY | O_NOFOLLOW, false, true, opened);
+    if (handle < 0 && opened.error == ENOENT) opened.error = refused;  // it could not be made
   }
+  // O_NOFOLLOW refuses a link with ELOOP: it is no lock file of its own.
+  error = handle >= 0 ? 0 : opened.error == ELOOP ? kNotRegularFile : opened.error;
   return handle < 0 ? kNoHandle : handle;
 }
 

@@ -533,17 +533,30 @@ bool enterFolder(const char* path) {
 // read-only file keeps by refusing to be replaced.
 bool copyPermissions(Handle, const char*) { return true; }
 
-Handle openLockFile(const char* name, bool& writable) {
-  writable = true;
-  HANDLE handle =
-      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    writable = false;
-    handle = CreateFileA(name, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool nameExists(const char* name) {
+  if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+Handle openLockFile(const char* name, bool exclusive, int& error) {
+  // Never through a link: a reparse point of the name is no lock file.
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    error = kNotRegularFile;
+    return kNoHandle;
+  }
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, kFlags, nullptr);
+  error = handle == INVALID_HANDLE_VALUE ? openError(lastError(), GetFileAttributesA(name)) : 0;
+  if (handle == INVALID_HANDLE_VALUE && !exclusive && (error == EACCES || error == EPERM || error == EROFS)) {
+    handle = CreateFileA(name, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) error = 0;
   }
   if (handle == INVALID_HANDLE_VALUE) return kNoHandle;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
+    error = kNotRegularFile;
     return kNoHandle;
   }
   return ours(handle);

@@ -86,6 +86,17 @@ bool writeBuffer(TextFile& file) {
 // Room to put a piece of text in disk form before it joins a buffer.
 unsigned char diskForm[2 * 4096 + 8];
 
+// How much one read of the file may take, at most `size`: a file whose
+// reading is limited ends at its limit.
+size_t readSizeOf(const TextFile& file, size_t size) {
+  if (file.readLeft < 0 || file.readLeft >= static_cast<int64_t>(size)) return size;
+  return static_cast<size_t>(file.readLeft);
+}
+
+void tookBytes(TextFile& file, size_t count) {
+  if (file.readLeft >= 0) file.readLeft -= static_cast<int64_t>(count);
+}
+
 // Reads the next block of a file open for reading, ending the data at a
 // byte 1Ah. (Carriage returns are dropped as lines are taken out.) False
 // when no byte is left.
@@ -93,13 +104,14 @@ bool fillTextFile(TextFile& file) {
   file.start = 0;
   file.end = 0;
   while (file.end == 0 && !file.dataEnded) {
-    int64_t got = sys::readSome(file.handle, file.buffer, kTextFileBufferSize);
+    int64_t got = sys::readSome(file.handle, file.buffer, readSizeOf(file, kTextFileBufferSize));
     if (got < 0) noteFailure(file, FileStep::reading, sys::lastError());
     if (got <= 0) {
       file.dataEnded = true;
       break;
     }
     size_t length = static_cast<size_t>(got);
+    tookBytes(file, length);
     if (void* mark = std::memchr(file.buffer, 0x1A, length)) {
       length = static_cast<size_t>(static_cast<unsigned char*>(mark) - file.buffer);
       file.dataEnded = true;
@@ -149,6 +161,8 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   file.dataEnded = false;
   file.start = 0;
   file.end = 0;
+  file.readLeft = mode == FileMode::read ? readLimitOf(name) : -1;
+  beforeOpening(name, mode != FileMode::read);
   // A temporary file left by a run that was cut off goes first; a link of
   // its name is removed, never followed.
   if (mode == FileMode::temporary && !sys::deleteFile(name) && sys::lastError() != ENOENT) {
@@ -223,12 +237,13 @@ bool readTextLine(TextFile& file, char* line, size_t size, size_t* length) {
 
 size_t readBytes(TextFile& file, unsigned char* into, size_t size) {
   if (file.dataEnded) return 0;
-  int64_t got = sys::readSome(file.handle, into, size);
+  int64_t got = sys::readSome(file.handle, into, readSizeOf(file, size));
   if (got < 0) noteFailure(file, FileStep::reading, sys::lastError());
   if (got <= 0) {
     file.dataEnded = true;
     return 0;
   }
+  tookBytes(file, static_cast<size_t>(got));
   return static_cast<size_t>(got);
 }
 

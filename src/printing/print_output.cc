@@ -30,7 +30,6 @@ void formatPrinterLine(const char* line, char* out) {
 }
 
 void printOutput() {
-  lockFolder(FolderLock::shared);  // no evaluation rewrites OUTPUT meanwhile
   if (!openTextFile(reportFile, kReportName, FileMode::read)) failChoice(reportFile, "Can't open OUTPUT file.\n");
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
@@ -48,5 +47,4 @@ void printOutput() {
   // Closed after each print, so that the next one goes to the PRN of then
   // (a new one, after the user sent and removed this one).
   if (!closePrinter()) failChoice(FileFailure{FileStep::writing, printerError()}, printerName());
-  unlockFolder();
 }

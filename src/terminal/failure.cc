@@ -55,22 +55,13 @@ void failChoice(const FileFailure& failure, const char* name, const char* menuTe
 
 void failChoice(const TextFile& file, const char* menuText) { failChoice(failureOf(file), file.name, menuText); }
 
-void repairJournalOrFail() {
-  const JournalRepair repair = repairJournal();
-  if (!repair.ok) failChoice(repair.failure, repair.name);
-}
-
-void repairFolderAtStart() {
-  lockFolder(FolderLock::exclusive);
-  repairJournalOrFail();
-  unlockFolder();
-}
-
 void failOpening(const char* name, const char* reason) { failBeside("open", name, reason, 2); }
 
 void failReading(const char* name, const char* reason) { failBeside("read", name, reason, 2); }
 
 void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
+
+void failLocking(const char* reason, int status) { failBeside("lock", kLockName, reason, status); }
 
 void failWriting(const char* name, const char* reason, int status) { failBeside("write", name, reason, status); }
 

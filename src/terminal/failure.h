@@ -14,6 +14,7 @@
 //   zephalon: cannot open NAME: REASON    status 2
 //   zephalon: cannot read NAME: REASON    status 2
 //   zephalon: cannot enter DIR: REASON    status 2 (-C DIR)
+//   zephalon: cannot lock NAME: REASON    status 1 (2 for a command that only reads)
 //   zephalon: cannot write NAME: REASON   status 1, or the command's own
 //   zephalon: WHAT                        status 2, and then the line
 //   Try 'zephalon --help'.
@@ -52,18 +53,12 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 [[noreturn]] void failChoice(const FileFailure& failure, const char* name, const char* menuText = nullptr);
 [[noreturn]] void failChoice(const TextFile& file, const char* menuText = nullptr);
 
-// The journal's repair (repairJournal), failing as the menu's commands do.
-void repairJournalOrFail();
-
-// What a run cut off may have left (a kill -9, a power cut) repaired under
-// the folder's exclusive lock, as the menu's start and the commands that
-// stand for its choices begin.
-void repairFolderAtStart();
-
 // The forms beside the menu.
 [[noreturn]] void failOpening(const char* name, const char* reason);
 [[noreturn]] void failReading(const char* name, const char* reason);
 [[noreturn]] void failEntering(const char* folder, const char* reason);
+// The folder's lock that cannot be taken: "zephalon: cannot lock ZEPHALON.LCK: REASON".
+[[noreturn]] void failLocking(const char* reason, int status);
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);

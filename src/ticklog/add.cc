@@ -27,11 +27,8 @@ int runAdd(const char* date, const char* tick) {
     errorWrite(kTickRefused + 1);
     return 1;
   }
-  lockFolder(FolderLock::exclusive);
-  repairJournalOrFail();
   if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
   if (!appendRecord(tickLog, date, tickValue)) failChoice(tickLog);
   if (!closeTextFile(tickLog)) failChoice(tickLog);
-  unlockFolder();
   return 0;
 }

@@ -14,8 +14,11 @@ TextFile tickLog;
 
 }  // namespace
 
-void updateData() {
+void updateData(void (*holdForRecord)(bool hold)) {
+  // Made, when it is missing, under the lock.
+  holdForRecord(true);
   if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
+  holdForRecord(false);
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
     char dateLine[kDateTextSize];
@@ -39,9 +42,9 @@ void updateData() {
     // The folder is locked while the record is added, not while the user
     // types: another copy of the program may have added to the log
     // meanwhile, so its end is looked at each time.
-    lockFolder(FolderLock::exclusive);
+    holdForRecord(true);
     if (!appendRecord(tickLog, dateLine, tickValue)) failChoice(tickLog);
-    unlockFolder();
+    holdForRecord(false);
   }
   if (!closeTextFile(tickLog)) failChoice(tickLog);
 }

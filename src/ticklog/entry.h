@@ -2,10 +2,12 @@
 // console become records at the end of TICK.PRN.
 #pragma once
 
-// Runs the dialogue until the user types E (or input ends), each record
-// added under the folder's exclusive lock. Ends the process with status 1
-// when TICK.PRN cannot be opened, read (its end) or written.
-void updateData();
+// Runs the dialogue until the user types E (or input ends). The folder's
+// lock is taken for each record, not while the user types: `holdForRecord`
+// (given by the frame that runs the dialogue) takes it when called with
+// true, and releases it with false. Ends the process with status 1 when
+// TICK.PRN cannot be opened, read (its end) or written.
+void updateData(void (*holdForRecord)(bool hold));
 
 // What the dialogue says of a date or a tick it refuses; zephalon add says
 // the same without the line end before it.

@@ -106,8 +106,6 @@ void writeRecordLine(const char* lead, const LastRecord& last, bool withLine) {
 }  // namespace
 
 int runUndo() {
-  lockFolder(FolderLock::exclusive);
-  repairJournalOrFail();
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   LastRecord last;
   findLastRecord(tickLog, last);
@@ -148,7 +146,6 @@ int runUndo() {
   }
   if (!cutTextFile(cutLog, last.start)) failOn(cutLog);
   if (!closeTextFile(cutLog)) failOn(cutLog);
-  unlockFolder();
   writeRecordLine("Removed: ", last, false);
   return 0;
 }

@@ -1,0 +1,154 @@
+#include "app/frame.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "chart/chart.h"
+#include "evaluation/report.h"
+#include "export/export.h"
+#include "platform/platform.h"
+#include "terminal/console.h"
+#include "terminal/failure.h"
+#include "text/text_writer.h"
+#include "ticklog/tick_record.h"
+
+namespace {
+
+// The files the program keeps in its folder. A folder that holds none of
+// them is left as it is found by a command that finds nothing.
+const char* const* programFiles(size_t& count) {
+  static const char* const names[] = {kTickLogName, kReportName, kSheetName, printerName(),
+                                      kChartName,   kExportName, kJournalName, kLockName};
+  count = sizeof names / sizeof names[0];
+  return names;
+}
+
+bool holdsProgramFiles() {
+  size_t count = 0;
+  const char* const* names = programFiles(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (nameExists(names[i])) return true;
+  }
+  return false;
+}
+
+// A writer's lock is taken or the command refused, at the menu in its form.
+[[noreturn]] void refuse(int error) {
+  const FileFailure failure{FileStep::opening, error};
+  if (atMenu()) failChoice(failure, kLockName);
+  failLocking(reasonOf(failure), 1);
+}
+
+// Under the exclusive lock: what a run cut off left is cut back.
+void rollBack() {
+  const JournalRepair repair = repairJournal();
+  if (!repair.ok) failChoice(repair.failure, repair.name);
+}
+
+void lockExclusive() {
+  if (const int error = lockFolder(FolderLock::exclusive); error != 0) refuse(error);
+  rollBack();
+}
+
+// Why a reader may read without the lock: the folder or its medium is
+// read-only, or ZEPHALON.LCK is no file that can be locked.
+bool readsWithout(int error) {
+  return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
+         error == ENOLCK;
+}
+
+// A reader without the lock, or with the shared lock alone where a journal
+// wants the exclusive one for its rollback: it reads the log as the
+// rollback would leave it, and says so, and why.
+void readWithout(int error, bool locked) {
+  const FileFailure failure{FileStep::opening, error};
+  if (!locked && !readsWithout(error)) failLocking(reasonOf(failure), 2);
+  const JournalEntry journal = readJournal();
+  const bool limited = journal.whole && std::strcmp(journal.name, kTickLogName) == 0;
+  if (locked && !limited) return;  // the journal is for a file readers do not read
+  if (limited) limitReading(kTickLogName, journal.length);
+  char text[256];
+  TextWriter note = writerOver(text);
+  put(note, "zephalon: cannot lock ");
+  put(note, kLockName);
+  put(note, ": ");
+  put(note, reasonOf(failure));
+  put(note, locked ? "; reading " : "; reading without it");
+  if (limited) {
+    put(note, locked ? "" : ", ");
+    put(note, kTickLogName);
+    put(note, " only as far as ");
+    put(note, kJournalName);
+    put(note, " keeps it");
+  }
+  put(note, "\n");
+  errorWrite(textOf(note));
+}
+
+// A reader's lock: shared, after a journal found is rolled back under the
+// exclusive one. The shared lock is taken again after each rollback, so
+// that a journal another run left meanwhile is found too.
+void lockShared() {
+  for (;;) {
+    if (const int error = lockFolder(FolderLock::shared); error != 0) {
+      readWithout(error, false);
+      return;
+    }
+    if (!nameExists(kJournalName)) return;
+    unlockFolder();
+    if (const int error = lockFolder(FolderLock::exclusive); error != 0) {
+      readWithout(error, lockFolder(FolderLock::shared) == 0);
+      return;
+    }
+    rollBack();
+    unlockFolder();
+  }
+}
+
+// The lock of a frame whose folder holds none of the program's files,
+// taken once the body opens one of them.
+FolderNeed deferredNeed = FolderNeed::none;
+void takeDeferred() {
+  if (deferredNeed == FolderNeed::shared) {
+    lockShared();
+  } else {
+    lockExclusive();
+  }
+}
+
+}  // namespace
+
+int runInFrame(const CommandRow& row, const CommandWords& words) {
+  const FolderNeed need = row.folder;
+  if (need == FolderNeed::shared || need == FolderNeed::exclusive) {
+    if (holdsProgramFiles()) {
+      if (need == FolderNeed::shared) {
+        lockShared();
+      } else {
+        lockExclusive();
+      }
+    } else {
+      size_t count = 0;
+      const char* const* names = programFiles(count);
+      deferredNeed = need;
+      deferFolderLock(names, count, takeDeferred);
+    }
+  }
+  const int status = row.run(words);
+  unlockFolder();
+  return status;
+}
+
+void rollBackAtStart() {
+  if (!nameExists(kJournalName)) return;
+  lockExclusive();
+  unlockFolder();
+}
+
+void holdFolderForRecord(bool hold) {
+  if (hold) {
+    lockExclusive();
+  } else {
+    unlockFolder();
+  }
+}
