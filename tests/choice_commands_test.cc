@@ -208,24 +208,25 @@ TEST(ChoiceCommands, FailuresAreNamedAsBesideTheMenu) {
   }
 }
 
-// Each begins as the menu's start does: a journal left by a run cut off is
-// repaired first.
-TEST(ChoiceCommands, AJournalLeftBehindIsRepairedFirst) {
+// A journal of the 1.0 format, which this build does not write, cuts
+// nothing: each command removes it first and says so.
+TEST(ChoiceCommands, AJournalOfAnotherFormatIsRemovedWithNothingCut) {
   const std::string log = testData("golden/twenty-four/TICK.PRN");
-  // A series cut off after its first line, as a kill -9 leaves it.
   const std::string journal = "ZEPHALON JOURNAL\r\nSPRDSHT.FIL 8\r\nCRC32 43085619\r\n";
   ScratchDir once;
   once.write("TICK.PRN", log);
   ASSERT_EQ(runProgram("", {"evaluate"}).status, 0);
   const std::string series = once.read("SPRDSHT.FIL");
+  const int checkStatus = runProgram("", {"check"}).status;
   struct Case {
     std::vector<std::string> args;
     std::string sheet;
   } cases[] = {
-      {{"add", "01/25/93", "5"}, "1.0000\r\n"},
-      {{"print"}, "1.0000\r\n"},
-      {{"evaluate"}, "1.0000\r\n" + series},
-      {{"undo"}, "1.0000\r\n"},  // no key: nothing removed
+      {{"add", "01/25/93", "5"}, "1.0000\r\n0.33"},
+      {{"print"}, "1.0000\r\n0.33"},
+      {{"evaluate"}, "1.0000\r\n0.33\r\n" + series},
+      {{"undo"}, "1.0000\r\n0.33"},  // no key: nothing removed
+      {{"check"}, "1.0000\r\n0.33"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -234,7 +235,11 @@ TEST(ChoiceCommands, AJournalLeftBehindIsRepairedFirst) {
     dir.write("SPRDSHT.FIL", "1.0000\r\n0.33");
     dir.write("ZEPHALON.JNL", journal);
     RunResult run = runProgram("", c.args);
-    EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.status, c.args[0] == "check" ? checkStatus : 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("zephalon: ZEPHALON.JNL is of a format this zephalon does not write: removed, nothing cut\n",
+                            0),
+              0u)
+        << c.args[0] << ": " << run.err;
     EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheet) << c.args[0];
     EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.args[0];
   }

@@ -228,7 +228,8 @@ TEST(Evaluation, AFileThatCannotBeOpenedChangesNothing) {
 }
 
 // A full disk under OUTPUT or SPRDSHT.FIL (a file-size limit that one of them
-// meets): the failure named, and the spreadsheet file without the series.
+// meets): the failure named, the earlier report whole and the spreadsheet
+// file without the series.
 TEST(Evaluation, AFileThatCannotBeWrittenIsNamedAndTheSeriesTakenOff) {
   const std::string oldValues = std::string(600, '9') + "\r\n";  // 602 bytes
   struct Case {
@@ -243,16 +244,15 @@ TEST(Evaluation, AFileThatCannotBeWrittenIsNamedAndTheSeriesTakenOff) {
     ScratchDir dir;
     dir.write("TICK.PRN", log(24));
     dir.write("SPRDSHT.FIL", c.sheetBefore);
+    dir.write("OUTPUT", "earlier report");
     RunOptions options;
     options.fileSizeLimit = c.limit;
     RunResult run = runProgram("24", {}, options);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.out, std::string(kMenuText) + "Error writing " + c.name + " file.\n");
     EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheetBefore) << c.name;
-    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.name;
-    if (std::string(c.name) == "SPRDSHT.FIL") {
-      EXPECT_EQ(dir.read("OUTPUT").size(), 547u);  // the report is whole
-    }
+    EXPECT_EQ(dir.read("OUTPUT"), "earlier report") << c.name;
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL") || dir.exists("OUTPUT.TMP")) << c.name;
   }
 }
 

@@ -104,7 +104,8 @@ calls_of() {
     $1 ~ /^[a-z0-9]+\(1$/ { print "stdout"; next }
     $1 ~ /^[a-z0-9]+\(2$/ { print "stderr"; next }
     $2 == folder { print "folder"; next }
-    index($2, folder "/") == 1 { print substr($2, length(folder) + 2); next }
+    # The report is made in OUTPUT.TMP, and its failures name OUTPUT.
+    index($2, folder "/") == 1 { name = substr($2, length(folder) + 2); print name == "OUTPUT.TMP" ? "OUTPUT" : name; next }
     $1 ~ /^rename\(/ { print "rename"; next }
     { print "other" }' "$work/trace"
 }
@@ -250,7 +251,12 @@ for ((n = 1; n <= ${#targets[@]}; n++)); do
   fi
 done
 
-session unlink "error=EIO:when=1"
+# The journal's removal: the last unlink of ZEPHALON.JNL in the session.
+fresh
+(cd "$run_dir" && strace -o "$work/trace" -e trace=unlink "$program" < "$work/keys" > out) || true
+n=$(grep -n '^unlink("ZEPHALON.JNL")' "$work/trace" | tail -1 | cut -d: -f1)
+[ -n "$n" ] || fail "no removal of the journal seen"
+session unlink "error=EIO:when=$n"
 checks=$((checks + 1))
 what="EIO at the journal's removal"
 [ "$status" -eq 1 ] && said "Error writing SPRDSHT.FIL file." || fail "$what: status $status, said '$(tail -c 40 "$run_dir/out")'"

@@ -119,44 +119,17 @@ for command in evaluate check; do
   esac
 done
 
-# A read-only folder: the lock file cannot be made. With a journal there
-# that names TICK.PRN, the reader reads the log as the rollback would
-# leave it.
-if [ "$(id -u)" -eq 0 ] && unshare -m true 2> /dev/null; then
-  fresh
-  printf '02/01/94   7\r\n02/02/94   8' >> "$run/TICK.PRN"
-  python3 - "$run/ZEPHALON.JNL" "$(stat -c %s "$work/log")" << 'JOURNAL'
-import sys, zlib
-text = b"ZEPHALON JOURNAL\r\nTICK.PRN %d\r\n" % int(sys.argv[2])
-open(sys.argv[1], "wb").write(text + b"CRC32 %08X\r\n" % zlib.crc32(text))
-JOURNAL
-  before=$(snapshot)
-  unshare -m --propagation private bash -c '
-    mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || exit 9
-    cd "$1"
-    "$2" check > "$3/check.out" 2> "$3/check.err"; echo $? > "$3/check.status"
-    "$2" evaluate > /dev/null 2> "$3/evaluate.err"; echo $? > "$3/evaluate.status"
-    ' _ "$run" "$program" "$work"
-  checks=$((checks + 1))
-  [ "$(cat "$work/check.status")" == 0 ] || fail "check in a read-only folder: status $(cat "$work/check.status")"
-  [ "$(cat "$work/check.out")" == "30 records, 0 lines to look at" ] ||
-    fail "check in a read-only folder read past the journal: $(cat "$work/check.out")"
-  [ "$(cat "$work/check.err")" == "zephalon: cannot lock ZEPHALON.LCK: Read-only file system; reading without it, TICK.PRN only as far as ZEPHALON.JNL keeps it" ] ||
-    fail "check in a read-only folder said '$(cat "$work/check.err")'"
-  checks=$((checks + 1))
-  [ "$(cat "$work/evaluate.status")" == 1 ] &&
-    [ "$(cat "$work/evaluate.err")" == "zephalon: cannot lock ZEPHALON.LCK: Read-only file system" ] ||
-    fail "evaluate in a read-only folder: status $(cat "$work/evaluate.status"), '$(cat "$work/evaluate.err")'"
-  [ "$(snapshot)" == "$before" ] || fail "the read-only folder changed"
-else
-  skip "a read-only folder: it needs root and a mount namespace"
-fi
-
 # Real journals: an import killed while it adds to TICK.PRN and an
 # evaluation killed while it adds to SPRDSHT.FIL, each at a sync after its
 # journal was made. Whichever command comes next rolls the journal back
 # before it reads.
-killed=$work/killed
+# The scene is kept as bytes and put back in place: a journal is bound to
+# the very file it was written for, which a copy is not.
+keep_scene() { for f in TICK.PRN SPRDSHT.FIL ZEPHALON.JNL; do cp "$run/$f" "$work/scene.$f"; done; }
+put_back_scene() {
+  (cd "$run" && rm -f OUTPUT CHART.SVG TICKS.CSV PRN ZEPHALON.LCK)
+  for f in TICK.PRN SPRDSHT.FIL ZEPHALON.JNL; do cat "$work/scene.$f" > "$run/$f"; done
+}
 cut_off() {
   local n file=$1
   shift
@@ -165,7 +138,7 @@ cut_off() {
     { (cd "$run" && strace -o /dev/null -e trace=fsync,fdatasync -e inject=fsync:signal=KILL:when="$n" \
       -e inject=fdatasync:signal=KILL:when="$n" "$program" "$@" > /dev/null 2>&1 < /dev/null); } 2> /dev/null
     if [ -e "$run/ZEPHALON.JNL" ] && [ "$(stat -c %s "$run/$file")" -gt "$(stat -c %s "$work/kept")" ]; then
-      rm -rf "$killed" && cp -a "$run" "$killed"
+      keep_scene
       return 0
     fi
   done
@@ -174,7 +147,7 @@ cut_off() {
 rolled_back_by_each() {
   local file=$1 command expected
   for command in check export chart undo evaluate print "add 02/01/94 5" menu; do
-    rm -rf "$run" && cp -a "$killed" "$run"
+    put_back_scene
     printf '   Date        Tick   Indicator\r\n' > "$run/OUTPUT"
     case $command in
       undo) zephalon undo <<< n > "$work/out" 2>&1 ;;
@@ -205,6 +178,41 @@ if cut_off SPRDSHT.FIL evaluate; then
   rolled_back_by_each SPRDSHT.FIL
 else
   fail "no kill of the evaluation left a journal"
+fi
+
+# A read-only folder: the lock file cannot be made. With the journal of an
+# import cut off there, the reader reads the log as the rollback would
+# leave it.
+if [ "$(id -u)" -eq 0 ] && unshare -m true 2> /dev/null; then
+  cp "$work/log" "$work/kept"
+  cut_off TICK.PRN import "$work/more.csv" || fail "no kill of the import left a journal"
+  # With a lock file there, check takes its shared lock on it, opened for
+  # reading; without one, it reads without the lock.
+  for lock in there none; do
+    [ $lock == none ] && rm -f "$run/ZEPHALON.LCK"
+    before=$(snapshot)
+    unshare -m --propagation private bash -c '
+      mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" || exit 9
+      cd "$1"
+      "$2" check > "$3/check.out" 2> "$3/check.err"; echo $? > "$3/check.status"
+      "$2" evaluate > /dev/null 2> "$3/evaluate.err"; echo $? > "$3/evaluate.status"
+      ' _ "$run" "$program" "$work"
+    what="a read-only folder, its lock file $lock"
+    said="zephalon: cannot lock ZEPHALON.LCK: Read-only file system; reading TICK.PRN only as far as ZEPHALON.JNL keeps it"
+    [ $lock == none ] && said="zephalon: cannot lock ZEPHALON.LCK: Read-only file system; reading without it, TICK.PRN only as far as ZEPHALON.JNL keeps it"
+    checks=$((checks + 1))
+    [ "$(cat "$work/check.status")" == 0 ] || fail "$what: check's status $(cat "$work/check.status")"
+    [ "$(cat "$work/check.out")" == "30 records, 0 lines to look at" ] ||
+      fail "$what: check read past the journal: $(cat "$work/check.out")"
+    [ "$(cat "$work/check.err")" == "$said" ] || fail "$what: check said '$(cat "$work/check.err")'"
+    checks=$((checks + 1))
+    [ "$(cat "$work/evaluate.status")" == 1 ] &&
+      [ "$(cat "$work/evaluate.err")" == "zephalon: cannot lock ZEPHALON.LCK: Read-only file system" ] ||
+      fail "$what: evaluate's status $(cat "$work/evaluate.status"), '$(cat "$work/evaluate.err")'"
+    [ "$(snapshot)" == "$before" ] || fail "$what: a file changed"
+  done
+else
+  skip "a read-only folder: it needs root and a mount namespace"
 fi
 
 echo "folder guard tests: $checks checks, $failures failures"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -381,22 +382,26 @@ TEST(FolderFrame, ALockThatCannotBeTakenRefusesWritersAndNotReaders) {
 
 namespace {
 
-uint32_t crc32Of(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// A run cut off while it adds to `file`: the program started with `args`
+// and killed (SIGKILL, nothing settled) once its journal is there and the
+// file has grown. The folder then holds what such a run leaves.
+bool cutOff(const std::vector<std::string>& args, const std::string& file) {
+  const std::string name = file;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const size_t before = std::filesystem::file_size(name);
+    Started program = startProgram("", args);
+    bool caught = false;
+    for (int spin = 0; spin < 2000000 && !caught; ++spin) {
+      std::error_code error;
+      caught = std::filesystem::exists("ZEPHALON.JNL", error) && std::filesystem::file_size(name, error) > before;
+      if (!caught && waitpid(program.pid, nullptr, WNOHANG) == program.pid) break;
+    }
+    if (caught) kill(program.pid, SIGKILL);
+    waitFor(program);
+    if (caught && std::filesystem::exists("ZEPHALON.JNL")) return true;
+    std::filesystem::remove("ZEPHALON.JNL");
   }
-  return ~crc;
-}
-
-// The journal a run cut off leaves while it adds to `name`, whose length
-// before the addition was `length`.
-std::string journalFor(const char* name, size_t length) {
-  const std::string text = "ZEPHALON JOURNAL\r\n" + std::string(name) + " " + std::to_string(length) + "\r\n";
-  char crc[16];
-  std::snprintf(crc, sizeof crc, "%08X", crc32Of(text));
-  return text + "CRC32 " + crc + "\r\n";
+  return false;
 }
 
 }  // namespace
@@ -405,31 +410,71 @@ std::string journalFor(const char* name, size_t length) {
 // SPRDSHT.FIL) is rolled back by whichever command finds it, before it
 // reads: a reader too.
 TEST(FolderFrame, EveryCommandRollsBackAJournalBeforeItReads) {
-  const std::string torn = "02/01/94   7\r\n02/02/94   8";
-  for (const Use& use : kUses) {
-    for (const char* cutOff : {"TICK.PRN", "SPRDSHT.FIL"}) {
-      ScratchDir dir;
-      prepare(dir);
-      const std::string keep = dir.read(cutOff);
-      dir.write(cutOff, keep + torn);
-      dir.write("ZEPHALON.JNL", journalFor(cutOff, keep.size()));
-      const RunResult run = runProgram(use.input, use.args);
-      const std::string why = std::string(use.what) + ", " + cutOff + " cut off";
-      EXPECT_EQ(run.status, use.status) << why << ": " << run.err;
-      EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << why;
-      EXPECT_EQ(dir.read(cutOff).find(torn), std::string::npos) << why;
-      EXPECT_EQ(dir.read(cutOff).compare(0, keep.size(), keep), 0) << why;
+  const std::string longLog = cleanLog(28 * 12) + bigLog(60000);
+  std::string readings = "Date,Close\n";
+  for (int year = 2000; year < 2060; ++year) {
+    for (int day = 1; day <= 365; ++day) {
+      char row[40];
+      std::snprintf(row, sizeof row, "%d-%02d-%02d,%d\n", year, (day - 1) / 28 % 12 + 1, (day - 1) % 28 + 1, day);
+      if ((day - 1) / 28 < 12) readings += row;
     }
   }
-  // What the readers read is the log rolled back.
-  ScratchDir dir;
-  prepare(dir);
-  dir.write("TICK.PRN", kLog + torn);
-  dir.write("ZEPHALON.JNL", journalFor("TICK.PRN", kLog.size()));
-  EXPECT_EQ(runProgram("", {"check"}).out, "30 records, 0 lines to look at\n");
-  dir.write("TICK.PRN", kLog + torn);
-  dir.write("ZEPHALON.JNL", journalFor("TICK.PRN", kLog.size()));
-  ASSERT_EQ(runProgram("", {"export"}).status, 0);
-  const std::string rows = dir.read("TICKS.CSV");
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 31);
+  struct Scene {
+    const char* cutOff;
+    std::vector<std::string> args;
+    std::string log;
+  } scenes[] = {
+      {"TICK.PRN", {"import", "more.csv"}, kLog},
+      {"SPRDSHT.FIL", {"evaluate"}, longLog},
+  };
+  for (const Scene& scene : scenes) {
+    ScratchDir dir;
+    prepare(dir);
+    dir.write("TICK.PRN", scene.log);
+    dir.write("more.csv", readings);
+    const std::string kept = dir.read(scene.cutOff);
+    ASSERT_TRUE(cutOff(scene.args, scene.cutOff)) << scene.cutOff << ": no run was caught with its journal";
+    // The scene, put back in place before each use: the journal is bound to
+    // the file it was written for, so the file stays the same one.
+    const std::string torn = dir.read(scene.cutOff);
+    const std::string journal = dir.read("ZEPHALON.JNL");
+    const std::string log = dir.read("TICK.PRN");
+    ASSERT_GT(torn.size(), kept.size());
+    for (const Use& use : kUses) {
+      // What the use leaves in a folder that holds the files as they were
+      // before the run that was cut off.
+      std::string rolledBack;
+      RunResult expected;
+      {
+        ScratchDir clean;
+        prepare(clean);
+        clean.write("TICK.PRN", scene.log);
+        clean.write("more.csv", readings);
+        clean.write(scene.cutOff, kept);
+        expected = runProgram(use.input, use.args);
+        rolledBack = snapshot(clean);
+      }
+      std::filesystem::current_path(dir.path());
+      prepare(dir);
+      dir.write("TICK.PRN", log);
+      dir.write("more.csv", readings);
+      for (const char* made : {"CHART.SVG", "TICKS.CSV"}) std::filesystem::remove(made);
+      std::filesystem::remove(kPrinterFile);
+      dir.write(scene.cutOff, torn);
+      dir.write("ZEPHALON.JNL", journal);
+      const std::string why = std::string(use.what) + ", " + scene.cutOff + " cut off";
+      const RunResult run = runProgram(use.input, use.args);
+      EXPECT_EQ(run.status, expected.status) << why << ": " << run.err;
+      EXPECT_EQ(run.out, expected.out) << why;
+      EXPECT_TRUE(snapshot(dir) == rolledBack) << why << ": the files are not those of the log rolled back";
+    }
+    // What export reads is the log rolled back.
+    dir.write(scene.cutOff, torn);
+    dir.write("ZEPHALON.JNL", journal);
+    ASSERT_EQ(runProgram("", {"export"}).status, 0);
+    const std::string rows = dir.read("TICKS.CSV");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'),
+              std::count(scene.log.begin(), scene.log.end(), '\n') + 1)
+        << scene.cutOff;
+  }
 }

@@ -39,10 +39,43 @@ bool holdsProgramFiles() {
   failLocking(reasonOf(failure), 1);
 }
 
+// The only files a journal may name: those the program appends to as a
+// whole (an import's records, a series).
+const char* const kJournaled[] = {kTickLogName, kSheetName};
+constexpr size_t kJournaledCount = sizeof kJournaled / sizeof kJournaled[0];
+
+// Why a journal was removed without cutting anything, as said beside the
+// menu (the menu's screen is its own: nothing is said there).
+void sayWhyRemoved(const JournalFinding& found) {
+  char text[192];
+  TextWriter line = writerOver(text);
+  put(line, "zephalon: ");
+  put(line, kJournalName);
+  switch (found.verdict) {
+    case JournalVerdict::notWhole: put(line, " is not whole"); break;
+    case JournalVerdict::otherFormat: put(line, " is of a format this zephalon does not write"); break;
+    case JournalVerdict::notOurs:
+      put(line, " is for ");
+      put(line, found.name);
+      put(line, ", which no journal may name");
+      break;
+    case JournalVerdict::changed:
+      put(line, " is for a ");
+      put(line, found.name);
+      put(line, " that has changed since");
+      break;
+    case JournalVerdict::notAFile: put(line, " is not a regular file"); break;
+    default: return;  // rolled back, or none
+  }
+  put(line, ": removed, nothing cut\n");
+  if (!atMenu()) errorWrite(textOf(line));
+}
+
 // Under the exclusive lock: what a run cut off left is cut back.
 void rollBack() {
-  const JournalRepair repair = repairJournal();
+  const JournalRepair repair = rollBackJournal(kJournaled, kJournaledCount);
   if (!repair.ok) failChoice(repair.failure, repair.name);
+  sayWhyRemoved(repair.found);
 }
 
 void lockExclusive() {
@@ -63,8 +96,8 @@ bool readsWithout(int error) {
 void readWithout(int error, bool locked) {
   const FileFailure failure{FileStep::opening, error};
   if (!locked && !readsWithout(error)) failLocking(reasonOf(failure), 2);
-  const JournalEntry journal = readJournal();
-  const bool limited = journal.whole && std::strcmp(journal.name, kTickLogName) == 0;
+  const JournalFinding journal = judgeJournal(kJournaled, kJournaledCount);
+  const bool limited = journal.verdict == JournalVerdict::rollBack && std::strcmp(journal.name, kTickLogName) == 0;
   if (locked && !limited) return;  // the journal is for a file readers do not read
   if (limited) limitReading(kTickLogName, journal.length);
   char text[256];

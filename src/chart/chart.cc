@@ -618,12 +618,12 @@ int runChart(const ChartOptions& options) {
   gather(tickLog, options, chart);
   layOut(chart);
   // A temporary file that cannot be made is named: something of its name
-  // stands in the way.
-  if (!openTextFile(chartFile, kTemporaryName, FileMode::temporary)) {
-    failWriting(kTemporaryName, reasonOf(failureOf(chartFile)));
+  // stands in the way (a target that is no file is named itself).
+  if (!openReplacement(chartFile, kChartName, kTemporaryName, Replace::synced)) {
+    failWriting(chartFile.name, reasonOf(failureOf(chartFile)));
   }
   writeChart(chart);
   // The chart replaces an earlier one whole, or not at all.
-  if (!replaceWithTemporary(chartFile, kChartName)) failWriting(kChartName, reasonOf(failureOf(chartFile)));
+  if (!replaceWithTemporary(chartFile)) failWriting(kChartName, reasonOf(failureOf(chartFile)));
   return 0;
 }

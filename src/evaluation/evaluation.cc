@@ -30,8 +30,10 @@ TextFile sheetFile;
   if (lastByte == 0x1A && dropTrailingBytes(sheet, 0x1A)) lastByte = lastByteOfFile(sheet);
   if (hasFailed(sheet)) return;  // a read or a cut that failed: the pass stops at the next record
   if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
-  if (const int error = startJournal(sheet); error != 0)
+  if (const int error = startJournal(sheet); error != 0) {
+    if (hasFailed(sheet)) failChoice(sheet);
     failChoice(FileFailure{FileStep::writing, error}, kJournalName);
+  }
 }
 
 }  // namespace
@@ -44,17 +46,23 @@ void showEvaluation() {
   // The values of one evaluation stand or fall together: a failed or
   // interrupted evaluation leaves the spreadsheet file as it found it.
   if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failChoice(sheetFile);
-  if (!openTextFile(reportFile, kReportName, FileMode::write)) failChoice(reportFile);
+  // The earlier report stays whole until the new one is: the new one is
+  // made beside it and put in its place at the end. Not synced: any
+  // evaluation makes it again from the log.
+  if (!openReplacement(reportFile, kReportName, kReportTemporaryName, Replace::unsynced)) {
+    failChoice(failureOf(reportFile), reportFile.name);
+  }
   writeReportHeader(reportFile);
   evaluateTickLog(evaluationState, tickLog, reportFile, sheetFile);
   // A read error is no end of the log: the series would look whole.
   if (hasFailed(tickLog)) failChoice(tickLog);
   closeTextFile(tickLog);
-  // The series goes to the disk before the report is closed: a file system
-  // may write out a file emptied and written again when it is closed, and a
-  // sync after that would wait for the whole report too.
-  syncTextFile(sheetFile);  // a failure fails the file, which its close reports
-  if (!closeTextFile(reportFile)) failChoice(reportFile);
+  // The report whole, the series on the disk, the report in its place, and
+  // only then the journal removed: a failure or a signal before the report
+  // is in its place leaves both files as they were.
+  if (!flushTextFile(reportFile)) failChoice(failureOf(reportFile), kReportName);
+  if (!syncTextFile(sheetFile)) failChoice(sheetFile);
+  if (!replaceWithTemporary(reportFile)) failChoice(failureOf(reportFile), kReportName);
   if (!closeTextFile(sheetFile)) failChoice(sheetFile);
 }
 

@@ -5,13 +5,13 @@
 #include "evaluation/evaluation_state.h"
 #include "platform/platform.h"
 
-// Under the folder's exclusive lock: opens TICK.PRN,
-// SPRDSHT.FIL (for appending) and OUTPUT, and only then empties OUTPUT,
-// writes the header, evaluates the log with the program's evaluation state
-// and closes the files. Ends the process with status 1 when a file cannot
-// be opened, read or written; SPRDSHT.FIL is then left as it was before
-// (and one that this run made is not left behind when a file cannot be
-// opened).
+// Under the folder's exclusive lock: opens TICK.PRN, SPRDSHT.FIL (for
+// appending) and OUTPUT.TMP, writes the header, evaluates the log with the
+// program's evaluation state into both, syncs the series, puts OUTPUT.TMP
+// in OUTPUT's place, and closes the files. Ends the process with status 1
+// when a file cannot be opened, read or written; OUTPUT and SPRDSHT.FIL are
+// then left as they were before (and one that this run made is not left
+// behind when a file cannot be opened).
 void showEvaluation();
 
 // The pass over the tick log `log`: a record line for every record to

@@ -11,6 +11,7 @@
 #include "ticklog/tick_fields.h"
 
 constexpr const char* kReportName = "OUTPUT";
+constexpr const char* kReportTemporaryName = "OUTPUT.TMP";  // the report while it is made
 constexpr const char* kSheetName = "SPRDSHT.FIL";
 
 // "   Date        Tick   Indicator\n"

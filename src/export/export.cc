@@ -151,9 +151,9 @@ TextFile exportFile;
 int runExport() {
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   // A temporary file that cannot be made is named: something of its name
-  // stands in the way.
-  if (!openTextFile(exportFile, kTemporaryName, FileMode::temporary)) {
-    failWriting(kTemporaryName, reasonOf(failureOf(exportFile)));
+  // stands in the way (a target that is no file is named itself).
+  if (!openReplacement(exportFile, kExportName, kTemporaryName, Replace::synced)) {
+    failWriting(exportFile.name, reasonOf(failureOf(exportFile)));
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);
   EvaluationState state;
@@ -169,6 +169,6 @@ int runExport() {
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
   // The export replaces an earlier one whole, or not at all.
-  if (!replaceWithTemporary(exportFile, kExportName)) failWriting(kExportName, reasonOf(failureOf(exportFile)));
+  if (!replaceWithTemporary(exportFile)) failWriting(kExportName, reasonOf(failureOf(exportFile)));
   return 0;
 }

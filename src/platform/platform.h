@@ -87,6 +87,8 @@ enum class FileMode {
 };
 
 constexpr size_t kTextFileBufferSize = 256 * 1024;
+// Room for a path that a link names, and its terminating zero.
+constexpr size_t kPathRoom = 4096;
 // Zero bytes kept after the data buffered for reading. This is the tick
 // log's fast reader's contract (ticklog/tick_fields.h), which looks at
 // whole words past the end of a short line; nothing else relies on it.
@@ -121,6 +123,9 @@ struct TextFile {
   size_t end = 0;          // bytes held in `buffer`
   int64_t keepLength = 0;  // appendAllOrNothing: the length to cut back to
   int64_t readLeft = -1;   // reading: the bytes it may still read (limitReading), -1 for all
+  bool syncedReplace = true;  // temporary: synced before it replaces its target
+  char target[kPathRoom];     // temporary: the file it replaces, links followed
+  char path[kPathRoom];       // temporary: its own path, in its target's folder
   unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
 };
 
@@ -226,49 +231,84 @@ bool closeTextFile(TextFile& file);
 void abandonTextFile(TextFile& file);
 
 // The journal of the current folder, ZEPHALON.JNL: while an
-// appendAllOrNothing file is being added to, the length it is cut back to,
-// so that a run cut off by a kill -9 or a power cut leaves no part of what
-// it was adding once repairJournal has run.
+// appendAllOrNothing file is being added to, which file it is and the
+// length it is cut back to, so that a run cut off by a kill -9 or a power
+// cut leaves no part of what it was adding once the journal is rolled back.
 constexpr const char* kJournalName = "ZEPHALON.JNL";
 
 // Writes the journal for an appendAllOrNothing file, durably (the journal
 // and the folder synced): to be called after any repair of the file's end,
-// before the first byte is added. Every write of such a file to the system
-// needs it first. Returns 0, or the system's error number: the journal
-// could not be written (its file is then not left behind).
-int startJournal(TextFile& file);
+// before the first byte is added. Beside the name and the length it keeps
+// the file's identity, a fingerprint of its content (the CRC-32 of the 4
+// KiB before that length) and, when `finalLength` is not -1, the length
+// the file will have once the addition is done. Every write of such a file
+// to the system needs it first. Returns 0, or the system's error number:
+// the journal could not be written (its file is then not left behind), or,
+// when the file counts as failed afterwards (hasFailed), the file itself
+// could not be read for its fingerprint.
+int startJournal(TextFile& file, int64_t finalLength = -1);
 
-// What repairJournal did, when it failed: the file and the step.
+// What a journal found in the folder is worth.
+enum class JournalVerdict : unsigned char {
+  none,        // no journal
+  rollBack,    // it applies: its file is cut back to `length`
+  notWhole,    // its own writing was cut off (or it was changed): nothing was added after it
+  otherFormat, // a format this build does not write (1.0's among them)
+  notOurs,     // it names a file no journal may name (`name`)
+  changed,     // its file (`name`) is not the one it was written for: replaced,
+               // restored, cut, grown beyond the addition, or no regular file
+  notAFile,    // ZEPHALON.JNL is no regular file (a FIFO, a device, a folder)
+  unreadable,  // it cannot be opened or read: `failure` says why
+};
+struct JournalFinding {
+  JournalVerdict verdict = JournalVerdict::none;
+  char name[16] = "";  // the file it names, when it names one
+  int64_t length = 0;  // rollBack: the length to cut back to
+  FileFailure failure;
+};
+
+// Reads the journal and judges it against the file it names, as it stands
+// now, changing nothing. A journal may name only one of `mayName`.
+JournalFinding judgeJournal(const char* const* mayName, size_t count);
+
+// What rollBackJournal did: the finding, and when it failed, the file and
+// the step.
 struct JournalRepair {
   bool ok = true;
+  JournalFinding found;
   const char* name = "";  // the journal, or the file it names
   FileFailure failure;
 };
 
-// A journal as it stands, read without acting on it: whether it is whole,
-// and then the file it names and the length that file is cut back to.
-struct JournalEntry {
-  bool whole = false;
-  char name[16] = "";
-  int64_t length = 0;
-};
-JournalEntry readJournal();
+// Before anything else touches the files of the folder, under the folder's
+// exclusive lock: a journal that applies (judgeJournal) has its file cut
+// back and synced, and is removed; any other journal is removed without
+// cutting anything. The folder is synced after the removal. A journal that
+// cannot be removed (a folder of its name) or a cut that fails is a
+// failure.
+JournalRepair rollBackJournal(const char* const* mayName, size_t count);
 
-// Before anything else touches the files of the folder (when the menu
-// starts, before every evaluation), under the folder's exclusive lock: a
-// journal left behind means that what was being added to its file was cut
-// off; the file is cut back to the length recorded (a file shorter than
-// that, or missing, is left as it is), synced, and the journal removed. A
-// journal that is not whole (its own writing was cut off, so nothing was
-// added after it) or is no regular file is removed.
-JournalRepair repairJournal();
+// Whether a temporary file is synced before it replaces its target: a file
+// that nothing else rebuilds is; a report that the next evaluation rebuilds
+// from the log is not (a power cut may then leave the earlier one).
+enum class Replace : unsigned char { synced, unsynced };
 
-// Puts a temporary file in the place of `target`, which it replaces whole
-// or not at all: what it holds is synced, it gets the permissions of the
-// file it replaces, and it is renamed over it. When anything fails, the
-// temporary file is removed and `target` left as it was; the failure is
-// told by failureOf (its step writing). Returns false on failure.
-bool replaceWithTemporary(TextFile& file, const char* target);
+// Opens the temporary file that is to replace `target` whole (the one
+// replace of every file the program rewrites): named `temporary`, in the
+// folder of the file `target` names, so that a link named `target` is
+// followed and the file it names replaced, the link kept. A target that is
+// there and is no regular file (a directory, a device, a FIFO) fails the
+// open, named as `target`; a temporary file that cannot be made fails it
+// under its own name. Returns false, the failure told by failureOf.
+bool openReplacement(TextFile& file, const char* target, const char* temporary, Replace replace);
+
+// Puts the temporary file in the place of its target, whole or not at all:
+// what it holds synced (Replace::synced), the permissions of the file it
+// replaces given to it, renamed over it, and then the folder synced. When
+// anything fails, the temporary file is removed and the target left as it
+// was; the failure is told by failureOf (its step writing). Returns false
+// on failure.
+bool replaceWithTemporary(TextFile& file);
 
 // The file's last byte on disk, 0 to 255, or -1 when it is empty or it
 // cannot be read (appended to without reading, or a read error, which

@@ -108,6 +108,15 @@ bool writeAll(Handle handle, const void* data, size_t length, WriteAt at);
 // Writes `length` bytes in exactly one call; false unless it took them all.
 bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at);
 
+// What makes a file the one it is, whatever its name or its content: on
+// POSIX its device and inode, on Windows its volume's serial number and
+// its file index.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+bool identityOf(Handle handle, FileIdentity& identity);
+
 bool syncFile(Handle handle);
 // Starts a sync of what the file was given so far that runs beside the
 // program, unless one runs already: the file's own sync (syncFile, which
@@ -132,6 +141,13 @@ int cutBackFile(const char* name, int64_t length);
 bool syncFolder();
 // Makes `path` (UTF-8) the current folder; false when it cannot.
 bool enterFolder(const char* path);
+// What the link `name` names, zero-terminated in `out` of `size` bytes:
+// its length, or -1 when `name` is no link (or, on Windows, always).
+int64_t readLink(const char* name, char* out, size_t size);
+// Whether the file `name` (through links) may be replaced by a regular
+// file: 0 when it is one or is not there, else EISDIR, kNotRegularFile or
+// the system's error.
+int replaceable(const char* name);
 // Whether anything stands under `name` in the current folder: a file, a
 // folder, a link (even one to nothing).
 bool nameExists(const char* name);

@@ -309,6 +309,8 @@ int openWith(const char* name, int flags, bool create, bool regularOnly, Opened&
     opened.created = false;
     return -1;
   }
+  // A file made new here is removed again whatever fails from now on.
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) opened.created = true;
   struct stat status;
   int error = 0;
   if (fstat(handle, &status) != 0) {
@@ -458,6 +460,14 @@ int64_t fileSize(Handle handle) {
   return status.st_size;
 }
 
+bool identityOf(Handle handle, FileIdentity& identity) {
+  struct stat status;
+  if (fstat(fd(handle), &status) != 0) return false;
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  return true;
+}
+
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   return retried([&] { return pread(fd(handle), buffer, size, static_cast<off_t>(offset)); }) ==
          static_cast<ssize_t>(size);
@@ -503,6 +513,20 @@ bool syncFolder() {
 
 bool enterFolder(const char* path) {
   return retried([&] { return chdir(path); }) == 0;
+}
+
+int64_t readLink(const char* name, char* out, size_t size) {
+  const ssize_t length = readlink(name, out, size - 1);
+  if (length < 0 || static_cast<size_t>(length) >= size - 1) return -1;
+  out[length] = '\0';
+  return length;
+}
+
+int replaceable(const char* name) {
+  struct stat status;
+  if (stat(name, &status) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  return S_ISREG(status.st_mode) ? 0 : kNotRegularFile;
 }
 
 bool nameExists(const char* name) {

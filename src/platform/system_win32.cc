@@ -477,6 +477,14 @@ int64_t fileSize(Handle handle) {
   return GetFileSizeEx(win(handle), &size) ? size.QuadPart : -1;
 }
 
+bool identityOf(Handle handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(win(handle), &information)) return false;
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
@@ -532,6 +540,15 @@ bool enterFolder(const char* path) {
 // A replaced file's permissions are its attributes on Windows, which a
 // read-only file keeps by refusing to be replaced.
 bool copyPermissions(Handle, const char*) { return true; }
+
+// Links are rare on Windows, and a replace through one is not asked for.
+int64_t readLink(const char*, char*, size_t) { return -1; }
+
+int replaceable(const char* name) {
+  const DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : 0;
+}
 
 bool nameExists(const char* name) {
   if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return true;

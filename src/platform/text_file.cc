@@ -77,7 +77,7 @@ bool writeBuffer(TextFile& file) {
   if (unfinished) releaseWaysOut();
   // A temporary file is synced once it is whole: what it was given is
   // synced meanwhile, beside the making of the rest.
-  if (written && file.mode == FileMode::temporary) sys::startSyncing(file.handle);
+  if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startSyncing(file.handle);
   if (written) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
   return false;
@@ -162,6 +162,7 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   file.start = 0;
   file.end = 0;
   file.readLeft = mode == FileMode::read ? readLimitOf(name) : -1;
+  file.syncedReplace = true;
   beforeOpening(name, mode != FileMode::read);
   // A temporary file left by a run that was cut off goes first; a link of
   // its name is removed, never followed.
@@ -369,10 +370,62 @@ void abandonTextFile(TextFile& file) {
   releaseWaysOut();
 }
 
-bool replaceWithTemporary(TextFile& file, const char* target) {
+namespace {
+
+// The folder part of `path`, with its last slash ("dir/"), or nothing.
+size_t folderLength(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash - path + 1);
+}
+
+// `name` with every link followed to the file it names, in `out`; false
+// when the path does not fit or the links go round.
+bool followLinks(const char* name, char* out) {
+  if (std::strlen(name) >= kPathRoom) return false;
+  std::strcpy(out, name);
+  char link[kPathRoom];
+  for (int hop = 0; hop < 40; ++hop) {
+    const int64_t length = sys::readLink(out, link, sizeof link);
+    if (length < 0) return true;
+    // A relative link is read from the folder of the link.
+    const size_t folder = link[0] == '/' ? 0 : folderLength(out);
+    if (folder + static_cast<size_t>(length) >= kPathRoom) return false;
+    std::memcpy(out + folder, link, static_cast<size_t>(length) + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool openReplacement(TextFile& file, const char* target, const char* temporary, Replace replace) {
+  file.failed = false;
+  file.failure = FileFailure{};
+  file.handle = sys::kNoHandle;
+  file.name = target;
+  if (!followLinks(target, file.target)) {
+    noteFailure(file, FileStep::opening, ELOOP);
+    return false;
+  }
+  if (const int error = sys::replaceable(file.target); error != 0) {
+    noteFailure(file, FileStep::opening, error);
+    return false;
+  }
+  const size_t folder = folderLength(file.target);
+  if (folder + std::strlen(temporary) >= kPathRoom) {
+    noteFailure(file, FileStep::opening, ENAMETOOLONG);
+    return false;
+  }
+  std::memcpy(file.path, file.target, folder);
+  std::strcpy(file.path + folder, temporary);
+  const bool opened = openTextFile(file, file.path, FileMode::temporary);
+  file.syncedReplace = replace == Replace::synced;
+  return opened;
+}
+
+bool replaceWithTemporary(TextFile& file) {
   if (file.handle == sys::kNoHandle) return false;
   bool ok = flushTextFile(file);
-  if (ok && !(sys::syncFile(file.handle) && sys::copyPermissions(file.handle, target))) {
+  if (ok && !((!file.syncedReplace || sys::syncFile(file.handle)) && sys::copyPermissions(file.handle, file.target))) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }
@@ -382,7 +435,9 @@ bool replaceWithTemporary(TextFile& file, const char* target) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }
-  if (ok && !(sys::renameFile(file.name, target) && sys::syncFolder())) {
+  // The folder is synced for a file that nothing else rebuilds: its new
+  // entry is durable before the command says it is done.
+  if (ok && !(sys::renameFile(file.name, file.target) && (!file.syncedReplace || sys::syncFolder()))) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -79,11 +80,11 @@ TEST(TextFilePosix, TemporaryFilesAreMadeNew) {
   dir.write("target", "old");
   ASSERT_EQ(chmod("target", 0644), 0);
   const mode_t mask = umask(077);
-  const bool opened = openTextFile(file, "tmp", FileMode::temporary);
+  const bool opened = openReplacement(file, "target", "tmp", Replace::synced);
   umask(mask);
   ASSERT_TRUE(opened);
   writeText(file, "new\n");
-  ASSERT_TRUE(replaceWithTemporary(file, "target"));
+  ASSERT_TRUE(replaceWithTemporary(file));
   EXPECT_EQ(dir.read("precious"), "mine");
   EXPECT_EQ(dir.read("target"), "new\r\n");
   struct stat status;
@@ -91,6 +92,32 @@ TEST(TextFilePosix, TemporaryFilesAreMadeNew) {
   EXPECT_TRUE(S_ISREG(status.st_mode));
   EXPECT_EQ(status.st_mode & 0777, 0644u);
   EXPECT_FALSE(dir.exists("tmp"));
+}
+
+// A link named as the target is followed: the file it names is replaced,
+// through a temporary file in that file's folder, and the link stays.
+TEST(TextFilePosix, AReplaceFollowsALinkAndKeepsIt) {
+  ScratchDir dir;
+  ASSERT_TRUE(std::filesystem::create_directory("kept"));
+  dir.write("kept/report", "old");
+  ASSERT_EQ(chmod("kept/report", 0640), 0);
+  ASSERT_EQ(symlink("kept/report", "hop"), 0);
+  ASSERT_EQ(symlink("hop", "OUTPUT"), 0);
+  ASSERT_TRUE(openReplacement(file, "OUTPUT", "OUTPUT.TMP", Replace::unsynced));
+  EXPECT_STREQ(file.name, "kept/OUTPUT.TMP");
+  writeText(file, "new\n");
+  ASSERT_TRUE(replaceWithTemporary(file));
+  struct stat status;
+  ASSERT_EQ(lstat("OUTPUT", &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(dir.read("OUTPUT"), "new\r\n");
+  ASSERT_EQ(stat("kept/report", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_FALSE(dir.exists("kept/OUTPUT.TMP"));
+  // A link to a device is no file to replace.
+  ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
+  EXPECT_FALSE(openReplacement(file, "zero", "zero.tmp", Replace::synced));
+  EXPECT_STREQ(reasonOf(failureOf(file)), "Not a regular file");
 }
 
 // A log that its owner may write but not read (mode 222) is still appended
@@ -150,7 +177,7 @@ TEST(TextFilePosix, TheEndOfTheProcessCutsBackUnfinishedFiles) {
       static TextFile temporary;
       if (!openTextFile(sheet, "sheet", FileMode::appendAllOrNothing)) _exit(9);
       if (!openTextFile(report, "report", FileMode::write)) _exit(9);
-      if (!openTextFile(temporary, "tmp", FileMode::temporary)) _exit(9);
+      if (!openReplacement(temporary, "target", "tmp", Replace::synced)) _exit(9);
       if (startJournal(sheet) != 0) _exit(9);
       writeText(sheet, "new\n");
       writeText(report, "report\n");

@@ -206,30 +206,33 @@ TEST_F(TextFileTest, AnAbandonedFileThatTheOpenMadeGoesAgain) {
 TEST_F(TextFileTest, TemporaryFilesReplaceTheirTargetWholeOrGo) {
   dir.write("target", "old");
   dir.write("tmp", "stale");
-  ASSERT_TRUE(openTextFile(file, "tmp", FileMode::temporary));
+  ASSERT_TRUE(openReplacement(file, "target", "tmp", Replace::synced));
   writeText(file, "new\n");
   EXPECT_EQ(dir.read("target"), "old");
-  ASSERT_TRUE(replaceWithTemporary(file, "target"));
+  ASSERT_TRUE(replaceWithTemporary(file));
   EXPECT_EQ(dir.read("target"), "new\r\n");
   EXPECT_FALSE(dir.exists("tmp"));
 
-  ASSERT_TRUE(openTextFile(file, "tmp", FileMode::temporary));
-  writeText(file, "newer\n");
+  // A target that is no file is refused at the open, under its own name.
   ASSERT_TRUE(std::filesystem::create_directory("into"));
-  EXPECT_FALSE(replaceWithTemporary(file, "into"));  // a directory cannot be replaced by a file
-  EXPECT_EQ(failureOf(file).step, FileStep::writing);
+  EXPECT_FALSE(openReplacement(file, "into", "tmp", Replace::synced));
+  EXPECT_EQ(failureOf(file).step, FileStep::opening);
+  EXPECT_STREQ(file.name, "into");
+  EXPECT_STREQ(reasonOf(failureOf(file)), "Is a directory");
   EXPECT_FALSE(dir.exists("tmp"));
   EXPECT_TRUE(std::filesystem::is_directory("into"));
 
-  for (bool byClose : {false, true}) {
-    ASSERT_TRUE(openTextFile(file, "tmp", FileMode::temporary));
-    writeText(file, "unfinished\n");
-    if (byClose) {
-      closeTextFile(file);
-    } else {
-      abandonTextFile(file);
+  for (const Replace replace : {Replace::synced, Replace::unsynced}) {
+    for (bool byClose : {false, true}) {
+      ASSERT_TRUE(openReplacement(file, "target", "tmp", replace));
+      writeText(file, "unfinished\n");
+      if (byClose) {
+        closeTextFile(file);
+      } else {
+        abandonTextFile(file);
+      }
+      EXPECT_FALSE(dir.exists("tmp")) << byClose;
     }
-    EXPECT_FALSE(dir.exists("tmp")) << byClose;
   }
   EXPECT_EQ(dir.read("target"), "new\r\n");
 }
