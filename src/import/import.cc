@@ -397,25 +397,38 @@ bool checkOrder(Import& import) {
 
 // ------------------------------------------------------------- the append
 
-void appendRecords(bool reversed) {
-  if (!openTextFile(tickLog, kTickLogName, FileMode::appendAllOrNothing)) failOn(tickLog);
-  if (!prepareLogEnd(tickLog)) failOn(tickLog);
-  if (const int error = startJournal(tickLog); error != 0) {
-    abandonTextFile(tickLog);
-    failWriting(kJournalName, reasonOf(FileFailure{FileStep::writing, error}));
+// The record's date in the log's own form, mm/dd/yy.
+void logDateOf(const Record& record, char* date) {
+  const int32_t day = record.day;
+  const char text[] = {static_cast<char>('0' + day / 1000 % 10),   static_cast<char>('0' + day / 100 % 10),   '/',
+                       static_cast<char>('0' + day / 10 % 10),     static_cast<char>('0' + day % 10),         '/',
+                       static_cast<char>('0' + day / 100000 % 10), static_cast<char>('0' + day / 10000 % 10), '\0'};
+  std::memcpy(date, text, sizeof text);
+}
+
+// Adds the records as one addition; false when an end mark hides the log's
+// end (nothing added, `hiddenLine` its line).
+bool appendRecords(bool reversed, int64_t& hiddenLine) {
+  int64_t added = 0;
+  char date[9];
+  for (int i = 0; i < records.count; ++i) {
+    logDateOf(records.of[i], date);
+    added += tickRecordLength(date, records.of[i].tick);
   }
+  const LogAddition begun = beginAddition(tickLog, added);
+  hiddenLine = begun.hiddenLine;
+  if (hiddenLine > 0) return false;
+  if (!begun.ok) failChoice(begun.failure, begun.name);
   for (int i = 0; i < records.count; ++i) {
     const Record& record = records.of[reversed ? records.count - 1 - i : i];
-    // mm/dd/yy, the log's own form.
-    const int32_t day = record.day;
-    const char date[] = {static_cast<char>('0' + day / 1000 % 10),   static_cast<char>('0' + day / 100 % 10),   '/',
-                         static_cast<char>('0' + day / 10 % 10),     static_cast<char>('0' + day % 10),         '/',
-                         static_cast<char>('0' + day / 100000 % 10), static_cast<char>('0' + day / 10000 % 10), '\0'};
+    logDateOf(record, date);
     writeTickRecord(tickLog, date, record.tick);
   }
   // The close syncs what was added and removes the journal; a failure cuts
   // the log back to its length after the end repair.
-  if (!closeTextFile(tickLog)) failOn(tickLog);
+  const LogAddition ended = endAddition(tickLog);
+  if (!ended.ok) failChoice(ended.failure, ended.name);
+  return true;
 }
 
 void drainToOutput(const char* bytes, size_t length) {
@@ -471,7 +484,15 @@ int runImport(const char* fileName, const char* column) {
     errorWrite("nothing imported\n");
     return 1;
   }
-  if (records.count > 0) appendRecords(reversed);
+  int64_t hiddenLine = 0;
+  if (records.count > 0 && !appendRecords(reversed, hiddenLine)) {
+    char text[160];
+    TextWriter said = writerOver(text);
+    putHiddenByEndMark(said, hiddenLine);
+    put(said, "\n");
+    errorWrite(textOf(said));
+    return 1;
+  }
 
   char buffer[128];
   TextWriter out = writerOver(buffer, drainToOutput);

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "text/crc32.h"
 #include "text/decimal.h"
 
 namespace {
@@ -30,17 +31,7 @@ constexpr size_t kMaxName = 12;          // the 8.3 names of the folder's files
 constexpr size_t kJournalSize = 256;     // room for the longest journal
 constexpr int64_t kFingerprintSize = 4096;
 
-uint32_t crc32Update(uint32_t crc, const unsigned char* bytes, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc;
-}
-
-uint32_t crc32(const char* bytes, size_t length) {
-  return ~crc32Update(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(bytes), length);
-}
+uint32_t crc32(const char* bytes, size_t length) { return crc32Of(bytes, length); }
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -60,7 +51,7 @@ bool fingerprintOf(sys::Handle handle, int64_t length, uint32_t& fingerprint) {
   const int64_t from = length > kFingerprintSize ? length - kFingerprintSize : 0;
   const size_t count = static_cast<size_t>(length - from);
   if (count > 0 && !sys::readAt(handle, bytes, count, from)) return false;
-  fingerprint = ~crc32Update(0xFFFFFFFFu, bytes, count);
+  fingerprint = crc32Of(bytes, count);
   return true;
 }
 
@@ -302,7 +293,11 @@ int startJournal(TextFile& file, int64_t finalLength) {
   // A failed call whose system gave no reason still counts as failed.
   auto reason = [] { return sys::lastError() != 0 ? sys::lastError() : EIO; };
   if (std::strlen(file.name) > kMaxName) return ENAMETOOLONG;
-  if (!sys::identityOf(file.handle, record.identity) || !fingerprintOf(file.handle, record.keep, record.tail)) {
+  // A file that may be appended to but not read has no content to take a
+  // fingerprint of: its journal holds that of nothing, which no rollback
+  // that cannot read it either will take for its own.
+  if (!sys::identityOf(file.handle, record.identity) ||
+      !fingerprintOf(file.handle, file.writeOnly ? 0 : record.keep, record.tail)) {
     // The file itself could not be read: its failure, not the journal's.
     const int error = reason();
     if (!file.failed) file.failure = FileFailure{FileStep::reading, error};

@@ -129,6 +129,10 @@ struct TextFile {
   unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
 };
 
+// The bytes a file open for writing holds in its buffer, not yet handed to
+// the system.
+inline size_t pendingBytes(const TextFile& file) { return file.end; }
+
 // Whether a read or a write of the file has failed so far.
 inline bool hasFailed(const TextFile& file) { return file.failed; }
 
@@ -319,6 +323,16 @@ int lastByteOfFile(TextFile& file);
 // marks, say). Returns false when the file could not be read or cut, and
 // the file then counts as failed.
 bool dropTrailingBytes(TextFile& file, unsigned char byte);
+
+// Reads up to `size` bytes of a file open for appending, at `offset` on
+// disk, as they stand there. Returns the bytes read, 0 at the end; a read
+// error fails the file (at reading) and reads as 0. -1 for a file appended
+// to without reading.
+int64_t readFileAt(TextFile& file, unsigned char* into, size_t size, int64_t offset);
+
+// Whether two open files are the same file (identity, not name): false
+// too when either cannot be told.
+bool isSameFile(const TextFile& a, const TextFile& b);
 
 // The file's length on disk, or -1 when it cannot be had (which fails the
 // file, at reading).

@@ -468,6 +468,10 @@ bool identityOf(Handle handle, FileIdentity& identity) {
   return true;
 }
 
+int64_t readSomeAt(Handle handle, void* buffer, size_t size, int64_t offset) {
+  return retried([&] { return pread(fd(handle), buffer, size, static_cast<off_t>(offset)); });
+}
+
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   return retried([&] { return pread(fd(handle), buffer, size, static_cast<off_t>(offset)); }) ==
          static_cast<ssize_t>(size);

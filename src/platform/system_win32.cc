@@ -485,6 +485,15 @@ bool identityOf(Handle handle, FileIdentity& identity) {
   return true;
 }
 
+int64_t readSomeAt(Handle handle, void* buffer, size_t size, int64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, &at)) return got;
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);

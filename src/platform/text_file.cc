@@ -493,6 +493,20 @@ bool dropTrailingBytes(TextFile& file, unsigned char byte) {
   return true;
 }
 
+int64_t readFileAt(TextFile& file, unsigned char* into, size_t size, int64_t offset) {
+  if (file.writeOnly) return -1;
+  const int64_t got = sys::readSomeAt(file.handle, into, size, offset);
+  if (got >= 0) return got;
+  noteFailure(file, FileStep::reading, sys::lastError());
+  return 0;
+}
+
+bool isSameFile(const TextFile& a, const TextFile& b) {
+  sys::FileIdentity first, second;
+  return sys::identityOf(a.handle, first) && sys::identityOf(b.handle, second) && first.volume == second.volume &&
+         first.index == second.index;
+}
+
 int64_t lengthOfFile(TextFile& file) {
   const int64_t length = sys::fileSize(file.handle);
   if (length < 0) noteFailure(file, FileStep::reading, sys::lastError());

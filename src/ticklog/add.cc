@@ -9,6 +9,7 @@
 #include "ticklog/log_append.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
+#include "text/text_writer.h"
 
 namespace {
 
@@ -27,8 +28,16 @@ int runAdd(const char* date, const char* tick) {
     errorWrite(kTickRefused + 1);
     return 1;
   }
-  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
-  if (!appendRecord(tickLog, date, tickValue)) failChoice(tickLog);
-  if (!closeTextFile(tickLog)) failChoice(tickLog);
+  const LogAddition added = appendRecord(tickLog, date, tickValue);
+  if (added.hiddenLine > 0) {
+    // Behind such an end mark no reader would ever see the record.
+    char text[160];
+    TextWriter out = writerOver(text);
+    putHiddenByEndMark(out, added.hiddenLine);
+    put(out, "\n");
+    errorWrite(textOf(out));
+    return 1;
+  }
+  if (!added.ok) failChoice(added.failure, added.name);
   return 0;
 }

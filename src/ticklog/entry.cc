@@ -6,18 +6,46 @@
 #include "ticklog/log_append.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
+#include "text/text_writer.h"
 
 namespace {
 
 // The log is held in static storage: its buffer is large.
 TextFile tickLog;
 
+// Records behind an end mark that hides what follows it would never be
+// read: the dialogue adds none, and says why.
+[[noreturn]] void failHidden(int64_t line) {
+  char text[160];
+  TextWriter out = writerOver(text);
+  put(out, "\n");
+  putHiddenByEndMark(out, line);
+  put(out, "\n");
+  failOnConsole(textOf(out));
+}
+
+// Adds one record under the folder's lock, the log opened by its name for
+// it: another copy of the program may have added to the log meanwhile, or
+// an editor saved it as a new file.
+void addRecord(void (*holdForRecord)(bool hold), const char* dateLine, int16_t tickValue) {
+  holdForRecord(true);
+  const LogAddition added = appendRecord(tickLog, dateLine, tickValue);
+  if (added.hiddenLine > 0) failHidden(added.hiddenLine);
+  if (!added.ok) failChoice(added.failure, added.name);
+  holdForRecord(false);
+}
+
 }  // namespace
 
 void updateData(void (*holdForRecord)(bool hold)) {
-  // Made, when it is missing, under the lock.
+  // The log is made when it is missing, and judged before the first
+  // prompt, under the lock; it is not held open while the user types.
   holdForRecord(true);
   if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
+  int64_t hiddenLine = 0;
+  if (findHiddenEndMark(tickLog, hiddenLine)) failHidden(hiddenLine);
+  if (hasFailed(tickLog)) failChoice(tickLog);
+  if (!closeTextFile(tickLog)) failChoice(tickLog);
   holdForRecord(false);
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
@@ -39,12 +67,6 @@ void updateData(void (*holdForRecord)(bool hold)) {
       consoleWrite(kTickRefused);
       continue;
     }
-    // The folder is locked while the record is added, not while the user
-    // types: another copy of the program may have added to the log
-    // meanwhile, so its end is looked at each time.
-    holdForRecord(true);
-    if (!appendRecord(tickLog, dateLine, tickValue)) failChoice(tickLog);
-    holdForRecord(false);
+    addRecord(holdForRecord, dateLine, tickValue);
   }
-  if (!closeTextFile(tickLog)) failChoice(tickLog);
 }

@@ -1,21 +1,61 @@
 // Records added at the end of TICK.PRN, as the dialogue, `add` and `import`
-// add them: the end of the log made ready first, then the records, durably.
+// add them: the log opened by its name for each addition (so that a log an
+// editor saved meanwhile is the one added to), its end made ready, then the
+// records as one addition under the journal, synced; whatever fails, before
+// or after their write, takes them off again.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "text/text_writer.h"
+
+// Whether a byte behind the log's first end mark (1Ah) is one a reader
+// would miss: anything but end marks, line ends, blanks and tabs, which is
+// all an old editor leaves there.
+constexpr bool hidesData(unsigned char byte) {
+  return byte != 0x1A && byte != '\r' && byte != '\n' && byte != ' ' && byte != '\t';
+}
+
+// "TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file from the
+// evaluation; see zephalon check", for the end mark on line `line`.
+void putHiddenByEndMark(TextWriter& out, int64_t line);
+
+// Whether an end mark of the log hides data behind it (hidesData): false
+// with `hiddenLine` 0 when none does, true with the end mark's line when
+// one does. A log that cannot be read counts as failed (hasFailed).
+bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine);
 
 // Makes the end of the log, as it stands on disk, ready for records behind
-// it. An old editor's end marks there (trailing 1Ah bytes) would hide every
-// record added behind them from the reader: they are cut. A last line
-// without its line end would run into the first new record and spoil both
-// readings: it gets one (a last line that ends in a lone CR gets only its
-// LF), in the file's buffer, ahead of the records. False when the log could
-// not be read or cut: the file's failure says which.
-bool prepareLogEnd(TextFile& log);
+// it. From its first end mark on, a log that holds nothing but end marks,
+// line ends, blanks and tabs is cut at that end mark; one that holds
+// anything else there is left as it is, `hiddenLine` set to the end mark's
+// line: records added behind it would be hidden from every reader. A last
+// line without its line end gets one (a last line that ends in a lone CR
+// only its LF), in the file's buffer, ahead of the records. False when the
+// log could not be read or cut: the file's failure says which.
+bool prepareLogEnd(TextFile& log, int64_t& hiddenLine);
 
-// Adds one record durably, as the dialogue adds each: the end made ready,
-// then the record in one write, synced to the disk before this returns.
-// False on a failure, the log then as it was (but for end marks cut).
-bool appendRecord(TextFile& log, const char* dateText, int16_t tickValue);
+// What an addition to the log came to: done, hidden behind an end mark
+// (nothing added), or failed, naming the file and the step (the log, or
+// the journal).
+struct LogAddition {
+  bool ok = true;
+  int64_t hiddenLine = 0;
+  const char* name = "";
+  FileFailure failure;
+};
+
+// Opens TICK.PRN by its name for an addition of `added` bytes (made when it
+// is missing), makes its end ready and starts the journal. On success the
+// records may be written, and endAddition ends it; otherwise nothing was
+// added and the log is as it was (a log this open made is removed again).
+LogAddition beginAddition(TextFile& log, int64_t added);
+
+// Ends an addition: synced, closed, the journal removed. A failure of any
+// of those cuts the log back to its length before the addition.
+LogAddition endAddition(TextFile& log);
+
+// One record, as the dialogue and `add` add each: opened, written in one
+// write, synced and closed, or taken off again.
+LogAddition appendRecord(TextFile& log, const char* dateText, int16_t tickValue);

@@ -41,3 +41,9 @@ void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue) {
   value[length++] = '\n';
   writeText(log, value, length);
 }
+
+int64_t tickRecordLength(const char* dateText, int16_t tickValue) {
+  const size_t dateLength = std::strlen(dateText);
+  char value[32];
+  return static_cast<int64_t>((dateLength < 8 ? 8 : dateLength) + 3 + formatDecimal(tickValue, value) + 2);
+}

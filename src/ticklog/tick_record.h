@@ -39,3 +39,6 @@ bool readTickLine(TextFile& log, char* line, size_t* length = nullptr);
 // Adds one record: the date text (blank-padded in front to 8 characters,
 // never cut), three blanks, the value in signed decimal, a line end.
 void writeTickRecord(TextFile& log, const char* dateText, int16_t tickValue);
+
+// The bytes writeTickRecord puts on the disk for that record, CR LF included.
+int64_t tickRecordLength(const char* dateText, int16_t tickValue);
