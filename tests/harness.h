@@ -68,10 +68,30 @@ struct Started {
   int outFd = -1;
   std::string inputPath;
   std::string errorPath;
+  std::string seen;  // what waitForOutput has read of its output so far
 };
 Started startProgram(const std::string& input, const std::vector<std::string>& args = {},
                      const RunOptions& options = {});
 RunResult waitFor(Started& started);
+
+// Reads the started program's standard output as it comes until `text`
+// stands in it `times` times; false when that has not come within 20
+// seconds. waitFor's output begins with what was read here.
+bool waitForOutput(Started& started, const std::string& text, int times = 1);
+
+// Keys typed in turns: a FIFO that a program started with
+// RunOptions::inputFile set to `path` reads as its standard input.
+class TypedKeys {
+ public:
+  explicit TypedKeys(const std::string& path);
+  ~TypedKeys();
+  void type(const std::string& keys);  // opens the FIFO at the first keys
+  void close();                        // the end of input
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 // Whether the program under test is the Windows build (under wine).
 bool windowsProgram();

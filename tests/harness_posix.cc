@@ -121,9 +121,47 @@ Started startProgram(const std::string& input, const std::vector<std::string>& a
   return start(input, args, options);
 }
 
+bool waitForOutput(Started& started, const std::string& text, int times) {
+  auto count = [&] {
+    int found = 0;
+    for (size_t at = started.seen.find(text); at != std::string::npos; at = started.seen.find(text, at + 1)) ++found;
+    return found;
+  };
+  for (int turn = 0; turn < 2000 && count() < times; ++turn) {
+    struct pollfd wanted = {started.outFd, POLLIN, 0};
+    if (poll(&wanted, 1, 10) <= 0) continue;
+    char bytes[4096];
+    const ssize_t got = read(started.outFd, bytes, sizeof bytes);
+    if (got <= 0) break;
+    started.seen.append(bytes, static_cast<size_t>(got));
+  }
+  return count() >= times;
+}
+
+TypedKeys::TypedKeys(const std::string& path) : path_(path) { mkfifo(path.c_str(), 0600); }
+
+TypedKeys::~TypedKeys() {
+  close();
+  unlink(path_.c_str());
+}
+
+void TypedKeys::type(const std::string& keys) {
+  if (fd_ == -1) fd_ = open(path_.c_str(), O_WRONLY);
+  if (fd_ >= 0 && !keys.empty() && write(fd_, keys.data(), keys.size()) < 0) {
+    // The program is gone: what it made of the keys so far is the test's to judge.
+  }
+}
+
+void TypedKeys::close() {
+  if (fd_ == -2) return;
+  if (fd_ == -1) fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -2;
+}
+
 RunResult waitFor(Started& started) {
   RunResult result;
-  result.out = readAll(started.outFd);
+  result.out = started.seen + readAll(started.outFd);
   close(started.outFd);
   int status = 0;
   waitpid(started.pid, &status, 0);

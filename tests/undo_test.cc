@@ -25,6 +25,8 @@ TEST(Undo, RemovesTheLastRecordTheEvaluationReads) {
       {"LF line ends", "01/01/93   300\n01/02/93   -5\n", "2: 01/02/93   -5", "01/01/93   300\n"},
       {"end marks behind it", kFirst + "01/02/93   -5\r\n\x1A\x1A", "2: 01/02/93   -5", kFirst},
       {"an end mark right after it", kFirst + "01/02/93   -5\x1A", "2: 01/02/93   -5", kFirst},
+      // Line ends and blanks behind an end mark hide nothing: they go too.
+      {"an end mark and line ends behind it", kFirst + "01/02/93   -5\r\n\x1A\r\n \t", "2: 01/02/93   -5", kFirst},
       {"an empty last line", kFirst + "\r\n", "2: (an empty line)", kFirst},
       {"a blank last line", kFirst + "   \r\n", "2:    ", kFirst},
       // A lone CR is dropped by the reader: no record, it goes with the one before.
@@ -71,11 +73,9 @@ TEST(Undo, RefusesALogWithNothingToRemoveOrWithHiddenLines) {
       {"only an end mark", "\x1A\x1A", "TICK.PRN holds no record.\n"},
       {"only a lone CR", "\r", "TICK.PRN holds no record.\n"},
       {"an end mark before a line", kFirst + "\x1A\r\n01/02/93   -5\r\n",
-       "TICK.PRN:2: a 1Ah hides the rest of the file; see zephalon check\n"},
+       "TICK.PRN:2: an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n"},
       {"an end mark inside a line", "01/01\x1A/93   300\r\n",
-       "TICK.PRN:1: a 1Ah hides the rest of the file; see zephalon check\n"},
-      {"an end mark before a line end", kFirst + "\x1A\r\n",
-       "TICK.PRN:2: a 1Ah hides the rest of the file; see zephalon check\n"},
+       "TICK.PRN:1: an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -111,4 +111,41 @@ TEST(Undo, TheLogLeftIsTheLogWithoutItsLastRecords) {
   ASSERT_EQ(runProgram("", {"evaluate"}).status, 0);
   EXPECT_EQ(dir.read("OUTPUT"), report);
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), sheet);
+}
+
+// An editor beside undo (no zephalon, so the lock does not keep it out)
+// that changes the log while undo asks: undo removes nothing and says so,
+// and the log stays as the editor left it.
+TEST(Undo, RemovesNothingOfALogChangedWhileItAsks) {
+  const std::string log = kFirst + "01/02/93   -5\r\n";
+  struct Case {
+    const char* name;
+    void (*edit)(const ScratchDir& dir);
+  } cases[] = {
+      {"saved as a new file renamed over it",
+       [](const ScratchDir& dir) {
+         dir.write("saved", kFirst + "01/02/93   -5\r\n");
+         std::rename((dir.path() + "/saved").c_str(), (dir.path() + "/TICK.PRN").c_str());
+       }},
+      {"edited in place, the same length", [](const ScratchDir& dir) { dir.write("TICK.PRN", kFirst + "01/02/93   -6\r\n"); }},
+      {"added to", [](const ScratchDir& dir) { dir.write("TICK.PRN", kFirst + "01/02/93   -5\r\n01/03/93   7\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    TypedKeys keys("keys");
+    RunOptions options;
+    options.inputFile = "keys";
+    Started undo = startProgram("", {"undo"}, options);
+    keys.type("");
+    ASSERT_TRUE(waitForOutput(undo, "Remove it? (y/N) ")) << c.name;
+    c.edit(dir);
+    const std::string edited = dir.read("TICK.PRN");
+    keys.type("y");
+    keys.close();
+    const RunResult run = waitFor(undo);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "TICK.PRN changed while undo asked: nothing removed.\n") << c.name;
+    EXPECT_EQ(dir.read("TICK.PRN"), edited) << c.name;
+  }
 }

@@ -7,12 +7,15 @@
 #include "terminal/failure.h"
 #include "text/shown_text.h"
 #include "text/text_writer.h"
+#include "ticklog/log_append.h"
 #include "ticklog/tick_record.h"
+#include "text/crc32.h"
 
 namespace {
 
-TextFile tickLog;  // static storage: its buffer is large
-TextFile cutLog;
+TextFile tickLog;  // static storage: their buffers are large
+TextFile cutLog;   // the log shown, held open while undo asks
+TextFile nameLog;  // the log by its name when the answer comes
 unsigned char bytes[64 * 1024];
 
 // What the log holds at its end, as the evaluation reads it: the reader
@@ -27,7 +30,7 @@ struct LastRecord {
   size_t textLength = 0;
   bool longer = false;   // the line goes on beyond `text`
   int64_t markLine = 0;  // the line of the first 1Ah, 0 for none
-  bool hidden = false;   // a byte other than 1Ah stands behind it
+  bool hidden = false;   // data stands behind it (log_append.h's hidesData)
   int64_t length = 0;    // the bytes read: the file's length
 };
 
@@ -55,7 +58,7 @@ void findLastRecord(TextFile& log, LastRecord& last) {
     for (size_t i = 0; i < got; ++i, ++offset) {
       const unsigned char byte = bytes[i];
       if (last.markLine != 0) {
-        if (byte != 0x1A) last.hidden = true;
+        if (hidesData(byte)) last.hidden = true;
         continue;
       }
       if (byte == 0x1A) {
@@ -103,6 +106,22 @@ void writeRecordLine(const char* lead, const LastRecord& last, bool withLine) {
   consoleWrite(textOf(out));
 }
 
+
+// What undo shows, as it stands in the file it will cut: the bytes from
+// the last record's line to the file's end. False when they cannot be read.
+bool tailOf(TextFile& log, int64_t from, int64_t to, uint32_t& crc) {
+  crc = kCrc32Start;
+  for (int64_t at = from; at < to;) {
+    const int64_t want = to - at < static_cast<int64_t>(sizeof bytes) ? to - at : sizeof bytes;
+    const int64_t got = readFileAt(log, bytes, static_cast<size_t>(want), at);
+    if (got <= 0) return false;
+    crc = crc32Update(crc, bytes, static_cast<size_t>(got));
+    at += got;
+  }
+  crc = ~crc;
+  return true;
+}
+
 }  // namespace
 
 int runUndo() {
@@ -110,24 +129,28 @@ int runUndo() {
   LastRecord last;
   findLastRecord(tickLog, last);
   if (hasFailed(tickLog)) failOn(tickLog);
-  closeTextFile(tickLog);
   if (last.hidden) {
-    char buffer[128];
+    closeTextFile(tickLog);
+    char buffer[160];
     TextWriter out = writerOver(buffer);
-    put(out, kTickLogName);
-    putByte(out, ':');
-    putNumber(out, last.markLine);
-    put(out, ": a 1Ah hides the rest of the file; see zephalon check\n");
+    putHiddenByEndMark(out, last.markLine);
+    put(out, "\n");
     errorWrite(textOf(out));
     return 1;
   }
   if (!last.found) {
+    closeTextFile(tickLog);
     errorWrite("TICK.PRN holds no record.\n");
     return 1;
   }
   // Opened again for the cut, which a file open for reading cannot take,
-  // before the question: a log that cannot be cut is said so at once.
+  // before the question: a log that cannot be cut is said so at once. What
+  // it shows is kept as it stands there.
   if (!openTextFile(cutLog, kTickLogName, FileMode::append)) failOn(cutLog);
+  uint32_t shown = 0;
+  const bool sameAsRead = isSameFile(tickLog, cutLog) && lengthOfFile(cutLog) == last.length;
+  closeTextFile(tickLog);
+  if (!tailOf(cutLog, last.start, last.length, shown) && hasFailed(cutLog)) failOn(cutLog);
   writeRecordLine("Last record, line ", last, true);
   consoleWrite("Remove it? (y/N) ");
   const int key = consoleReadKey();
@@ -137,15 +160,20 @@ int runUndo() {
     return 0;
   }
   // The lock kept the log from the other copies of the program, not from an
-  // editor: a log that changed is no longer the one shown.
-  const int64_t length = lengthOfFile(cutLog);
-  if (hasFailed(cutLog)) failOn(cutLog);
-  if (length != last.length) {
+  // editor: the log by its name must be the file shown, of the length read,
+  // ending in the bytes shown, or it is no longer the one asked about.
+  if (!openTextFile(nameLog, kTickLogName, FileMode::append)) failOn(nameLog);
+  uint32_t now = 0;
+  const bool same = sameAsRead && isSameFile(cutLog, nameLog) && lengthOfFile(nameLog) == last.length &&
+                    tailOf(nameLog, last.start, last.length, now) && now == shown;
+  if (hasFailed(nameLog)) failOn(nameLog);
+  closeTextFile(cutLog);
+  if (!same) {
     errorWrite("TICK.PRN changed while undo asked: nothing removed.\n");
     return 1;
   }
-  if (!cutTextFile(cutLog, last.start)) failOn(cutLog);
-  if (!closeTextFile(cutLog)) failOn(cutLog);
+  if (!cutTextFile(nameLog, last.start)) failOn(nameLog);
+  if (!closeTextFile(nameLog)) failOn(nameLog);
   writeRecordLine("Removed: ", last, false);
   return 0;
 }
