@@ -139,12 +139,8 @@ TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
       {"01/01/90   5\x1A", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},
       {"01/01/90   5", "", "01/01/90   5"},
       {"01/01/90   5\r", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},  // only the LF it lacks
-      // An end mark inside the file is the user's business and stays.
-      {"a\x1A"
-       "b\r\n",
-       "01/02/90\n6\n",
-       "a\x1A"
-       "b\r\n01/02/90   6\r\n"},
+      // What an old editor leaves behind its end mark goes with it.
+      {"01/01/90   5\r\n\x1A\r\n \t\x1A", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -162,18 +158,26 @@ TEST(EntryDialogue, FailuresEndTheProgramWithStatus1) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n");
   }
-  {
-    // A full disk: a file-size limit that the first record meets.
+  // A full disk: a file-size limit that the first record meets, or before
+  // it the journal of its addition.
+  std::string log;
+  for (int day = 1; day <= 28; ++day) log += "01/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/90   5\r\n";
+  struct Full {
+    long long limit;
+    const char* named;
+  } fulls[] = {{static_cast<long long>(log.size()) + 5, "TICK.PRN"}, {20, "ZEPHALON.JNL"}};
+  for (const Full& full : fulls) {
     ScratchDir dir;
-    dir.write("TICK.PRN", "01/01/90   5\r\n");
+    dir.write("TICK.PRN", log);
     RunOptions options;
-    options.fileSizeLimit = 20;
+    options.fileSizeLimit = full.limit;
     RunResult run = runProgram("1E\n4", {}, options);
     EXPECT_EQ(run.status, 52);  // nothing to write, nothing fails
-    run = runProgram("101/02/90\n5\nE\n4", {}, options);
+    run = runProgram("102/02/90\n5\nE\n4", {}, options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, std::string(kMenuText) + kDatePrompt + kTickPrompt + "Error writing TICK.PRN file.\n");
-    EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n");  // no part of the record stays
+    EXPECT_EQ(run.out, std::string(kMenuText) + kDatePrompt + kTickPrompt + "Error writing " + full.named + " file.\n");
+    EXPECT_TRUE(dir.read("TICK.PRN") == log) << full.named;  // no part of the record stays
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << full.named;
   }
 }
 

@@ -4,12 +4,12 @@
 # writes (strace). After each kill, the next start of the program repairs
 # SPRDSHT.FIL from the journal: the menu's start leaves the old bytes or the
 # old bytes plus one whole series, an evaluation adds one whole series to
-# that; never part of one. The commands that only read (chart, check) leave
-# the journal and the file alone. Last, the order in which the evaluation
-# makes its steps durable, on which a power cut relies: the journal and the
-# folder synced before the first byte of the series, the series synced
-# before the journal goes (a journal that a power cut brings back takes off
-# no more than the series).
+# that; never part of one. A command that only reads (check) rolls the
+# journal back first, as every command does. Last, the order in which the
+# evaluation makes its steps durable, on which a power cut relies: the
+# journal and the folder synced before the first byte of the series, the
+# series synced before the journal goes (a journal that a power cut brings
+# back takes off no more than the series).
 set -u
 . "$(dirname "$0")/needs.sh"
 needs strace
@@ -71,16 +71,15 @@ next_start_leaves_whole() {
 repairs=0
 count_journal() { [ -e "$run_dir/ZEPHALON.JNL" ] && repairs=$((repairs + 1)); }
 
-# The readers beside the menu leave a journal and its file as they are.
-readers_leave_alone() {
-  local what=$1 before journal=absent
-  before=$(cksum < "$run_dir/SPRDSHT.FIL")
-  [ -e "$run_dir/ZEPHALON.JNL" ] && journal=$(cksum < "$run_dir/ZEPHALON.JNL")
-  (cd "$run_dir" && "$program" check > /dev/null 2>&1; "$program" chart > /dev/null 2>&1)
-  local after=absent
-  [ -e "$run_dir/ZEPHALON.JNL" ] && after=$(cksum < "$run_dir/ZEPHALON.JNL")
-  [ "$(cksum < "$run_dir/SPRDSHT.FIL")" == "$before" ] && [ "$after" == "$journal" ] ||
-    fail "$what: check or chart touched SPRDSHT.FIL or the journal"
+# A reader beside the menu rolls a journal back as every command does: the
+# series cut off goes, the rest stays.
+readers_roll_back() {
+  local what=$1
+  (cd "$run_dir" && "$program" check > /dev/null 2>&1)
+  [ ! -e "$run_dir/ZEPHALON.JNL" ] || fail "$what: check left the journal"
+  cmp -s "$run_dir/SPRDSHT.FIL" "$work/old.SPRDSHT.FIL" || cmp -s "$run_dir/SPRDSHT.FIL" "$work/once" ||
+    fail "$what, then check: SPRDSHT.FIL is $(stat -c %s "$run_dir/SPRDSHT.FIL") bytes"
+  checks=$((checks + 1))
 }
 
 # Kills at moments spread over the whole evaluation.
@@ -96,7 +95,7 @@ for ((i = 0; i < kills; i++)); do
   } 2> /dev/null
   what="kill after $((delay / 1000)) ms of $((took / 1000))"
   count_journal
-  [ $((i % 10)) -eq 5 ] && readers_leave_alone "$what"
+  [ $((i % 10)) -eq 5 ] && readers_roll_back "$what"
   next_start_leaves_whole "$what" "$([ $((i % 2)) -eq 0 ] && echo menu || echo evaluation)"
 done
 
