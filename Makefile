@@ -99,19 +99,17 @@ sanitize-clang-suite:
 # inputs that break a check in build-fuzz/crashes/: commit those to the
 # corpus, where `make test` replays them.
 FUZZ_SECONDS ?= 60
+# One target for each fuzz/NAME_fuzz.cc, as CMakeLists.txt makes them.
+FUZZ_TARGETS = $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check fuzz_import
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_typing
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	mkdir -p build-fuzz/crashes
-	set -e; for target in evaluation printing entry check import; do \
+	set -e; for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
 	done
-	mkdir -p build-fuzz/corpus/typing
-	$(CURDIR)/build-fuzz/fuzz_typing -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-	  -artifact_prefix=$(CURDIR)/build-fuzz/crashes/typing- $(CURDIR)/build-fuzz/corpus/typing $(CURDIR)/fuzz/corpus/typing
 
 # The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
 # (the terminal tests stay with the native build).
