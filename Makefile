@@ -63,9 +63,11 @@ test-kill: build
 	tests/kill_test.sh $(BUILD)/zephalon
 	tests/import_kill_test.sh $(BUILD)/zephalon
 
-# Small faults made on purpose (tests/mutants.sh), each in a scratch copy of
-# the tree: every one must fail the tests its row names. Not part of `make
-# test`; MUTANTS=PATTERN runs the faults whose names match it alone.
+# Small faults made on purpose (the rows of tests/mutants.txt, planted by
+# tests/mutants.sh), each in a scratch copy of the tree: every one must fail
+# the tests its row names. Not part of `make test`, which checks only that
+# every row applies; MUTANTS=PATTERN runs the faults whose names match it
+# alone.
 MUTANTS ?=
 mutants:
 	tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
