@@ -11,18 +11,25 @@ PACKAGES ?= packages
 
 # CTest, then each test it skipped, with the tool it lacked.
 CTEST = $(CURDIR)/tests/run_ctest.sh
-# $(call leg,NAME,TOOLS,TARGET...): runs the steps of TARGET where this
-# machine has TOOLS; without one the leg NAME says, loudly, that it is
-# skipped (status 0, or 1 under ZEPHALON_REQUIRE_TOOLS=1, as .ci/run runs).
-leg = @$(CURDIR)/tests/with_tools.sh "$(1)" "$(2)" $(MAKE) --no-print-directory $(3)
+# A leg (the suite built with other tools, a package) is one command of the
+# shell: $(call tools,LEG,TOOL...), then the leg's steps. Where this machine
+# has every TOOL the steps run, each shown as it starts, and the leg stops
+# at the first that fails; without one the leg says, loudly, that LEG is
+# SKIPPED and ends with status 0, or 1 under ZEPHALON_REQUIRE_TOOLS=1, as
+# .ci/run runs.
+tools = $(if $(call missing,$(2)),$(call skipped,$(1),$(call missing,$(2))),set -ex)
+missing = $(strip $(foreach tool,$(1),$(if $(shell command -v $(tool) 2> /dev/null),,$(tool))))
+skipped = { echo; echo "*** $(1) SKIPPED: $(2) not found on this machine."; \
+  echo "*** The README's set-up names the packages that bring every tool."; echo; } >&2; \
+  if [ "$${ZEPHALON_REQUIRE_TOOLS:-}" = 1 ]; then echo "*** ZEPHALON_REQUIRE_TOOLS=1: a leg may not be skipped." >&2; exit 1; fi; \
+  exit 0
 # $(call cross-configure,FOLDER,TOOLCHAIN): a Release build with warnings as
 # errors for another system, with cmake/TOOLCHAIN.cmake.
 cross-configure = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/$(2).cmake
 
 .PHONY: all configure build run test test-kill test-clang test-arm64 test-armhf test-s390x test-windows test-sanitize \
-  test-package fuzz install uninstall package bench clean clang-suite sanitize-clang-suite cross-suite \
-  windows-suite package-from mutants
+  test-package fuzz install uninstall package bench clean mutants
 
 all: build
 
@@ -56,9 +63,11 @@ test-kill: build
 	tests/kill_test.sh $(BUILD)/zephalon
 	tests/import_kill_test.sh $(BUILD)/zephalon
 
-# Small faults made on purpose (tests/mutants.sh), each in a scratch copy of
-# the tree: every one must fail the tests its row names. Not part of `make
-# test`; MUTANTS=PATTERN runs the faults whose names match it alone.
+# Small faults made on purpose (the rows of tests/mutants.txt, planted by
+# tests/mutants.sh), each in a scratch copy of the tree: every one must fail
+# the tests its row names. Not part of `make test`, which checks only that
+# every row applies; MUTANTS=PATTERN runs the faults whose names match it
+# alone.
 MUTANTS ?=
 mutants:
 	tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
@@ -75,10 +84,9 @@ bench: build
 
 # The whole suite built by clang with warnings as errors.
 test-clang:
-	$(call leg,test-clang,clang++,clang-suite)
-clang-suite:
-	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON
-	cmake --build build-clang -j $(JOBS)
+	@$(call tools,test-clang,clang++); \
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DZEPHALON_WERROR=ON; \
+	cmake --build build-clang -j $(JOBS); \
 	$(CTEST) build-clang -j $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, built
@@ -88,10 +96,9 @@ test-sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
 	cmake --build build-asan -j $(JOBS)
 	$(CTEST) build-asan -j $(JOBS)
-	$(call leg,test-sanitize (clang),clang++,sanitize-clang-suite)
-sanitize-clang-suite:
-	CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE)
-	cmake --build build-asan-clang -j $(JOBS)
+	@$(call tools,test-sanitize (clang),clang++); \
+	CXX=clang++ cmake -S . -B build-asan-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_SANITIZE=$(SANITIZE); \
+	cmake --build build-asan-clang -j $(JOBS); \
 	$(CTEST) build-asan-clang -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS, starting from the committed corpus
@@ -99,38 +106,36 @@ sanitize-clang-suite:
 # inputs that break a check in build-fuzz/crashes/: commit those to the
 # corpus, where `make test` replays them.
 FUZZ_SECONDS ?= 60
+# One target for each fuzz/NAME_fuzz.cc, as CMakeLists.txt makes them.
+FUZZ_TARGETS = $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_evaluation fuzz_printing fuzz_entry fuzz_check fuzz_import
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_typing
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	mkdir -p build-fuzz/crashes
-	set -e; for target in evaluation printing entry check import; do \
+	set -e; for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
 	done
-	mkdir -p build-fuzz/corpus/typing
-	$(CURDIR)/build-fuzz/fuzz_typing -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-	  -artifact_prefix=$(CURDIR)/build-fuzz/crashes/typing- $(CURDIR)/build-fuzz/corpus/typing $(CURDIR)/fuzz/corpus/typing
 
-# The whole suite cross-built for 64-bit ARM and run under qemu-aarch64
-# (the terminal tests stay with the native build).
+# $(call cross-suite,ARCH,TOOLCHAIN): the suite cross-built in build-ARCH
+# with cmake/TOOLCHAIN.cmake and run under the emulator it names (the
+# terminal tests stay with the native build).
+cross-suite = $(call cross-configure,build-$(1),$(2)); \
+  cmake --build build-$(1) -j $(JOBS); \
+  $(CTEST) build-$(1) -j $(JOBS)
+
+# The whole suite cross-built for 64-bit ARM and run under qemu-aarch64.
 test-arm64:
-	$(call leg,test-arm64,aarch64-linux-gnu-g++ qemu-aarch64,cross-suite ARCH=arm64 TOOLCHAIN=aarch64-linux-gnu)
+	@$(call tools,test-arm64,aarch64-linux-gnu-g++ qemu-aarch64); $(call cross-suite,arm64,aarch64-linux-gnu)
 
 # The same for 32-bit ARM (armhf, as on a Raspberry Pi) under qemu-arm.
 test-armhf:
-	$(call leg,test-armhf,arm-linux-gnueabihf-g++ qemu-arm,cross-suite ARCH=armhf TOOLCHAIN=arm-linux-gnueabihf)
+	@$(call tools,test-armhf,arm-linux-gnueabihf-g++ qemu-arm); $(call cross-suite,armhf,arm-linux-gnueabihf)
 
-# Big-endian: the suite cross-built for s390x and run under qemu-s390x (the
-# terminal tests stay with the native build).
+# Big-endian: the suite cross-built for s390x and run under qemu-s390x.
 test-s390x:
-	$(call leg,test-s390x,s390x-linux-gnu-g++ qemu-s390x,cross-suite ARCH=s390x TOOLCHAIN=s390x-linux-gnu)
-
-cross-suite:
-	$(call cross-configure,build-$(ARCH),$(TOOLCHAIN))
-	cmake --build build-$(ARCH) -j $(JOBS)
-	$(CTEST) build-$(ARCH) -j $(JOBS)
+	@$(call tools,test-s390x,s390x-linux-gnu-g++ qemu-s390x); $(call cross-suite,s390x,s390x-linux-gnu)
 
 # The program stripped, its man page, README and LICENSE, into
 # DESTDIR$(PREFIX); `make uninstall` with the same two removes exactly those
@@ -154,22 +159,24 @@ uninstall: build
 package:
 	mkdir -p $(PACKAGES)
 	rm -f $(PACKAGES)/zephalon_*.deb $(PACKAGES)/zephalon-*.zip $(PACKAGES)/SHA256SUMS
-	$(call leg,package (native .deb),dpkg-shlibdeps file gzip,package-from FOLDER=$(BUILD))
-	$(call leg,package (arm64 .deb),aarch64-linux-gnu-g++ dpkg-shlibdeps file gzip,\
-	  package-from FOLDER=build-arm64 TOOLCHAIN=aarch64-linux-gnu)
-	$(call leg,package (armhf .deb),arm-linux-gnueabihf-g++ dpkg-shlibdeps file gzip,\
-	  package-from FOLDER=build-armhf TOOLCHAIN=arm-linux-gnueabihf)
-	$(call leg,package (Windows zip),x86_64-w64-mingw32-g++-posix groff,\
-	  package-from FOLDER=build-windows TOOLCHAIN=x86_64-w64-mingw32)
+	@$(call tools,package (native .deb),dpkg-shlibdeps file gzip); $(call package-from,$(BUILD))
+	@$(call tools,package (arm64 .deb),aarch64-linux-gnu-g++ dpkg-shlibdeps file gzip); \
+	$(call package-from,build-arm64,aarch64-linux-gnu)
+	@$(call tools,package (armhf .deb),arm-linux-gnueabihf-g++ dpkg-shlibdeps file gzip); \
+	$(call package-from,build-armhf,arm-linux-gnueabihf)
+	@$(call tools,package (Windows zip),x86_64-w64-mingw32-g++-posix groff); \
+	$(call package-from,build-windows,x86_64-w64-mingw32)
 	cd $(PACKAGES) && sha256sum zephalon[-_]* > SHA256SUMS
 	@ls -l $(PACKAGES)
 
-package-from:
-	$(if $(TOOLCHAIN),$(call cross-configure,$(FOLDER),$(TOOLCHAIN)),$(MAKE) --no-print-directory configure)
-	cmake --build $(FOLDER) -j $(JOBS)
-	rm -rf $(FOLDER)/cpack
-	cd $(FOLDER) && cpack
-	find $(FOLDER)/cpack -maxdepth 1 -type f -name 'zephalon*' -exec cp {} $(PACKAGES)/ \;
+# $(call package-from,FOLDER[,TOOLCHAIN]): what CPack makes of the build in
+# FOLDER (cross-built with cmake/TOOLCHAIN.cmake where one is given, else
+# the native build), copied into $(PACKAGES).
+package-from = $(if $(2),$(call cross-configure,$(1),$(2)),$(MAKE) --no-print-directory configure); \
+  cmake --build $(1) -j $(JOBS); \
+  rm -rf $(1)/cpack; \
+  (cd $(1) && cpack); \
+  find $(1)/cpack -maxdepth 1 -type f -name 'zephalon*' -exec cp {} $(PACKAGES)/ \;
 
 # The packages as their users meet them: lintian, their contents, the golden
 # sessions of each one's program (the foreign ones under qemu and wine), the
@@ -195,13 +202,12 @@ WINE_RETRY = --repeat until-pass:2
 # golden sessions, full disks) start zephalon.exe under wine from a native
 # build of the tests.
 test-windows:
-	$(call leg,test-windows,x86_64-w64-mingw32-g++-posix wine,windows-suite)
-windows-suite:
-	$(call cross-configure,build-windows,x86_64-w64-mingw32)
-	cmake --build build-windows -j $(JOBS)
-	$(CTEST) build-windows -j $(JOBS) $(WINE_RETRY)
+	@$(call tools,test-windows,x86_64-w64-mingw32-g++-posix wine); \
+	$(call cross-configure,build-windows,x86_64-w64-mingw32); \
+	cmake --build build-windows -j $(JOBS); \
+	$(CTEST) build-windows -j $(JOBS) $(WINE_RETRY); \
 	cmake -S . -B build-windows-e2e -DCMAKE_BUILD_TYPE=Release \
 	  -DZEPHALON_TEST_PROGRAM=$(CURDIR)/build-windows/zephalon.exe \
-	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT
-	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests
+	  -DZEPHALON_TEST_EMULATOR=$(CURDIR)/tests/wine-run.sh -DZEPHALON_TEST_PRINTER_FILE=PRINTER.TXT; \
+	cmake --build build-windows-e2e -j $(JOBS) --target zephalon_tests; \
 	ZEPHALON_WINEPREFIX=$(CURDIR)/build-windows/wineprefix $(CTEST) build-windows-e2e -j $(JOBS) $(WINE_RETRY)
