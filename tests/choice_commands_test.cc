@@ -244,3 +244,46 @@ TEST(ChoiceCommands, AJournalOfAnotherFormatIsRemovedWithNothingCut) {
     EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.args[0];
   }
 }
+
+// Records added behind an end mark that hides data would never be read:
+// the dialogue, add and import add none and say where it stands. Behind
+// one that hides only what an editor leaves (line ends, blanks, tabs,
+// more end marks), it is cut with all that follows, and the records stand
+// where the reader sees them.
+TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
+  const std::string said =
+      "TICK.PRN:2: an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n";
+  struct Way {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+  } ways[] = {
+      {"add", {"add", "01/02/93", "200"}, "", 0},
+      {"import", {"import", "in.csv"}, "", 0},
+      {"the dialogue", {}, "101/02/93\n200\nE\n4", 52},
+  };
+  for (const Way& way : ways) {
+    for (const bool hidden : {true, false}) {
+      ScratchDir dir;
+      const std::string log = hidden ? "01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n" : "01/01/93   100\r\n\x1A\r\n \t\x1A";
+      dir.write("TICK.PRN", log);
+      dir.write("in.csv", "01/02/93,200\n");
+      const RunResult run = runProgram(way.input, way.args);
+      const std::string why = std::string(way.name) + (hidden ? ", data hidden" : ", nothing hidden");
+      if (!hidden) {
+        EXPECT_EQ(run.status, way.status) << why << ": " << run.err;
+        EXPECT_EQ(dir.read("TICK.PRN"), "01/01/93   100\r\n01/02/93   200\r\n") << why;
+        continue;
+      }
+      EXPECT_EQ(run.status, 1) << why;
+      if (way.args.empty()) {
+        EXPECT_EQ(run.out, std::string(kMenuText) + "\n" + said) << why;
+      } else {
+        EXPECT_EQ(run.err, said) << why;
+      }
+      EXPECT_EQ(dir.read("TICK.PRN"), log) << why;
+      EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << why;
+    }
+  }
+}

@@ -107,5 +107,78 @@ checks=$((checks + 1))
 grep -qx "TICK.PRN changed while undo asked: nothing removed." "$run_dir/err" || fail "a log changed meanwhile: '$(cat "$run_dir/err")'"
 same "$run_dir/TICK.PRN" "$work/added" || fail "a log changed meanwhile: TICK.PRN not as the other program left it"
 
+# An evaluation with a fault at every open, write, sync, rename, close and
+# removal it makes: whenever its status says it failed, OUTPUT and
+# SPRDSHT.FIL are exactly as they were, and neither OUTPUT.TMP nor a
+# journal is left (a report made whole before a failure stays unseen).
+printf 'earlier report' > "$work/old.report"
+for call in openat write fsync rename close unlink; do
+  rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+  (cd "$run_dir" && strace -o "$work/trace" -e trace=$call "$program" evaluate > /dev/null 2>&1)
+  total=$(grep -c "^$call(" "$work/trace")
+  # The journal's removal comes after the report is in its place: its
+  # failure is named, the series taken off, and what it may leave of the
+  # journal goes at the next start.
+  after=0
+  [ $call == unlink ] && after=$(grep -n '^unlink("ZEPHALON.JNL")' "$work/trace" | tail -1 | cut -d: -f1)
+  for ((n = 1; n <= total; n++)); do
+    rm -rf "$run_dir" && mkdir "$run_dir"
+    cp "$work/old" "$run_dir/TICK.PRN"
+    cp "$work/old.sheet" "$run_dir/SPRDSHT.FIL"
+    cp "$work/old.report" "$run_dir/OUTPUT"
+    { (cd "$run_dir" && strace -o /dev/null -e trace=$call -e inject=$call:error=EIO:when=$n \
+      "$program" evaluate > out 2> err); } 2> /dev/null
+    status=$?
+    checks=$((checks + 1))
+    what="evaluate, EIO at $call $n of $total"
+    [ -e "$run_dir/OUTPUT.TMP" ] && fail "$what: OUTPUT.TMP left"
+    if [ "$n" == "$after" ]; then
+      [ $status -eq 1 ] && grep -qx "zephalon: cannot write SPRDSHT.FIL: Input/output error" "$run_dir/err" ||
+        fail "$what (the journal's removal): status $status, '$(cat "$run_dir/err")'"
+      (cd "$run_dir" && printf 4 | "$program" > /dev/null)
+      same "$run_dir/SPRDSHT.FIL" "$work/old.sheet" || fail "$what (the journal's removal): the series stayed"
+      [ -e "$run_dir/ZEPHALON.JNL" ] && fail "$what: the journal outlived the next start"
+      continue
+    fi
+    [ -e "$run_dir/ZEPHALON.JNL" ] && fail "$what: a journal left"
+    if [ $status -ne 0 ]; then
+      same "$run_dir/OUTPUT" "$work/old.report" || fail "$what: status $status, OUTPUT changed"
+      same "$run_dir/SPRDSHT.FIL" "$work/old.sheet" || fail "$what: status $status, SPRDSHT.FIL changed"
+      [ -s "$run_dir/err" ] || fail "$what: status $status, nothing said"
+    else
+      same "$run_dir/SPRDSHT.FIL" "$work/evaluated.sheet" || fail "$what: status 0 without the series"
+    fi
+  done
+done
+
+# A failed close of the log after add's record was written and synced:
+# what is reported is what is stored, so the record is taken off again and
+# a retry cannot store it twice.
+rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+(cd "$run_dir" && strace -y -o "$work/trace" -e trace=close "$program" add 01/25/93 5 > /dev/null 2>&1)
+n=$(grep -n '^close([0-9]*<[^>]*/TICK.PRN>)' "$work/trace" | tail -1 | cut -d: -f1)
+faulted "close:error=EIO:when=$n" add 01/25/93 5
+checks=$((checks + 1))
+[ $status -eq 1 ] && grep -qx "zephalon: cannot write TICK.PRN: Input/output error" "$run_dir/err" ||
+  fail "add, a failed close of the log: status $status, '$(cat "$run_dir/err")'"
+same "$run_dir/TICK.PRN" "$work/old" || fail "add, a failed close of the log: the record stayed"
+
+# A temporary file (CHART.TMP, TICKS.TMP, OUTPUT.TMP, the journal) whose
+# making succeeded but whose next look at it (fstat) failed is removed.
+for command in chart export evaluate "add 01/25/93 5"; do
+  rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+  (cd "$run_dir" && strace -o "$work/trace" -e trace=newfstatat,fstat "$program" $command > /dev/null 2>&1)
+  total=$(grep -c "^\(newfstatat\|fstat\)(" "$work/trace")
+  for ((n = 1; n <= total; n++)); do
+    rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+    { (cd "$run_dir" && strace -o /dev/null -e trace=newfstatat,fstat -e inject=newfstatat,fstat:error=EIO:when=$n \
+      "$program" $command > /dev/null 2>&1); } 2> /dev/null
+    checks=$((checks + 1))
+    for temporary in CHART.TMP TICKS.TMP OUTPUT.TMP ZEPHALON.JNL; do
+      [ -e "$run_dir/$temporary" ] && fail "$command, EIO at fstat $n of $total: $temporary left"
+    done
+  done
+done
+
 echo "$checks checks, $failures failures"
 [ $failures -eq 0 ]

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "harness.h"
@@ -195,5 +196,34 @@ TEST(EntryDialogue, ALogThatIsNoRegularFileIsRefusedAtOnce) {
     RunResult run = runProgram("101/02/90\n5\nE\n4");
     EXPECT_EQ(run.status, 1) << kind;
     EXPECT_EQ(run.out, std::string(kMenuText) + "Error opening TICK.PRN file.\n") << kind;
+  }
+}
+
+// The log is opened for each record, not held while the user types: a
+// record typed after an editor saved the log (a new file renamed over it)
+// goes into the file the editor saved, and so does one after an edit in
+// place.
+TEST(EntryDialogue, ARecordGoesIntoTheLogAsAnEditorLeftIt) {
+  const std::string edited = "01/01/90   5\r\n01/02/90   60\r\n";
+  for (const bool renamed : {true, false}) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", "01/01/90   5\r\n");
+    TypedKeys keys("keys");
+    RunOptions options;
+    options.inputFile = "keys";
+    Started program = startProgram("", {}, options);
+    keys.type("101/02/90\n6\n");
+    ASSERT_TRUE(waitForOutput(program, kDatePrompt, 2)) << renamed;  // the first record is in
+    ASSERT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n");
+    if (renamed) {
+      dir.write("saved", edited);
+      ASSERT_EQ(std::rename((dir.path() + "/saved").c_str(), (dir.path() + "/TICK.PRN").c_str()), 0);
+    } else {
+      dir.write("TICK.PRN", edited);
+    }
+    keys.type("01/03/90\n7\nE\n4");
+    keys.close();
+    EXPECT_EQ(waitFor(program).status, 52) << renamed;
+    EXPECT_EQ(dir.read("TICK.PRN"), edited + "01/03/90   7\r\n") << renamed;
   }
 }

@@ -382,6 +382,20 @@ TEST(FolderFrame, ALockThatCannotBeTakenRefusesWritersAndNotReaders) {
 
 namespace {
 
+// Readings of every 28th-or-earlier day of 2000 to 2059: an import long
+// enough to be caught while it adds them.
+std::string manyReadings() {
+  std::string readings = "Date,Close\n";
+  for (int year = 2000; year < 2060; ++year) {
+    for (int day = 1; day <= 28 * 12; ++day) {
+      char row[40];
+      std::snprintf(row, sizeof row, "%d-%02d-%02d,%d\n", year, (day - 1) / 28 + 1, (day - 1) % 28 + 1, day);
+      readings += row;
+    }
+  }
+  return readings;
+}
+
 // A run cut off while it adds to `file`: the program started with `args`
 // and killed (SIGKILL, nothing settled) once its journal is there and the
 // file has grown. The folder then holds what such a run leaves.
@@ -411,14 +425,7 @@ bool cutOff(const std::vector<std::string>& args, const std::string& file) {
 // reads: a reader too.
 TEST(FolderFrame, EveryCommandRollsBackAJournalBeforeItReads) {
   const std::string longLog = cleanLog(28 * 12) + bigLog(60000);
-  std::string readings = "Date,Close\n";
-  for (int year = 2000; year < 2060; ++year) {
-    for (int day = 1; day <= 365; ++day) {
-      char row[40];
-      std::snprintf(row, sizeof row, "%d-%02d-%02d,%d\n", year, (day - 1) / 28 % 12 + 1, (day - 1) % 28 + 1, day);
-      if ((day - 1) / 28 < 12) readings += row;
-    }
-  }
+  const std::string readings = manyReadings();
   struct Scene {
     const char* cutOff;
     std::vector<std::string> args;
@@ -477,4 +484,60 @@ TEST(FolderFrame, EveryCommandRollsBackAJournalBeforeItReads) {
               std::count(scene.log.begin(), scene.log.end(), '\n') + 1)
         << scene.cutOff;
   }
+}
+
+namespace {
+
+uint32_t crcOf(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+}  // namespace
+
+// A journal that names a file no journal may name cuts nothing: whichever
+// command finds it removes it, saying so beside the menu (the menu's
+// screen is its own).
+TEST(FolderFrame, AJournalForAnotherFileCutsNothing) {
+  const std::string body = "ZEPHALON JOURNAL 2\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08X", crcOf(body));
+  const std::string journal = body + "CRC32 " + crc + "\r\n";
+  for (const Use& use : kUses) {
+    ScratchDir dir;
+    prepare(dir);
+    dir.write("NOTES.TXT", "my notes\r\n");
+    dir.write("ZEPHALON.JNL", journal);
+    const RunResult run = runProgram(use.input, use.args);
+    EXPECT_EQ(dir.read("NOTES.TXT"), "my notes\r\n") << use.what;
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << use.what;
+    const std::string said = "zephalon: ZEPHALON.JNL is for NOTES.TXT, which no journal may name: removed, nothing cut\n";
+    if (use.args.empty()) {
+      EXPECT_EQ(run.err, "") << use.what;
+      EXPECT_EQ(run.out.find("ZEPHALON.JNL"), std::string::npos) << use.what;
+    } else {
+      EXPECT_EQ(run.err.rfind(said, 0), 0u) << use.what << ": " << run.err;
+    }
+  }
+}
+
+// A backup put back over the log (cp, in place) after an import was cut
+// off is no longer the file the journal was written for: add adds its
+// record to the backup and cuts nothing of it.
+TEST(FolderFrame, ALogRestoredSinceItsJournalIsNotCut) {
+  ScratchDir dir;
+  prepare(dir);
+  dir.write("more.csv", manyReadings());
+  ASSERT_TRUE(cutOff({"import", "more.csv"}, "TICK.PRN"));
+  const std::string backup = bigLog(5000);
+  dir.write("TICK.PRN", backup);
+  const RunResult run = runProgram("", {"add", "01/01/05", "7"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "zephalon: ZEPHALON.JNL is for a TICK.PRN that has changed since: removed, nothing cut\n");
+  EXPECT_TRUE(dir.read("TICK.PRN") == backup + "01/01/05   7\r\n");
+  EXPECT_FALSE(dir.exists("ZEPHALON.JNL"));
 }

@@ -57,13 +57,18 @@ void showEvaluation() {
   // A read error is no end of the log: the series would look whole.
   if (hasFailed(tickLog)) failChoice(tickLog);
   closeTextFile(tickLog);
-  // The report whole, the series on the disk, the report in its place, and
-  // only then the journal removed: a failure or a signal before the report
-  // is in its place leaves both files as they were.
+  // The report whole, the series on the disk and closed, the report in its
+  // place, and only then the journal removed: a failure or a signal before
+  // the report is in its place leaves both files as they were (a signal
+  // after the series' close leaves its journal, which the next start rolls
+  // back).
   if (!flushTextFile(reportFile)) failChoice(failureOf(reportFile), kReportName);
-  if (!syncTextFile(sheetFile)) failChoice(sheetFile);
-  if (!replaceWithTemporary(reportFile)) failChoice(failureOf(reportFile), kReportName);
-  if (!closeTextFile(sheetFile)) failChoice(sheetFile);
+  if (!closeKeepingJournal(sheetFile)) failChoice(sheetFile);
+  if (!replaceWithTemporary(reportFile)) {
+    cancelAddition(sheetFile);
+    failChoice(failureOf(reportFile), kReportName);
+  }
+  if (!finishAddition(sheetFile)) failChoice(sheetFile);
 }
 
 void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet) {

@@ -228,6 +228,18 @@ bool commitTextFile(TextFile& file);
 // what keeps one). Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
 
+// For an addition that stands or falls with another file's step between
+// its close and its end (the report put in its place): closes an
+// appendAllOrNothing file as closeTextFile does, synced, but keeps its
+// journal; a failure cuts it back and removes the journal, returning false.
+// From then on every exit path leaves the journal for the next rollback.
+// finishAddition removes the journal (false when it cannot: the file is
+// then cut back by its name); cancelAddition cuts the file back by its
+// name and removes the journal.
+bool closeKeepingJournal(TextFile& file);
+bool finishAddition(TextFile& file);
+void cancelAddition(TextFile& file);
+
 // Closes a file without writing what it holds: an appendAllOrNothing file
 // is cut back to its length at the open (and its journal removed), a
 // temporary file removed, and a file that this open created removed again

@@ -84,8 +84,10 @@ void sys::settleHeldFiles() {
     const TextFile& file = *entry.file;
     if (file.mode == FileMode::appendAllOrNothing) {
       // Cut back and synced before the journal goes: the journal stays
-      // until the file no longer needs it.
-      if (cutBack(file) && file.journaled) deleteFile(kJournalName);
+      // until the file no longer needs it. One closed with its journal
+      // kept (closeKeepingJournal) is cut back by its name.
+      const bool cut = file.handle != kNoHandle ? cutBack(file) : cutBackFile(file.name, file.keepLength) == 0;
+      if (cut && file.journaled) deleteFile(kJournalName);
     } else if (file.mode == FileMode::temporary) {
       deleteFile(file.name);
     }
@@ -102,7 +104,9 @@ void endProcess(int status) {
   for (Entry& entry : registry) {
     if (entry.what != Held::textFile) continue;
     TextFile& file = *entry.file;
-    if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
+    if (file.mode == FileMode::appendAllOrNothing && file.handle == sys::kNoHandle) {
+      cancelAddition(file);  // closed, its journal kept: taken off again
+    } else if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
       abandonTextFile(file);  // unfinished: as it was before
     } else {
       closeTextFile(file);

@@ -313,6 +313,52 @@ bool commitTextFile(TextFile& file) {
   return !file.failed;
 }
 
+namespace {
+
+// Closes an appendAllOrNothing file: what was added stands only once it is
+// on the disk whole; then, unless `keepJournal`, the journal goes, with the
+// exit paths held off, so that a signal cannot come between the two.
+bool closeAllOrNothing(TextFile& file, bool keepJournal) {
+  bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
+  holdWaysOut();
+  bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
+  const sys::Handle handle = file.handle;
+  // A kept addition stays in the registry, closed, until it is finished or
+  // cancelled: an exit path meanwhile cuts it back by its name.
+  bool kept = ok && keepJournal && file.journaled;
+  if (kept) {
+    file.handle = sys::kNoHandle;
+  } else {
+    release(file);
+  }
+  if (!sys::closeFile(handle)) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    // The handle is gone, whatever the close says: the file is cut back by
+    // its name.
+    if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
+    ok = false;
+    if (kept) letGoTextFile(file);
+    kept = false;
+  }
+  if (kept) {
+    releaseWaysOut();
+    return true;
+  }
+  // Else the journal is left for its rollback. A journal that cannot be
+  // removed (for good) would take the addition off at the next start: so
+  // it goes now, and the command has failed.
+  if (whole && !endJournal(file) && ok) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    sys::cutBackFile(file.name, file.keepLength);
+    ok = false;
+  }
+  file.journaled = false;
+  releaseWaysOut();
+  return ok;
+}
+
+}  // namespace
+
 bool closeTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return true;
   if (file.mode == FileMode::temporary) {
@@ -328,32 +374,36 @@ bool closeTextFile(TextFile& file) {
     release(file);
     return ok;
   }
-  // What was added stands only once it is on the disk whole; then the
-  // journal goes, with the ways out held off, so that a signal cannot come
-  // between the two.
-  bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
+  return closeAllOrNothing(file, false);
+}
+
+bool closeKeepingJournal(TextFile& file) {
+  if (file.handle == sys::kNoHandle) return true;
+  return closeAllOrNothing(file, true);
+}
+
+bool finishAddition(TextFile& file) {
+  if (!file.journaled) return true;
   holdWaysOut();
-  bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
-  const sys::Handle handle = file.handle;
-  release(file);
-  if (!sys::closeFile(handle)) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    // The handle is gone, whatever the close says: the file is cut back by
-    // its name.
-    if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
-    ok = false;
-  }
-  // Else the journal is left for its repair. A journal that cannot be
-  // removed (for good) would take the series off at the next start: so it
-  // goes now, and the evaluation has failed.
-  if (whole && !endJournal(file) && ok) {
+  bool ok = endJournal(file);
+  // A journal that cannot be removed (for good) would take the addition
+  // off at the next start: so it goes now, and the command has failed.
+  if (!ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
     sys::cutBackFile(file.name, file.keepLength);
-    ok = false;
   }
-  file.journaled = false;
+  letGoTextFile(file);
   releaseWaysOut();
   return ok;
+}
+
+void cancelAddition(TextFile& file) {
+  if (!file.journaled) return;
+  holdWaysOut();
+  if (sys::cutBackFile(file.name, file.keepLength) == 0) endJournal(file);
+  file.journaled = false;
+  letGoTextFile(file);
+  releaseWaysOut();
 }
 
 void abandonTextFile(TextFile& file) {
