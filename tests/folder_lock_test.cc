@@ -337,7 +337,9 @@ TEST(FolderFrame, AnEmptyFolderStaysEmptyUnlessSomethingIsAdded) {
     const RunResult run = runProgram(c.input, c.args);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
     EXPECT_EQ(std::filesystem::is_empty(dir.path()), !c.adds) << c.what;
-    if (c.adds) EXPECT_TRUE(dir.exists("TICK.PRN") && dir.exists("ZEPHALON.LCK")) << c.what;
+    if (c.adds) {
+      EXPECT_TRUE(dir.exists("TICK.PRN") && dir.exists("ZEPHALON.LCK")) << c.what;
+    }
   }
 }
 
@@ -375,7 +377,9 @@ TEST(FolderFrame, ALockThatCannotBeTakenRefusesWritersAndNotReaders) {
         EXPECT_EQ(run.status, 1) << why;
         EXPECT_EQ(run.err, refused + "\n") << why;
       }
-      if (!use.reads) EXPECT_EQ(snapshot(dir), before) << why;
+      if (!use.reads) {
+        EXPECT_EQ(snapshot(dir), before) << why;
+      }
     }
   }
 }

@@ -7,9 +7,10 @@
 # thread of its own while the main thread goes on writing: the handler must
 # not cut SPRDSHT.FIL back while a write of the series is under way, nor let
 # one land after it. After each, SPRDSHT.FIL must be its old bytes or those
-# plus one whole series, never part of one, and no journal left; enough of
-# the Ctrl-Cs must have come while the series was being added (the report
-# left short), or the test shows nothing.
+# plus one whole series, never part of one, OUTPUT the earlier report or the
+# whole new one, and neither a journal nor OUTPUT.TMP left; enough of the
+# Ctrl-Cs must have come while the series was being added (OUTPUT.TMP seen
+# part made, the series not added), or the test shows nothing.
 #
 #   wine_interrupt_test.sh WINE_RUN PROGRAM.exe CONSOLE_DRIVER.exe [RUNS]
 set -u
@@ -38,29 +39,31 @@ fresh() {
   rm -rf "$1"; mkdir -p "$1"
   ln "$work/TICK.PRN" "$1/TICK.PRN"
   cp "$work/old.SPRDSHT.FIL" "$1/SPRDSHT.FIL"
+  printf 'earlier report' > "$1/OUTPUT"
 }
 
 # One undisturbed evaluation, through a pipe: the whole series and report,
 # and how long the report (and with it the series) takes to be written,
-# from the report's first bytes to its last, by its size looked at as it
-# grows.
+# from the report's first bytes to its last, by the size of OUTPUT.TMP, in
+# which it is made, looked at as it grows.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 fresh "$work/whole"
 (cd "$work/whole" && printf 24 | exec "$runner" "$program" > /dev/null) &
 reference=$!
 samples=()
 while kill -0 "$reference" 2> /dev/null; do
-  samples+=("$(now_ms) $(stat -c %s "$work/whole/OUTPUT" 2> /dev/null || echo 0)")
+  samples+=("$(now_ms) $(stat -c %s "$work/whole/OUTPUT.TMP" 2> /dev/null || echo 0)")
   sleep 0.005
 done
 wait "$reference"
 report_size=$(stat -c %s "$work/whole/OUTPUT")
+cp "$work/whole/OUTPUT" "$work/whole.OUTPUT"
 cmp -s "$work/old.SPRDSHT.FIL" "$work/whole/SPRDSHT.FIL" && fail "the evaluation added no series"
 first=0 last=0
 for sample in "${samples[@]}"; do
   set -- $sample
   [ "$2" -gt 0 ] && [ "$first" -eq 0 ] && first=$1
-  [ "$2" -eq "$report_size" ] && [ "$last" -eq 0 ] && last=$1
+  [ "$2" -gt 0 ] && last=$1
 done
 took=$((last - first))
 [ "$took" -gt 20 ] || took=20
@@ -79,11 +82,17 @@ start_run() {
   tmux -L "zephalon-interrupt-$$-$i" -f /dev/null new-session -d -x 80 -y 24 -c "$dir" "bash wrap.sh"
 }
 
+# Waits for the runs to end, noting each one whose report was seen part
+# made (in OUTPUT.TMP) while it ran.
+declare -A seen_making
 wait_for_runs() {
   local i
-  for _ in $(seq 1200); do
+  for _ in $(seq 12000); do
     for i in "$@"; do
-      [ -s "$work/run$i/status" ] || { sleep 0.1; continue 2; }
+      [ -s "$work/run$i/OUTPUT.TMP" ] && seen_making[$i]=1
+    done
+    for i in "$@"; do
+      [ -s "$work/run$i/status" ] || { sleep 0.01; continue 2; }
     done
     return 0
   done
@@ -109,8 +118,12 @@ for ((first = 0; first < runs; first += 4)); do
       fail "$what: SPRDSHT.FIL holds part of a series: $(stat -c %s "$dir/SPRDSHT.FIL") bytes, of $(stat -c %s "$work/old.SPRDSHT.FIL") old and $(stat -c %s "$work/whole/SPRDSHT.FIL") whole"
     fi
     [ -e "$dir/ZEPHALON.JNL" ] && fail "$what: the journal was left"
-    size=$(stat -c %s "$dir/OUTPUT" 2>/dev/null || echo 0)
-    [ "$size" -gt 0 ] && [ "$size" -lt "$report_size" ] && interrupted=$((interrupted + 1))
+    [ -e "$dir/OUTPUT.TMP" ] && fail "$what: OUTPUT.TMP was left"
+    if [ "$(cat "$dir/OUTPUT")" == "earlier report" ]; then
+      [ -n "${seen_making[$i]:-}" ] && cmp -s "$dir/SPRDSHT.FIL" "$work/old.SPRDSHT.FIL" && interrupted=$((interrupted + 1))
+    else
+      cmp -s "$dir/OUTPUT" "$work/whole.OUTPUT" || fail "$what: OUTPUT is neither the earlier report nor the new one"
+    fi
     tmux -L "zephalon-interrupt-$$-$i" kill-server 2>/dev/null
     rm -rf "$dir"  # each run's files are large
   done

@@ -207,9 +207,15 @@ TEST(Journal, ARollbackCutsOnlyTheFileTheJournalWasWrittenFor) {
     if (c.verdict == JournalVerdict::rollBack) {
       EXPECT_TRUE(dir.read("SPRDSHT.FIL") == before) << c.name;
     } else {
-      if (!file.empty()) EXPECT_TRUE(dir.read("SPRDSHT.FIL") == file) << c.name << ": something was cut";
-      if (!elsewhere.empty()) EXPECT_TRUE(dir.read("elsewhere") == elsewhere) << c.name << ": cut through the link";
-      if (dir.exists("NOTES.TXT")) EXPECT_TRUE(dir.read("NOTES.TXT") == before) << c.name;
+      if (!file.empty()) {
+        EXPECT_TRUE(dir.read("SPRDSHT.FIL") == file) << c.name << ": something was cut";
+      }
+      if (!elsewhere.empty()) {
+        EXPECT_TRUE(dir.read("elsewhere") == elsewhere) << c.name << ": cut through the link";
+      }
+      if (dir.exists("NOTES.TXT")) {
+        EXPECT_TRUE(dir.read("NOTES.TXT") == before) << c.name;
+      }
     }
   }
   ScratchDir dir;

@@ -78,19 +78,26 @@ void releaseWaysOut() {
   if (--holds == 0) sys::unblockWaysOut();
 }
 
+void takeBack(TextFile& file, bool closing) {
+  const bool open = file.handle != sys::kNoHandle;
+  bool whole = true;
+  if (file.mode == FileMode::appendAllOrNothing) {
+    // Cut back and synced before the journal goes: the journal stays
+    // until the file no longer needs it. One closed with its journal kept
+    // (closeKeepingJournal) is cut back by its name.
+    whole = open ? cutBack(file) : sys::cutBackFile(file.name, file.keepLength) == 0;
+  }
+  const bool empty = open && file.created && file.mode != FileMode::read && sys::fileSize(file.handle) == 0;
+  if (open && closing) sys::closeFile(file.handle);
+  if (file.mode == FileMode::temporary || empty) sys::deleteFile(file.name);
+  if (whole && file.journaled) sys::deleteFile(kJournalName);
+}
+
 void sys::settleHeldFiles() {
   for (const Entry& entry : registry) {
     if (entry.what != Held::textFile) continue;
-    const TextFile& file = *entry.file;
-    if (file.mode == FileMode::appendAllOrNothing) {
-      // Cut back and synced before the journal goes: the journal stays
-      // until the file no longer needs it. One closed with its journal
-      // kept (closeKeepingJournal) is cut back by its name.
-      const bool cut = file.handle != kNoHandle ? cutBack(file) : cutBackFile(file.name, file.keepLength) == 0;
-      if (cut && file.journaled) deleteFile(kJournalName);
-    } else if (file.mode == FileMode::temporary) {
-      deleteFile(file.name);
-    }
+    TextFile& file = *entry.file;
+    if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) takeBack(file, false);
   }
   for (const Entry& entry : registry) {
     if (entry.what == Held::lock) unlockFile(entry.handle);
@@ -98,21 +105,28 @@ void sys::settleHeldFiles() {
 }
 
 void endProcess(int status) {
-  // One way out: a signal or a console event that comes now waits, and the
-  // process ends with `status` once its files are settled.
+  // One exit path: a signal or a console event that comes now waits, and
+  // the process ends with `status` once its files are settled.
   holdWaysOut();
   for (Entry& entry : registry) {
-    if (entry.what != Held::textFile) continue;
-    TextFile& file = *entry.file;
-    if (file.mode == FileMode::appendAllOrNothing && file.handle == sys::kNoHandle) {
-      cancelAddition(file);  // closed, its journal kept: taken off again
-    } else if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
-      abandonTextFile(file);  // unfinished: as it was before
-    } else {
-      closeTextFile(file);
+    if (entry.what == Held::textFile) {
+      TextFile& file = *entry.file;
+      if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
+        takeBack(file, true);  // unfinished: as it was before
+      } else {
+        // What is buffered is written out, as a normal end writes it.
+        if (file.mode != FileMode::read && file.end > 0 && !file.failed) {
+          sys::writeAll(file.handle, file.buffer, file.end,
+                        file.mode == FileMode::append ? sys::WriteAt::end : sys::WriteAt::position);
+        }
+        sys::closeFile(file.handle);
+      }
+    } else if (entry.what == Held::lock) {
+      sys::unlockFile(entry.handle);
+      sys::closeFile(entry.handle);
     }
+    entry = Entry{};
   }
-  unlockFolder();
   // The menu's failure (1, or 2 for a folder of -C that cannot be entered)
   // leaves its message on the screen: in a window of its own, which closes
   // with the program, it stays until a key is pressed. The files are

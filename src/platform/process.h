@@ -17,10 +17,11 @@
 constexpr int kMaxHeldFiles = 8;
 
 // Registers an open text file, whose end then follows its mode: endProcess
-// writes it out and closes it, or abandons it when it is unfinished (an
-// appendAllOrNothing or temporary file), and every other way out cuts an
-// appendAllOrNothing file back (its journal removed once it is whole) and
-// removes a temporary file. False when kMaxHeldFiles are held.
+// writes out what it buffers and closes it, or takes it back (takeBack)
+// when it is unfinished (an appendAllOrNothing or temporary file), and
+// every other exit path takes an unfinished one back. False when
+// kMaxHeldFiles are held. The registry calls nothing of the files' own
+// code: it ends them with the system's calls alone.
 bool holdTextFile(TextFile& file);
 
 // Registers the folder's lock, which every way out releases, after the
@@ -40,6 +41,16 @@ void beforeOpening(const char* name, bool creating);
 
 // How far a file may be read (limitReading): its length, or -1 for all.
 int64_t readLimitOf(const char* name);
+
+// Takes an unfinished file back, as though what it was given had never
+// been written: an appendAllOrNothing file cut back to its length at the
+// open (by its name once closed with its journal kept) and its journal
+// removed once it is whole again; a temporary file removed; a file the
+// open made that holds nothing removed. `closing`: its handle is closed
+// too (a signal handler leaves that to the process's end). The one rule of
+// abandonTextFile and of every exit path; makes only calls a signal
+// handler may make.
+void takeBack(TextFile& file, bool closing);
 
 // Cuts a file back to `length` and syncs it, never making it longer (one
 // found shorter is left so): the program's one cut-back, for a failed

@@ -400,7 +400,7 @@ bool finishAddition(TextFile& file) {
 void cancelAddition(TextFile& file) {
   if (!file.journaled) return;
   holdWaysOut();
-  if (sys::cutBackFile(file.name, file.keepLength) == 0) endJournal(file);
+  takeBack(file, true);
   file.journaled = false;
   letGoTextFile(file);
   releaseWaysOut();
@@ -409,13 +409,8 @@ void cancelAddition(TextFile& file) {
 void abandonTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return;
   holdWaysOut();
-  const bool whole = file.mode != FileMode::appendAllOrNothing || cutBack(file);
-  const bool empty = sys::fileSize(file.handle) == 0;
-  const sys::Handle handle = file.handle;
+  takeBack(file, true);
   release(file);
-  sys::closeFile(handle);
-  if (file.mode == FileMode::temporary || (file.created && empty && isWriting(file.mode))) sys::deleteFile(file.name);
-  if (whole) endJournal(file);
   file.journaled = false;
   releaseWaysOut();
 }
