@@ -71,4 +71,41 @@ for signal in PIPE USR1 TERM; do
 done
 rm -f "$work/ignore"
 
+# A signal that comes as a key's echo is written waits for the echo and the
+# cursor's place after it: the row is ended after the echo, never before
+# it (strace delivers SIGTERM at the very write of the echo of x).
+cat > "$work/wrap.sh" <<WRAP
+stty -g > stty.before
+injection=()
+[ -s inject ] && injection=(-e inject=write:signal=TERM:when=\$(cat inject))
+strace -o trace -e trace=write "\${injection[@]}" '$program' < /dev/tty &
+echo \$! > pid.new
+mv pid.new pid
+wait \$!
+echo \$? > status
+stty -g > stty.after
+sleep 600
+WRAP
+needs strace
+rm -f "$work/inject"
+start_program
+tm send-keys -t 0 x
+settle
+tm send-keys -t 0 4
+wait_for_exit
+# The write of the echo: the write of x alone, on the terminal.
+echo_write=$(grep '^write(' "$work/trace" | grep -n '"x", 1)' | head -1 | cut -d: -f1)
+if [ -z "$echo_write" ]; then
+  fail "no echo of x seen in $(wc -l < "$work/trace") writes"
+else
+  echo "$echo_write" > "$work/inject"
+  start_program
+  tm send-keys -t 0 x
+  wait_for_exit
+  expect_row 9 "Input Number of Selection(1-4): x" "a signal at the echo's write"
+  [ "$(cursor)" == "0,9" ] || fail "a signal at the echo's write: the cursor at $(cursor), not at the start of the next row"
+  expect_status "a signal at the echo's write" $((128 + 15))
+  expect_mode_restored "a signal at the echo's write"
+fi
+
 report "signal tests"

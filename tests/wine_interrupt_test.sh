@@ -8,7 +8,8 @@
 # not cut SPRDSHT.FIL back while a write of the series is under way, nor let
 # one land after it. After each, SPRDSHT.FIL must be its old bytes or those
 # plus one whole series, never part of one, OUTPUT the earlier report or the
-# whole new one, and neither a journal nor OUTPUT.TMP left; enough of the
+# whole new one, neither a journal nor OUTPUT.TMP left, and the cursor at
+# the start of a row (the row ended after the menu key's echo); enough of the
 # Ctrl-Cs must have come while the series was being added (OUTPUT.TMP seen
 # part made, the series not added), or the test shows nothing.
 #
@@ -69,9 +70,14 @@ took=$((last - first))
 [ "$took" -gt 20 ] || took=20
 
 # Each run in a pane and a directory of its own, four at a time.
+# The runs past `runs` send Ctrl-C right after the menu's key, as its echo
+# is written.
+quick=8
+delay_of() { [ "$1" -lt "$runs" ] && echo $((took * $1 / runs)) || echo 0; }
 start_run() {
   local i=$1
-  local dir="$work/run$i" delay=$((took * i / runs))
+  local dir="$work/run$i" delay
+  delay=$(delay_of "$i")
   fresh "$dir"
   {
     printf '%q ' "$runner" "$driver" "run:$program_windows" "wait:$menu_prompt" key:2 "sleep:$delay" ctrl-c exit:0xC000013A
@@ -101,13 +107,13 @@ wait_for_runs() {
 old=0
 whole=0
 interrupted=0  # came while the report, and so the series, was being written
-for ((first = 0; first < runs; first += 4)); do
+for ((first = 0; first < runs + quick; first += 4)); do
   batch=()
-  for ((i = first; i < first + 4 && i < runs; i++)); do start_run "$i"; batch+=("$i"); done
+  for ((i = first; i < first + 4 && i < runs + quick; i++)); do start_run "$i"; batch+=("$i"); done
   wait_for_runs "${batch[@]}"
   for i in "${batch[@]}"; do
     dir="$work/run$i"
-    what="run $i (Ctrl-C after $((took * i / runs)) ms of about $took)"
+    what="run $i (Ctrl-C after $(delay_of "$i") ms of about $took)"
     status=$(cat "$dir/status" 2>/dev/null)
     [ "$status" == 0 ] || fail "$what: driver status '${status:-none}': $(cat "$dir/driver.log" 2>/dev/null)"
     if cmp -s "$dir/SPRDSHT.FIL" "$work/old.SPRDSHT.FIL"; then
@@ -117,6 +123,10 @@ for ((first = 0; first < runs; first += 4)); do
     else
       fail "$what: SPRDSHT.FIL holds part of a series: $(stat -c %s "$dir/SPRDSHT.FIL") bytes, of $(stat -c %s "$work/old.SPRDSHT.FIL") old and $(stat -c %s "$work/whole/SPRDSHT.FIL") whole"
     fi
+    # The row is ended after every echo the program began: the shell's
+    # prompt would start at column 0.
+    column=$(tmux -L "zephalon-interrupt-$$-$i" display-message -p -t 0 '#{cursor_x}' 2> /dev/null)
+    [ "${column:-0}" == 0 ] || fail "$what: the cursor left at column $column"
     [ -e "$dir/ZEPHALON.JNL" ] && fail "$what: the journal was left"
     [ -e "$dir/OUTPUT.TMP" ] && fail "$what: OUTPUT.TMP was left"
     if [ "$(cat "$dir/OUTPUT")" == "earlier report" ]; then
@@ -130,5 +140,5 @@ for ((first = 0; first < runs; first += 4)); do
 done
 [ "$interrupted" -gt 0 ] || fail "no Ctrl-C came while a series was being added"
 
-echo "wine interrupt tests ($runs runs: $old old, $whole whole, $interrupted while the series was added): $([ "$failures" -eq 0 ] && echo passed || echo "$failures failed")"
+echo "wine interrupt tests ($((runs + quick)) runs: $old old, $whole whole, $interrupted while the series was added): $([ "$failures" -eq 0 ] && echo passed || echo "$failures failed")"
 [ "$failures" -eq 0 ]

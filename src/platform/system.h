@@ -218,14 +218,21 @@ void endKeyRead();
 // LF, say): the byte, or -1 when that mode drops it.
 int asLineModeByte(unsigned char byte);
 
+// Where a write to the console leaves the cursor, for the exit paths, which
+// end the row when it is inside one: told with the write, in one step with
+// it that no exit path comes between (on Windows the console's handler
+// runs on a thread of its own), so that the row is ended after every echo
+// the program has begun, never before one.
+enum class RowAfter : unsigned char { unchanged, atStart, inside };
+
 // Writes to standard output, all of it, at once; false when it failed
 // (lastError tells why).
-bool writeOutput(const char* data, size_t length);
+bool writeOutput(const char* data, size_t length, RowAfter after = RowAfter::unchanged);
 bool writeError(const char* data, size_t length);
 
 // Writes an echo to the terminal (standard output when that is the
 // terminal too); false when it failed.
-bool writeEcho(const char* data, size_t length);
+bool writeEcho(const char* data, size_t length, RowAfter after);
 
 // Blanks the screen and puts the cursor in the top-left corner.
 void clearScreen();

@@ -145,6 +145,7 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The ending signals that blockWaysOut keeps back (the faults cannot wait).
 sigset_t endingSignals;
 sigset_t maskBeforeHold;
+bool waysOutBlocked = false;  // blockWaysOut holds them
 
 void onEndingSignal(int signalNumber) {
   settleHeldFiles();
@@ -267,9 +268,15 @@ void exitNow(int status) {
   _exit(status);
 }
 
-void blockWaysOut() { sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold); }
+void blockWaysOut() {
+  sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold);
+  waysOutBlocked = true;
+}
 
-void unblockWaysOut() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+void unblockWaysOut() {
+  waysOutBlocked = false;
+  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+}
 
 int lastError() { return errno; }
 
@@ -633,12 +640,28 @@ int asLineModeByte(unsigned char byte) {
 
 bool terminalMovesCursor() { return cursorControl; }
 
-bool writeOutput(const char* data, size_t length) { return writeAll(STDOUT_FILENO, data, length, WriteAt::position); }
+namespace {
+
+// A write to the console and the cursor's place after it, as one step.
+bool writeToConsole(int handle, const char* data, size_t length, RowAfter after) {
+  const bool hold = !waysOutBlocked;
+  if (hold) blockWaysOut();
+  const bool written = writeAll(handle, data, length, WriteAt::position);
+  if (written && after != RowAfter::unchanged) cursorAtRowStart = after == RowAfter::atStart ? 1 : 0;
+  if (hold) unblockWaysOut();
+  return written;
+}
+
+}  // namespace
+
+bool writeOutput(const char* data, size_t length, RowAfter after) {
+  return writeToConsole(STDOUT_FILENO, data, length, after);
+}
 
 bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length, WriteAt::position); }
 
-bool writeEcho(const char* data, size_t length) {
-  return writeAll(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length, WriteAt::position);
+bool writeEcho(const char* data, size_t length, RowAfter after) {
+  return writeToConsole(outputTerminal ? STDOUT_FILENO : STDIN_FILENO, data, length, after);
 }
 
 void clearScreen() {

@@ -64,6 +64,7 @@ bool truncateTo(HANDLE handle, LONGLONG length) {
 // never gives it back: the main thread stops at its next step, and the
 // handler cuts back files that nothing writes to any more.
 SRWLOCK waysOut = SRWLOCK_INIT;
+bool waysOutBlocked = false;  // blockWaysOut holds it (the main thread's own)
 
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
 // program as a signal does on POSIX: unfinished files cut back, temporary
@@ -259,9 +260,15 @@ void holdWindowOpen() {
   }
 }
 
-void blockWaysOut() { AcquireSRWLockExclusive(&waysOut); }
+void blockWaysOut() {
+  AcquireSRWLockExclusive(&waysOut);
+  waysOutBlocked = true;
+}
 
-void unblockWaysOut() { ReleaseSRWLockExclusive(&waysOut); }
+void unblockWaysOut() {
+  waysOutBlocked = false;
+  ReleaseSRWLockExclusive(&waysOut);
+}
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which older headers lack: what the program
 // says when a directory stands where a file was wanted.
@@ -635,12 +642,29 @@ int asLineModeByte(unsigned char byte) { return byte; }
 
 // To a console through the wide-character calls, whatever its code page;
 // to a pipe or a file as the UTF-8 bytes they are.
-bool writeOutput(const char* data, size_t length) {
-  if (outputConsole) {
-    writeToConsole(consoleOutput, data, length);
-    return true;
+namespace {
+
+// A write and the cursor's place after it, as one step that the console's
+// handler waits for: it takes waysOut before it ends the row.
+bool writeHeld(HANDLE handle, bool console, const char* data, size_t length, RowAfter after) {
+  const bool hold = !waysOutBlocked;
+  if (hold) AcquireSRWLockExclusive(&waysOut);
+  bool written = true;
+  if (console) {
+    writeToConsole(handle, data, length);
+  } else {
+    written = writeAll(ours(handle), data, length, WriteAt::position);
   }
-  return writeAll(ours(output()), data, length, WriteAt::position);
+  if (written && after != RowAfter::unchanged) cursorAtRowStart = after == RowAfter::atStart;
+  if (hold) ReleaseSRWLockExclusive(&waysOut);
+  return written;
+}
+
+}  // namespace
+
+bool writeOutput(const char* data, size_t length, RowAfter after) {
+  return outputConsole ? writeHeld(consoleOutput, true, data, length, after)
+                       : writeHeld(output(), false, data, length, after);
 }
 
 bool writeError(const char* data, size_t length) {
@@ -651,8 +675,8 @@ bool writeError(const char* data, size_t length) {
   return writeAll(ours(errorOutput()), data, length, WriteAt::position);
 }
 
-bool writeEcho(const char* data, size_t length) {
-  if (consoleOutput != INVALID_HANDLE_VALUE) writeToConsole(consoleOutput, data, length);
+bool writeEcho(const char* data, size_t length, RowAfter after) {
+  if (consoleOutput != INVALID_HANDLE_VALUE) writeHeld(consoleOutput, true, data, length, after);
   return true;
 }
 

@@ -108,8 +108,12 @@ void noteOnScreen(const char* data, size_t length, bool inRow) {
 void putScreenBack() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
-  if (!screenLost) sentOrEnd(sys::writeOutput(screenText, screenLength));
-  sys::setCursorAtRowStart(screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n');
+  const bool atStart = screenLost || screenLength == 0 || screenText[screenLength - 1] == '\n';
+  if (screenLost) {
+    sys::setCursorAtRowStart(atStart);
+  } else {
+    sentOrEnd(sys::writeOutput(screenText, screenLength, atStart ? sys::RowAfter::atStart : sys::RowAfter::inside));
+  }
 }
 
 // Clears the screen for Ctrl-L in a line read: what it shows from then on
@@ -127,9 +131,9 @@ LineEditor editor;
 EditorOutput editorOutput;
 
 void sendEditorOutput() {
-  sentOrEnd(sys::writeEcho(editorOutput.bytes, editorOutput.writer.length));
+  const sys::RowAfter after = cursorAtRowStart(editor) ? sys::RowAfter::atStart : sys::RowAfter::inside;
+  sentOrEnd(sys::writeEcho(editorOutput.bytes, editorOutput.writer.length, after));
   noteOnScreen(editorOutput.bytes, editorOutput.writer.length, false);
-  sys::setCursorAtRowStart(cursorAtRowStart(editor));
   editorOutput.writer.length = 0;
 }
 
@@ -182,12 +186,14 @@ void clearScreen() {
 }
 
 void consoleWrite(const char* data, size_t length) {
-  if (!sys::writeOutput(data, length)) {
+  const sys::RowAfter after = length == 0              ? sys::RowAfter::unchanged
+                              : data[length - 1] == '\n' ? sys::RowAfter::atStart
+                                                         : sys::RowAfter::inside;
+  if (!sys::writeOutput(data, length, after)) {
     if (consoleUse() == ConsoleUse::keyboard) endProcess(1);
     failWritingOutput(failureReason());
   }
   noteOnScreen(data, length, true);
-  if (length > 0) sys::setCursorAtRowStart(data[length - 1] == '\n');
 }
 
 void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
@@ -207,9 +213,8 @@ int consoleReadKey() {
       case KeyKind::character: {
         // The echo, at the cursor, as the key is read.
         const char* bytes = reinterpret_cast<const char*>(key.bytes);
-        sentOrEnd(sys::writeEcho(bytes, key.length));
+        sentOrEnd(sys::writeEcho(bytes, key.length, sys::RowAfter::inside));
         noteOnScreen(bytes, key.length, true);
-        sys::setCursorAtRowStart(false);
         return key.code;
       }
       default: return key.code;  // nothing shows for a key without a character

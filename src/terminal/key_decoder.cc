@@ -138,7 +138,10 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
     return true;
   }
   if (character < 0x80) {
-    key = keyOfByte(static_cast<unsigned char>(character), 0x1A);  // Ctrl-Z: the end of input
+    // Ctrl-Z is the end of input on an empty line, as Windows' own programs
+    // take it; Ctrl-D is what it is at a POSIX terminal: the end of input on
+    // an empty line, else the character under the cursor deleted.
+    key = keyOfByte(static_cast<unsigned char>(character), character == kEndOfFile ? kEndOfFile : 0x1A);
     return true;
   }
   key.kind = KeyKind::character;

@@ -123,7 +123,7 @@ TEST(KeyDecoder, KeysOfConsoleEvents) {
       {"Enter", 0x0D, '\r', true, KeyKind::enter, '\r'},
       {"Esc", 0x1B, 0x1B, true, KeyKind::special, 27},
       {"Ctrl-Z", 0x5A, 0x1A, true, KeyKind::endOfFile, 0x1A},
-      {"Ctrl-D is no end of input here", 0x44, 0x04, true, KeyKind::control, 4},
+      {"Ctrl-D as at a POSIX terminal", 0x44, 0x04, true, KeyKind::endOfFile, 4},
       {"Ctrl-U", 0x55, 0x15, true, KeyKind::eraseLine, 0x15},
       {"Ctrl-L", 0x4C, 0x0C, true, KeyKind::redraw, 0x0C},
       {"Tab", 0x09, 0x09, true, KeyKind::control, 0x09},
