@@ -26,6 +26,12 @@ TEST(CommandLine, HelpAndVersion) {
   ScratchDir dir;
   RunResult help = runProgram("", {"--help"});
   EXPECT_EQ(help.status, 0);
+  // The names people try first give the same help.
+  for (const char* name : {"-h", "help"}) {
+    const RunResult other = runProgram("", {name});
+    EXPECT_EQ(other.status, 0) << name;
+    EXPECT_EQ(other.out, help.out) << name;
+  }
   EXPECT_EQ(help.out.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
   for (const char* command : {"add", "evaluate", "print", "undo", "chart", "check", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
@@ -42,7 +48,8 @@ TEST(CommandLine, AnythingElseIsRefusedAndTouchesNothing) {
     std::string said;
   } cases[] = {
       {{"chartx"}, "unknown command 'chartx'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-C", ".", "--", "-x"}, "unknown option '-x'"},
       {{""}, "unknown command ''"},
       {{"Check"}, "unknown command 'Check'"},
       {{"foo", "bar"}, "unknown command 'foo'"},

@@ -102,18 +102,16 @@ bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCo
   }
   words.globalWords = argv + 1;
   words.globalCount = static_cast<size_t>(at - 1);
-  // The system's own word for the help asks for it wherever it stands: no
-  // file can have that name there.
-  if (const char* helpWord = systemHelpWord(); helpWord != nullptr) {
-    for (int i = at; i < argc; ++i) {
-      if (!same(argv[i], helpWord)) continue;
-      words.command = rowNamed("--help", rows, rowCount);
-      return true;
-    }
-  }
+  // "--" ends the options for every command: the word after it is the
+  // command, whatever it looks like.
+  if (at < argc && same(argv[at], "--")) ++at;
   if (at == argc) return true;  // no command: the menu
 
   const char* name = argv[at];
+  // The help by the other names people try first: -h, help, and the
+  // system's own word (/? on Windows), in the command's place alone.
+  const char* helpWord = systemHelpWord();
+  if (same(name, "-h") || same(name, "help") || (helpWord != nullptr && same(name, helpWord))) name = "--help";
   const CommandRow* row = rowNamed(name, rows, rowCount);
   if (row == nullptr) return refuse(error, looksLikeOption(name) ? "unknown option " : "unknown command ", name);
   words.command = row;

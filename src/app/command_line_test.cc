@@ -46,7 +46,7 @@ TEST(CommandLineWords, TheFirstWordNotUnderstoodIsNamed) {
   } cases[] = {
       {{"foo", "bar"}, "unknown command 'foo'"},
       {{""}, "unknown command ''"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-q"}, "unknown option '-q'"},
       {{"--nothing"}, "unknown option '--nothing'"},
       {{"none", "extra"}, "none takes no operand 'extra'"},
       {{"one", "a", "b"}, "one takes no second operand 'b'"},
@@ -109,16 +109,31 @@ TEST(CommandLineWords, OptionsAndOperandsOfACommand) {
   EXPECT_EQ(read.words.command, nullptr);
 }
 
-TEST(CommandLineWords, TheSystemsHelpWord) {
-  const Read read = readLine({"one", "/?"});
-  if (systemHelpWord() == nullptr) {
-    // Elsewhere "/?" may be a file's name.
-    ASSERT_TRUE(read.understood);
-    EXPECT_STREQ(read.words.operands[0], "/?");
-  } else {
-    ASSERT_TRUE(read.understood);
-    EXPECT_STREQ(read.words.command->name, "--help");
+// The help by the names people try first, in the command's place: -h,
+// help, --help, and on Windows /?. Elsewhere on the line /? is an operand
+// (a file may have that name), and "--" before the command ends the
+// options for every command.
+TEST(CommandLineWords, TheHelpByItsOtherNamesAndTheEndOfTheOptions) {
+  std::vector<std::vector<std::string>> helps = {{"-h"}, {"help"}, {"--help"}, {"-C", "a", "--", "--help"}};
+  if (systemHelpWord() != nullptr) helps.push_back({systemHelpWord()});
+  for (const auto& line : helps) {
+    const Read read = readLine(line);
+    ASSERT_TRUE(read.understood) << line[0] << ": " << read.error;
+    EXPECT_STREQ(read.words.command->name, "--help") << line[0];
   }
+  Read read = readLine({"one", "/?"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.operands[0], "/?");
+  read = readLine({"two", "01/02/93", "300", "/?"});
+  EXPECT_FALSE(read.understood);
+  EXPECT_EQ(read.error, "two takes no third operand '/?'");
+  read = readLine({"-C", "w1", "--", "one", "x"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(read.words.command->name, "one");
+  EXPECT_EQ(read.words.globalCount, 2u);
+  read = readLine({"--help", "extra"});
+  EXPECT_FALSE(read.understood);
+  EXPECT_EQ(read.error, "--help takes no operand 'extra'");
 }
 
 TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {

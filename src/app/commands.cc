@@ -130,7 +130,7 @@ const CommandRow kCommands[] = {
      FolderNeed::shared,
      check,
      "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
-    {"--help", 0, {}, {}, kNoKeys, FolderNeed::none, showHelp, "show this text (/? too, on Windows)"},
+    {"--help", 0, {}, {}, kNoKeys, FolderNeed::none, showHelp, "show this text (-h and help too, and /? on Windows)"},
     {"--version", 0, {}, {}, kNoKeys, FolderNeed::none, showVersion, "show the version"},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
