@@ -44,6 +44,9 @@ native=$(dpkg --print-architecture)
 native_deb=$(ls "$packages"/zephalon_*_"$native".deb 2> /dev/null | head -1)
 [ -n "$native_deb" ] || { fail "no Debian package for $native in $packages"; exit 1; }
 version=$(dpkg-deb -f "$native_deb" Version)
+dpkg -x "$native_deb" "$work/native"
+mapfile -t commands < <("$work/native/usr/bin/zephalon" --help | sed -n '/^Commands:/,$ s/^  \([a-z][a-z]*\) .*/\1/p')
+[ ${#commands[@]} -ge 8 ] || fail "--help lists ${#commands[@]} commands: ${commands[*]}"
 
 # Each golden session in a fresh folder, the program given as a command
 # (with its emulator) and the name of its printer file: the status and
@@ -100,6 +103,16 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 EOF
 }
 
+# Every command beside the menu, as the native program's --help lists them:
+# the texts that name the commands must name each one.
+commands=()
+names_every_command() {  # WHAT FILE
+  local command
+  for command in "${commands[@]}"; do
+    grep -qw -- "$command" "$2" || fail "$1 does not name the command $command"
+  done
+}
+
 # The licence text of LICENSE, after its copyright line, as the copyright
 # file's Expat paragraph holds it.
 license_body() { awk 'done { print } /^Copyright \(c\)/ { getline; done = 1 }' "$source_dir/LICENSE"; }
@@ -134,6 +147,8 @@ check_deb() {  # ARCHITECTURE
   for field in Maintainer Description Installed-Size; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "$name: no $field"
   done
+  # The description as plain text, never markup: no "&apos;" and the like.
+  dpkg-deb -f "$deb" Description | grep -q '&[A-Za-z#0-9]*;' && fail "$name: the description holds a markup entity"
 
   root=$work/x-$arch
   dpkg -x "$deb" "$root"
@@ -145,6 +160,8 @@ check_deb() {  # ARCHITECTURE
   done
   zcat "$root/usr/share/doc/zephalon/changelog.gz" | head -1 | grep -q "^zephalon ($version) " ||
     fail "$name: the changelog's latest entry is not $version"
+  zcat "$root/usr/share/doc/zephalon/changelog.gz" | sed '/^ -- /q' > "$work/latest-entry"
+  names_every_command "$name: the changelog's latest entry" "$work/latest-entry"
   head -1 "$root/usr/share/doc/zephalon/copyright" |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "$name: the copyright file is not in the machine-readable form"
@@ -211,6 +228,11 @@ check_zip() {
   done
   tr -d '\r' < "$dir/LICENSE.txt" | cmp -s - "$source_dir/LICENSE" || fail "$name: LICENSE.txt is not LICENSE"
   grep -q 'notepad /p PRINTER.TXT' "$dir/README.txt" || fail "$name: README.txt does not say how to print"
+  names_every_command "$name: README.txt" "$dir/README.txt"
+  # The manual as text reads as it is written: no word broken across two
+  # lines.
+  tr -d '\r' < "$dir/zephalon.txt" | awk 'prev ~ /[a-z]-$/ && $0 ~ /^ *[a-z]/ { print prev " / " $0; found = 1 }
+    { prev = $0 } END { exit found }' > "$work/broken" || fail "$name: zephalon.txt breaks words: $(head -3 "$work/broken")"
   grep -q '^EXIT STATUS' "$dir/zephalon.txt" || fail "$name: zephalon.txt is not the manual"
   if have x86_64-w64-mingw32-objdump; then
     # Static: nothing beyond the DLLs of every Windows.

@@ -180,7 +180,9 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
   put(out, "Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n");
   put(out, "zephalon " ZEPHALON_VERSION ": follow one daily market reading, the tick, in TICK.PRN.\n\n");
   put(out, "With no command, the menu: add readings, evaluate them into OUTPUT and\n");
-  put(out, "SPRDSHT.FIL, print the report.\n\n");
+  put(out, "SPRDSHT.FIL, print the report into the printer file ");
+  put(out, printerName());
+  put(out, ".\n\n");
   put(out, "Options, before the command:\n  -C DIR");
   putColumn(kIndent + std::strlen("-C DIR"));
   put(out, "work in the folder DIR, as make -C does\n\nCommands:\n");
