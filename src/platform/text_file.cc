@@ -149,21 +149,9 @@ const char* reasonOf(const FileFailure& failure) {
   return sys::errorText(failure.error != 0 ? failure.error : EIO);
 }
 
-bool openTextFile(TextFile& file, const char* name, FileMode mode) {
-  file.name = name;
-  file.mode = mode;
-  file.failed = false;
-  file.failure = FileFailure{};
-  file.created = false;
-  file.writeOnly = false;
-  file.journaled = false;
-  file.unsynced = false;
-  file.dataEnded = false;
-  file.start = 0;
-  file.end = 0;
-  file.readLeft = mode == FileMode::read ? readLimitOf(name) : -1;
-  file.syncedReplace = true;
-  beforeOpening(name, mode != FileMode::read);
+namespace {
+
+bool openAndHold(TextFile& file, const char* name, FileMode mode) {
   // A temporary file left by a run that was cut off goes first; a link of
   // its name is removed, never followed.
   if (mode == FileMode::temporary && !sys::deleteFile(name) && sys::lastError() != ENOENT) {
@@ -190,6 +178,31 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool openTextFile(TextFile& file, const char* name, FileMode mode) {
+  file.name = name;
+  file.mode = mode;
+  file.failed = false;
+  file.failure = FileFailure{};
+  file.created = false;
+  file.writeOnly = false;
+  file.journaled = false;
+  file.unsynced = false;
+  file.dataEnded = false;
+  file.start = 0;
+  file.end = 0;
+  file.readLeft = mode == FileMode::read ? readLimitOf(name) : -1;
+  file.syncedReplace = true;
+  beforeOpening(name, mode != FileMode::read);
+  // From the open to the registry in one step: an exit path that came
+  // between would leave a file the open made (a temporary one) behind.
+  holdWaysOut();
+  const bool opened = openAndHold(file, name, mode);
+  releaseWaysOut();
+  return opened;
 }
 
 bool readTextLine(TextFile& file, char* line, size_t size, size_t* length) {
