@@ -264,7 +264,7 @@ TEST(Chart, AShortLogSaysWhyALineIsMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.records << " records");
     const std::string svg = chartOf(numberedLog(c.records));
-    EXPECT_EQ(svg.find(">no trend before 11 records</text>") != std::string::npos, c.trendNote);
+    EXPECT_EQ(svg.find(">no trend before record 11</text>") != std::string::npos, c.trendNote);
     EXPECT_EQ(svg.find(">no indicator value before record 24</text>") != std::string::npos, c.valueNote);
     const std::string trend = elementOf(svg, "<path fill=\"none\" stroke=\"#D55E00\"");
     const bool valueLine =

@@ -5,6 +5,7 @@
 #include "chart/chart.h"
 #include "check/check.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/shown_records.h"
 #include "export/export.h"
 #include "import/import.h"
 #include "printing/print_output.h"

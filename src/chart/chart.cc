@@ -6,6 +6,7 @@
 #include "chart/round_steps.h"
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/report.h"
+#include "evaluation/shown_records.h"
 #include "platform/platform.h"
 #include "terminal/failure.h"
 #include "text/decimal.h"
@@ -160,31 +161,15 @@ void chooseLabels(Chart& chart) {
   if (count > 1) chart.labelRecord[chart.labelCount++] = count - 1;
 }
 
-// Counts the records of the log; ends the process when it cannot be
-// opened or read.
-int64_t countRecords(TextFile& log) {
-  if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
-  int64_t records = 0;
-  char lineBuffer[kTickLineSize];
-  DateField date;
-  TickField tick;
-  int16_t value = 0;
-  clearTickFields(date, tick);
-  while (readTickFields(log, lineBuffer, date, tick, value) >= 0) ++records;
-  if (hasFailed(log)) failOn(log);
-  closeTextFile(log);
-  return records;
-}
-
 // Reads the log twice: first its number of records, for the columns and
 // the labels; then through the evaluation's pass from a fresh ring, as the
 // first evaluation of a run has it, every record evaluated and the last
 // `options.last` drawn (all with 0). Ends the process when the log cannot
 // be opened or read.
 void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
-  const int64_t records = countRecords(log);
+  const int64_t records = countLogRecords(log);
   chart.logRecords = records;
-  chart.firstDrawn = options.last > 0 && options.last < records ? records - options.last : 0;
+  chart.firstDrawn = firstShownRecord(records, options.last);
   chart.records = records - chart.firstDrawn;
   chart.columnCount = chart.records < kMaxColumns ? chart.records : kMaxColumns;
   for (int64_t column = 0; column < chart.columnCount; ++column) chart.columns[column] = Column{};
@@ -283,7 +268,7 @@ void putTenths(TextWriter& out, int64_t tenths) {
 // shows so, in the title and on the axis alike.
 void putDate(TextWriter& out, const DateText& date) {
   if (date.length == 0) {
-    put(out, "(no date)");
+    put(out, kNoDateText);
   } else {
     putXmlText(out, date.bytes, date.length);
   }
@@ -536,7 +521,7 @@ void putUpperPanel(TextWriter& out, const Chart& chart) {
         [](const Column& c) { return c.trendHigh; }, [](const Column& c) { return c.hasTrend; }, axis.low, axis.high,
         kUpperTop, kUpperHeight);
   }
-  if (mostLack(chart, chart.trendRecords)) putNote(out, kUpperTop, "no trend before 11 records");
+  if (mostLack(chart, chart.trendRecords)) putNote(out, kUpperTop, kNoTrendNote);
   putFrame(out, kUpperTop, kUpperHeight);
 }
 
@@ -550,7 +535,7 @@ void putLowerPanel(TextWriter& out, const Chart& chart) {
         [](const Column& c) { return c.valueHigh; }, [](const Column& c) { return c.hasValue; }, -kValueFrame,
         kValueFrame, kLowerTop, kLowerHeight);
   }
-  if (mostLack(chart, chart.valueRecords)) putNote(out, kLowerTop, "no indicator value before record 24");
+  if (mostLack(chart, chart.valueRecords)) putNote(out, kLowerTop, kNoValueNote);
   putFrame(out, kLowerTop, kLowerHeight);
 }
 
@@ -599,19 +584,6 @@ void writeChart(const Chart& chart) {
 }
 
 }  // namespace
-
-bool readLastCount(const char* text, int64_t& count) {
-  const size_t length = std::strlen(text);
-  int64_t value = 0;
-  for (size_t at = 0; at < length; ++at) {
-    if (text[at] < '0' || text[at] > '9') return false;
-    const int64_t digit = text[at] - '0';
-    value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;  // beyond any log: all of it
-  }
-  if (length == 0 || value == 0) return false;
-  count = value;
-  return true;
-}
 
 int runChart(const ChartOptions& options) {
   Chart& chart = theChart;

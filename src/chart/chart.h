@@ -12,13 +12,8 @@
 constexpr const char* kChartName = "CHART.SVG";
 
 struct ChartOptions {
-  int64_t last = 0;  // draw only the last records, this many; 0: all of them
+  int64_t last = 0;  // draw only the last records, this many (evaluation/shown_records.h); 0: all of them
 };
-
-// The N of "--last N": a positive whole number in decimal digits (no sign,
-// no blanks), as `count`; one beyond any log's length stands for all of it.
-// False for anything else, `count` left alone.
-bool readLastCount(const char* text, int64_t& count);
 
 // Draws the chart, under the folder's exclusive lock, through the temporary
 // file CHART.TMP. Returns the exit status, 0; ends the process when
