@@ -83,8 +83,7 @@ struct DateText {
 
 DateText dateTextOf(const DateField& field) {
   DateText date;
-  size_t start = 0;
-  while (start < kDateColumns && field[start] == ' ') ++start;
+  const size_t start = dateTextStart(field);
   date.length = kDateColumns - start;
   std::memcpy(date.bytes, field + start, date.length);
   return date;
