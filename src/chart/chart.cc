@@ -12,6 +12,7 @@
 #include "text/decimal.h"
 #include "text/text_writer.h"
 #include "text/xml_text.h"
+#include "ticklog/log_calendar.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
@@ -75,15 +76,39 @@ struct Column {
   bool hasTick, hasTrend, hasValue;
 };
 
-// The text of a date field, without the blanks before it.
+// A record's date as the chart shows it, in the title, on the axis and in
+// the readout.
 struct DateText {
   unsigned char bytes[kDateColumns];
   size_t length = 0;
 };
 
-DateText dateTextOf(const DateField& field) {
+// A day of the log's calendar as mm/dd/yyyy: the chart's one writer of a
+// date, so that a long log's two-digit years of both centuries read in
+// their order (12/31/1999, 01/01/2000).
+DateText dayText(const LogDate& day) {
   DateText date;
+  auto putPair = [&date](int value) {  // 00 to 99
+    std::memcpy(date.bytes + date.length, kDecimalPairs + 2 * value, 2);
+    date.length += 2;
+  };
+  putPair(day.month);
+  date.bytes[date.length++] = '/';
+  putPair(day.day);
+  date.bytes[date.length++] = '/';
+  putPair(day.year / 100);
+  putPair(day.year % 100);
+  return date;
+}
+
+// The date field's text, without the blanks before it: mm/dd/yyyy where it
+// reads as a day of the log's calendar (ticklog/log_calendar.h), else as
+// typed.
+DateText dateTextOf(const DateField& field) {
   const size_t start = dateTextStart(field);
+  LogDate day;
+  if (readCalendarDate(field + start, kDateColumns - start, day)) return dayText(day);
+  DateText date;
   date.length = kDateColumns - start;
   std::memcpy(date.bytes, field + start, date.length);
   return date;

@@ -2,6 +2,8 @@
 // record's tick as a bar from zero and the trend as a line; the lower one
 // the indicator on its fixed scale of -5 to +5, where it has a value; the
 // axis below them is the records' order, labelled with dates from the log.
+// A date that reads as a day of the log's calendar shows as mm/dd/yyyy
+// there, in the title and in the readout alike; any other as typed.
 // Both value axes go in round steps with light gridlines, and the title area
 // reads out the last record. The log is evaluated with the evaluation's own
 // steps, from a fresh ring.
