@@ -2,12 +2,11 @@
 // report of the same log, in the columns it documents; the notes of a short
 // log; --last; dates shown safely; the failures; and no file written.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,19 +14,6 @@
 #include "harness.h"
 
 namespace {
-
-// A log of `count` records on days that follow one another, with ticks
-// that swing both ways.
-std::string swingingLog(int count) {
-  std::string log;
-  for (int i = 0; i < count; ++i) {
-    char line[32];
-    const int tick = (i * 37) % 401 - 200;
-    std::snprintf(line, sizeof line, "%02d/%02d/93   %d\r\n", i / 28 % 12 + 1, i % 28 + 1, tick == 0 ? 5 : tick);
-    log += line;
-  }
-  return log;
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -247,27 +233,28 @@ TEST(Show, DatesAreShownSafely) {
 TEST(Show, WhatCannotBeReadOrWrittenIsNamed) {
   const struct {
     const char* name;
-    const char* log;  // "missing", "directory", "unreadable" or the bytes
+    std::optional<Obstacle> log;  // in the log's place; none: no log, or the bytes below
+    const char* bytes;
     const char* outputFile;
     int status;
     const char* error;
   } cases[] = {
-      {"no log", "missing", "", 2, "zephalon: cannot open TICK.PRN: No such file or directory\n"},
-      {"a directory", "directory", "", 2, "zephalon: cannot open TICK.PRN: Is a directory\n"},
-      {"a read error", "unreadable", "", 2, "zephalon: cannot read TICK.PRN: Input/output error\n"},
-      {"a full disk", "01/01/93   1\r\n", "/dev/full", 1,
+      {"no log", {}, nullptr, "", 2, "zephalon: cannot open TICK.PRN: No such file or directory\n"},
+      {"a directory", Obstacle::directory, nullptr, "", 2, "zephalon: cannot open TICK.PRN: Is a directory\n"},
+      {"a read error", Obstacle::unreadable, nullptr, "", 2, "zephalon: cannot read TICK.PRN: Input/output error\n"},
+      {"a full disk",
+       {},
+       "01/01/93   1\r\n",
+       "/dev/full",
+       1,
        "zephalon: cannot write standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    const std::string log = c.log;
-    if (log == "directory") {
-      ASSERT_EQ(mkdir("TICK.PRN", 0755), 0);
-    } else if (log == "unreadable") {
-      ASSERT_EQ(symlink("/proc/self/mem", "TICK.PRN"), 0);  // a regular file whose reads fail
-    } else if (log != "missing") {
-      dir.write("TICK.PRN", log);
+    if (c.log) {
+      ASSERT_TRUE(placeObstacle("TICK.PRN", *c.log)) << c.name;
     }
+    if (c.bytes != nullptr) dir.write("TICK.PRN", c.bytes);
     RunOptions options;
     options.outputFile = c.outputFile;
     const RunResult run = runProgram("", {"show"}, options);
