@@ -30,10 +30,19 @@ std::string numberedLog(int count) {
   return log;
 }
 
+// The number of a record of numberedLog from its date as the chart shows
+// it, with its year of four digits or as typed.
 int numberOfDate(const std::string& date) {
   int month = 0, day = 0, year = 0;
   if (std::sscanf(date.c_str(), "%d/%d/%d", &month, &day, &year) != 3) return -1;
-  return (month - 1) * 3100 + (day - 1) * 100 + year;
+  return (month - 1) * 3100 + (day - 1) * 100 + year % 100;
+}
+
+// A date of the form mm/dd/yy as the chart shows it, its year of four
+// digits: 69 to 99 in 1969 to 1999, 00 to 68 in 2000 to 2068.
+std::string withFourDigitYear(const std::string& date) {
+  const int year = std::stoi(date.substr(6, 2));
+  return date.substr(0, 6) + std::to_string(year >= 69 ? 1900 + year : 2000 + year);
 }
 
 // The dates below the panels, with the middle of each.
@@ -125,7 +134,7 @@ TEST(Chart, StaysSmallHoweverLongTheLog) {
   EXPECT_EQ(chart().status, 0);
   const std::string svg = dir.read("CHART.SVG");
   EXPECT_LT(svg.size(), 100000u);  // under 100 KB, as the README promises
-  EXPECT_NE(svg.find("TICK.PRN: 200000 records, 01/02/93 to 01/02/93</text>"), std::string::npos);
+  EXPECT_NE(svg.find("TICK.PRN: 200000 records, 01/02/1993 to 01/02/1993</text>"), std::string::npos);
   // One bar per unit of the panel's width, and each of them, holding a -450
   // among its 300s, reaches down to -450: no spike disappears.
   const std::string start = "<path fill=\"none\" stroke=\"#56B4E9\"";
@@ -264,7 +273,7 @@ TEST(Chart, AShortLogSaysWhyALineIsMissing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.records << " records");
     const std::string svg = chartOf(numberedLog(c.records));
-    EXPECT_EQ(svg.find(">no trend before 11 records</text>") != std::string::npos, c.trendNote);
+    EXPECT_EQ(svg.find(">no trend before record 11</text>") != std::string::npos, c.trendNote);
     EXPECT_EQ(svg.find(">no indicator value before record 24</text>") != std::string::npos, c.valueNote);
     const std::string trend = elementOf(svg, "<path fill=\"none\" stroke=\"#D55E00\"");
     const bool valueLine =
@@ -276,6 +285,38 @@ TEST(Chart, AShortLogSaysWhyALineIsMissing) {
     EXPECT_NE(readoutOf(svg).find(c.valueLine ? ", indicator " : ", no indicator value<"), std::string::npos)
         << readoutOf(svg);
   }
+}
+
+// A date that reads as a day of the log's calendar shows with its year in
+// four digits, in the title, on the axis and in the readout alike, so that
+// the two centuries of two-digit years read in order; any other date shows
+// as typed.
+TEST(Chart, DaysOfTheCalendarShowTheirYearInFourDigits) {
+  const struct {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"01/01/69", "01/01/1969"},   {"12/31/99", "12/31/1999"},     {"01/01/00", "01/01/2000"},
+      {"12/31/68", "12/31/2068"},   {"02/29/00", "02/29/2000"},     {"1/2/93", "01/02/1993"},
+      {"01/05/1993", "01/05/1993"}, {"12/31/2068", "12/31/2068"},   {"1993-01-04", "01/04/1993"},
+      {"02/30/93", "02/30/93"},     {"02/29/1900", "02/29/1900"},   {"01/02/1968", "01/02/1968"},
+      {"2069-01-01", "2069-01-01"}, {"01/02/93xyz", "01/02/93xyz"}, {"13/01/93", "13/01/93"},
+  };
+  for (const auto& c : cases) {
+    const std::string svg = chartOf(std::string(c.typed) + "   5\r\n");
+    const std::string shown = c.shown;
+    EXPECT_NE(svg.find(">TICK.PRN: 1 record, " + shown + "</text>"), std::string::npos) << c.typed;
+    const std::vector<Label> labels = dateLabels(svg);
+    ASSERT_EQ(labels.size(), 1u) << c.typed;
+    EXPECT_EQ(labels[0].text, shown);
+    EXPECT_NE(readoutOf(svg).find(">last record " + shown + ": tick 5,"), std::string::npos) << readoutOf(svg);
+  }
+  // From one century to the next, in order.
+  const std::string svg = chartOf("12/31/99   5\r\n01/01/00   6\r\n");
+  EXPECT_NE(svg.find(">TICK.PRN: 2 records, 12/31/1999 to 01/01/2000</text>"), std::string::npos);
+  const std::vector<Label> labels = dateLabels(svg);
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[0].text + " " + labels[1].text, "12/31/1999 01/01/2000");
 }
 
 // Bars as wide as a record's column, with a small gap while records are
@@ -308,7 +349,7 @@ TEST(Chart, LastDrawsTheEndOfTheWholeEvaluation) {
   int tick = 0;
   ASSERT_EQ(std::sscanf(lastLine.c_str(), "%15s %d %15s", date, &tick, value), 3) << lastLine;
   const std::string readout = readoutOf(whole);
-  EXPECT_NE(readout.find(std::string(">last record ") + date + ": tick " + std::to_string(tick) + ", trend "),
+  EXPECT_NE(readout.find(">last record " + withFourDigitYear(date) + ": tick " + std::to_string(tick) + ", trend "),
             std::string::npos)
       << readout;
   EXPECT_NE(readout.find(std::string(", indicator ") + value + "</text>"), std::string::npos) << readout;

@@ -33,7 +33,7 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(other.out, help.out) << name;
   }
   EXPECT_EQ(help.out.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
-  for (const char* command : {"add", "evaluate", "print", "undo", "chart", "check", "--help", "--version"}) {
+  for (const char* command : {"add", "evaluate", "print", "show", "undo", "chart", "check", "--help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
   }
   EXPECT_EQ(help.err, "");
@@ -131,7 +131,7 @@ TEST(CommandLine, TheSystemsOwnHelpWord) {
 }
 
 TEST(CommandLine, TheCommandsReadNoInputAndLeaveTheProgramsFilesAlone) {
-  for (const char* command : {"chart", "check"}) {
+  for (const char* command : {"chart", "check", "show"}) {
     ScratchDir dir;
     writeEveryFile(dir);
     RunResult run = runProgram("101/02/93\n5\nE\n24", {command});  // the menu's keys, unread

@@ -12,19 +12,6 @@ namespace {
 
 const char* const kHeader = "date,typed,tick,trend,indicator\r\n";
 
-// A log of `count` records on days that follow one another, with ticks
-// that swing both ways.
-std::string swingingLog(int count) {
-  std::string log;
-  for (int i = 0; i < count; ++i) {
-    char line[32];
-    const int tick = (i * 37) % 401 - 200;
-    std::snprintf(line, sizeof line, "%02d/%02d/93   %d\r\n", i / 28 % 12 + 1, i % 28 + 1, tick == 0 ? 5 : tick);
-    log += line;
-  }
-  return log;
-}
-
 // The fields of column `column` (from 0) of each row after the header; the
 // rows here hold no quoted field.
 std::vector<std::string> columnOf(const std::string& csv, size_t column) {

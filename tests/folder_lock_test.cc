@@ -216,6 +216,7 @@ const Use kUses[] = {
     {"export", {"export"}, "", false, 0},
     {"chart", {"chart"}, "", false, 0},
     {"check", {"check"}, "", true, 0},
+    {"show", {"show"}, "", true, 0},
     {"choice 1", {}, "1E\n4", false, 52},
     {"choice 2", {}, "24", false, 52},
     {"choice 3", {}, "34", false, 52},
@@ -319,6 +320,7 @@ TEST(FolderFrame, AnEmptyFolderStaysEmptyUnlessSomethingIsAdded) {
     bool adds;
   } cases[] = {
       {"check", {"check"}, "", 2, false},
+      {"show", {"show"}, "", 2, false},
       {"chart", {"chart"}, "", 2, false},
       {"export", {"export"}, "", 2, false},
       {"print", {"print"}, "", 2, false},

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -70,4 +71,15 @@ std::string testData(const std::string& name) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string swingingLog(int count) {
+  std::string log;
+  for (int i = 0; i < count; ++i) {
+    char line[32];
+    const int tick = (i * 37) % 401 - 200;
+    std::snprintf(line, sizeof line, "%02d/%02d/93   %d\r\n", i / 28 % 12 + 1, i % 28 + 1, tick == 0 ? 5 : tick);
+    log += line;
+  }
+  return log;
 }

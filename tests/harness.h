@@ -24,9 +24,10 @@ class ScratchDir {
 };
 
 // What stands in the way of a file: a directory of its name (it cannot be
-// opened), or a link to /dev/full (every write fails as on a full disk; the
-// program's own files refuse a device, so this is for the printer stream).
-enum class Obstacle { directory, fullDisk };
+// opened), a link to /dev/full (every write fails as on a full disk; the
+// program's own files refuse a device, so this is for the printer stream),
+// or a link to /proc/self/mem (a regular file whose reads fail).
+enum class Obstacle { directory, fullDisk, unreadable };
 // Puts `obstacle` in the current directory under `name`; false if it could
 // not be made.
 bool placeObstacle(const char* name, Obstacle obstacle);
@@ -105,6 +106,10 @@ RunResult runProgramOnTerminal(const std::string& keys, const char* term);
 
 // Reads a file of the tests' data directory.
 std::string testData(const std::string& name);
+
+// A log of `count` records on days that follow one another (28 to a
+// month), with ticks that swing both ways.
+std::string swingingLog(int count);
 
 // The menu as the program writes it, once per pass.
 extern const char* const kMenuText;

@@ -23,6 +23,7 @@ bool placeObstacle(const char* name, Obstacle obstacle) {
   switch (obstacle) {
     case Obstacle::directory: return mkdir(name, 0755) == 0;
     case Obstacle::fullDisk: return symlink("/dev/full", name) == 0;
+    case Obstacle::unreadable: return symlink("/proc/self/mem", name) == 0;
   }
   return false;
 }

@@ -5,9 +5,11 @@
 #include "chart/chart.h"
 #include "check/check.h"
 #include "evaluation/evaluation.h"
+#include "evaluation/shown_records.h"
 #include "export/export.h"
 #include "import/import.h"
 #include "printing/print_output.h"
+#include "show/show.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
 #include "text/shown_text.h"
@@ -38,18 +40,32 @@ int showVersion(const CommandWords&) {
   return 0;
 }
 
-// chart --last N: N a positive whole number, else a usage message.
-int chart(const CommandWords& words) {
-  ChartOptions options;
-  if (const char* last = words.optionValues[0]; last != nullptr && !readLastCount(last, options.last)) {
+// --last N, the option of chart and show, as `last` when given: N a
+// positive whole number, else a usage message.
+void readLastOption(const CommandWords& words, int64_t& last) {
+  if (const char* text = words.optionValues[0]; text != nullptr && !readLastCount(text, last)) {
     char shownText[256];
     TextWriter shown = writerOver(shownText);
     put(shown, "'");
-    putShownText(shown, last);
+    putShownText(shown, text);
     put(shown, "'");
     failUsage({"--last needs N, a positive whole number, not ", textOf(shown)});
   }
+}
+
+int chart(const CommandWords& words) {
+  ChartOptions options;
+  readLastOption(words, options.last);
   return runChart(options);
+}
+int show(const CommandWords& words) {
+  ShowOptions options;
+  readLastOption(words, options.last);
+  char buffer[16 * 1024];
+  TextWriter out = writerOver(buffer, drainToOutput);
+  const int status = runShow(options, out);
+  drainText(out);
+  return status;
 }
 int check(const CommandWords&) { return runCheck(); }
 int undo(const CommandWords&) { return runUndo(); }
@@ -90,6 +106,14 @@ const CommandRow kCommands[] = {
      evaluate,
      "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
     {"print", '3', {}, {}, kNoKeys, FolderNeed::exclusive, print, "send OUTPUT to the printer stream, as choice 3 does"},
+    {"show",
+     0,
+     {},
+     {{"--last", "N", "show the last N records (10 unless given)"}},
+     kNoKeys,
+     FolderNeed::shared,
+     show,
+     "show TICK.PRN's last records with their trend and indicator"},
     {"undo",
      0,
      {},

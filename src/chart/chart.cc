@@ -6,11 +6,13 @@
 #include "chart/round_steps.h"
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/report.h"
+#include "evaluation/shown_records.h"
 #include "platform/platform.h"
 #include "terminal/failure.h"
 #include "text/decimal.h"
 #include "text/text_writer.h"
 #include "text/xml_text.h"
+#include "ticklog/log_calendar.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
@@ -74,16 +76,39 @@ struct Column {
   bool hasTick, hasTrend, hasValue;
 };
 
-// The text of a date field, without the blanks before it.
+// A record's date as the chart shows it, in the title, on the axis and in
+// the readout.
 struct DateText {
   unsigned char bytes[kDateColumns];
   size_t length = 0;
 };
 
-DateText dateTextOf(const DateField& field) {
+// A day of the log's calendar as mm/dd/yyyy: the chart's one writer of a
+// date, so that a long log's two-digit years of both centuries read in
+// their order (12/31/1999, 01/01/2000).
+DateText dayText(const LogDate& day) {
   DateText date;
-  size_t start = 0;
-  while (start < kDateColumns && field[start] == ' ') ++start;
+  auto putPair = [&date](int value) {  // 00 to 99
+    std::memcpy(date.bytes + date.length, kDecimalPairs + 2 * value, 2);
+    date.length += 2;
+  };
+  putPair(day.month);
+  date.bytes[date.length++] = '/';
+  putPair(day.day);
+  date.bytes[date.length++] = '/';
+  putPair(day.year / 100);
+  putPair(day.year % 100);
+  return date;
+}
+
+// The date field's text, without the blanks before it: mm/dd/yyyy where it
+// reads as a day of the log's calendar (ticklog/log_calendar.h), else as
+// typed.
+DateText dateTextOf(const DateField& field) {
+  const size_t start = dateTextStart(field);
+  LogDate day;
+  if (readCalendarDate(field + start, kDateColumns - start, day)) return dayText(day);
+  DateText date;
   date.length = kDateColumns - start;
   std::memcpy(date.bytes, field + start, date.length);
   return date;
@@ -160,31 +185,15 @@ void chooseLabels(Chart& chart) {
   if (count > 1) chart.labelRecord[chart.labelCount++] = count - 1;
 }
 
-// Counts the records of the log; ends the process when it cannot be
-// opened or read.
-int64_t countRecords(TextFile& log) {
-  if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
-  int64_t records = 0;
-  char lineBuffer[kTickLineSize];
-  DateField date;
-  TickField tick;
-  int16_t value = 0;
-  clearTickFields(date, tick);
-  while (readTickFields(log, lineBuffer, date, tick, value) >= 0) ++records;
-  if (hasFailed(log)) failOn(log);
-  closeTextFile(log);
-  return records;
-}
-
 // Reads the log twice: first its number of records, for the columns and
 // the labels; then through the evaluation's pass from a fresh ring, as the
 // first evaluation of a run has it, every record evaluated and the last
 // `options.last` drawn (all with 0). Ends the process when the log cannot
 // be opened or read.
 void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
-  const int64_t records = countRecords(log);
+  const int64_t records = countLogRecords(log);
   chart.logRecords = records;
-  chart.firstDrawn = options.last > 0 && options.last < records ? records - options.last : 0;
+  chart.firstDrawn = firstShownRecord(records, options.last);
   chart.records = records - chart.firstDrawn;
   chart.columnCount = chart.records < kMaxColumns ? chart.records : kMaxColumns;
   for (int64_t column = 0; column < chart.columnCount; ++column) chart.columns[column] = Column{};
@@ -283,7 +292,7 @@ void putTenths(TextWriter& out, int64_t tenths) {
 // shows so, in the title and on the axis alike.
 void putDate(TextWriter& out, const DateText& date) {
   if (date.length == 0) {
-    put(out, "(no date)");
+    put(out, kNoDateText);
   } else {
     putXmlText(out, date.bytes, date.length);
   }
@@ -536,7 +545,7 @@ void putUpperPanel(TextWriter& out, const Chart& chart) {
         [](const Column& c) { return c.trendHigh; }, [](const Column& c) { return c.hasTrend; }, axis.low, axis.high,
         kUpperTop, kUpperHeight);
   }
-  if (mostLack(chart, chart.trendRecords)) putNote(out, kUpperTop, "no trend before 11 records");
+  if (mostLack(chart, chart.trendRecords)) putNote(out, kUpperTop, kNoTrendNote);
   putFrame(out, kUpperTop, kUpperHeight);
 }
 
@@ -550,7 +559,7 @@ void putLowerPanel(TextWriter& out, const Chart& chart) {
         [](const Column& c) { return c.valueHigh; }, [](const Column& c) { return c.hasValue; }, -kValueFrame,
         kValueFrame, kLowerTop, kLowerHeight);
   }
-  if (mostLack(chart, chart.valueRecords)) putNote(out, kLowerTop, "no indicator value before record 24");
+  if (mostLack(chart, chart.valueRecords)) putNote(out, kLowerTop, kNoValueNote);
   putFrame(out, kLowerTop, kLowerHeight);
 }
 
@@ -599,19 +608,6 @@ void writeChart(const Chart& chart) {
 }
 
 }  // namespace
-
-bool readLastCount(const char* text, int64_t& count) {
-  const size_t length = std::strlen(text);
-  int64_t value = 0;
-  for (size_t at = 0; at < length; ++at) {
-    if (text[at] < '0' || text[at] > '9') return false;
-    const int64_t digit = text[at] - '0';
-    value = value > (INT64_MAX - digit) / 10 ? INT64_MAX : value * 10 + digit;  // beyond any log: all of it
-  }
-  if (length == 0 || value == 0) return false;
-  count = value;
-  return true;
-}
 
 int runChart(const ChartOptions& options) {
   Chart& chart = theChart;

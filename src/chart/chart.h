@@ -2,6 +2,8 @@
 // record's tick as a bar from zero and the trend as a line; the lower one
 // the indicator on its fixed scale of -5 to +5, where it has a value; the
 // axis below them is the records' order, labelled with dates from the log.
+// A date that reads as a day of the log's calendar shows as mm/dd/yyyy
+// there, in the title and in the readout alike; any other as typed.
 // Both value axes go in round steps with light gridlines, and the title area
 // reads out the last record. The log is evaluated with the evaluation's own
 // steps, from a fresh ring.
@@ -12,13 +14,8 @@
 constexpr const char* kChartName = "CHART.SVG";
 
 struct ChartOptions {
-  int64_t last = 0;  // draw only the last records, this many; 0: all of them
+  int64_t last = 0;  // draw only the last records, this many (evaluation/shown_records.h); 0: all of them
 };
-
-// The N of "--last N": a positive whole number in decimal digits (no sign,
-// no blanks), as `count`; one beyond any log's length stands for all of it.
-// False for anything else, `count` left alone.
-bool readLastCount(const char* text, int64_t& count);
 
 // Draws the chart, under the folder's exclusive lock, through the temporary
 // file CHART.TMP. Returns the exit status, 0; ends the process when

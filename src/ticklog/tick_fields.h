@@ -33,6 +33,14 @@ inline void clearTickFields(DateField& date, TickField& tick) {
   tick[kTickColumns] = '\0';
 }
 
+// Where the date field's text starts, behind the blanks in front of it:
+// kDateColumns for the empty text.
+inline size_t dateTextStart(const DateField& date) {
+  size_t start = 0;
+  while (start < kDateColumns && date[start] == ' ') ++start;
+  return start;
+}
+
 // readTickFields for a piece that is not a short plain line: read with
 // readTickLine into `lineBuffer`, split with parseTickRecord, then aligned.
 [[gnu::cold]] int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
