@@ -295,9 +295,7 @@ RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
     put(message, "the year ");
     putNumber(message, date.year);
     put(message, " is outside ");
-    putNumber(message, kFirstLogYear);
-    put(message, "-");
-    putNumber(message, kLastLogYear);
+    putLogYears(message);
     return {};
   }
   if (!isCalendarDay(date.year, date.month, date.day)) {

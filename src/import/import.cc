@@ -338,11 +338,15 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
   if (dateReading != DateReading::ok) {
     put(message.writer, "the date ");
     putQuoted(message.writer, dateText, dateField.length);
-    put(message.writer, dateReading == DateReading::notADate
-                            ? " is not mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy or yyyy-mm-dd"
-                        : dateReading == DateReading::notCalendarDay
-                            ? " is no day of the calendar"
-                            : " is outside 1969 to 2068, the years the log's two-digit years name");
+    if (dateReading == DateReading::outsideYears) {
+      put(message.writer, " is outside ");
+      putLogYears(message.writer);
+      put(message.writer, ", the years the log's two-digit years name");
+    } else {
+      put(message.writer, dateReading == DateReading::notADate
+                              ? " is not mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy or yyyy-mm-dd"
+                              : " is no day of the calendar");
+    }
   } else if (tickReading != TickReading::ok) {
     put(message.writer, "the tick ");
     putQuoted(message.writer, tickText, tickField.length);
@@ -359,7 +363,9 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
       records.of[records.count++] = Record{dayNumberOf(date), tick, reader.lineNumber};
     } else if (!records.overflowed) {
       records.overflowed = true;
-      put(message.writer, "more dated lines than the days from 1969 to 2068: their dates cannot all rise");
+      put(message.writer, "more dated lines than the days from ");
+      putLogYears(message.writer);
+      put(message.writer, ": their dates cannot all rise");
       sendMessage(message, import, reader.lineNumber);
     }
     return;

@@ -1,8 +1,8 @@
 // Which dates are days of the calendar, in the forms the program reads:
 // mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (the month and the day each of one
 // digit or two) and yyyy-mm-dd, each a real day of the Gregorian calendar
-// within the years the log's dates can name (1969 to 2068; two-digit years
-// put in their century by yearOfTwoDigits). The import reads its files'
+// within the years the log's dates can name (kFirstLogYear to kLastLogYear;
+// two-digit years put in their century by yearOfTwoDigits). The import reads its files'
 // dates by these rules and orders its records after the latest such date of
 // the log; the export writes each record's day in ISO 8601 by them.
 #pragma once
