@@ -119,18 +119,10 @@ void putQuoted(TextWriter& out, const char* text, size_t length) {
   putByte(out, '\'');
 }
 
-void putTwoDigits(TextWriter& out, int value) {
-  const char digits[] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-  put(out, digits, 2);
-}
-
 // yyyy-mm-dd, from a day number.
 void putIsoDay(TextWriter& out, int32_t day) {
-  putNumber(out, day / 10000);
-  putByte(out, '-');
-  putTwoDigits(out, day / 100 % 100);
-  putByte(out, '-');
-  putTwoDigits(out, day % 100);
+  char text[10];
+  put(out, text, static_cast<size_t>(putIsoDate(text, dateOfDayNumber(day)) - text));
 }
 
 // ------------------------------------------------------------- the log
@@ -403,14 +395,8 @@ bool checkOrder(Import& import) {
 
 // ------------------------------------------------------------- the append
 
-// The record's date in the log's own form, mm/dd/yy.
-void logDateOf(const Record& record, char* date) {
-  const int32_t day = record.day;
-  const char text[] = {static_cast<char>('0' + day / 1000 % 10),   static_cast<char>('0' + day / 100 % 10),   '/',
-                       static_cast<char>('0' + day / 10 % 10),     static_cast<char>('0' + day % 10),         '/',
-                       static_cast<char>('0' + day / 100000 % 10), static_cast<char>('0' + day / 10000 % 10), '\0'};
-  std::memcpy(date, text, sizeof text);
-}
+// The record's date in the log's own form, mm/dd/yy, and a zero.
+void logDateOf(const Record& record, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(record.day)) = '\0'; }
 
 // Adds the records as one addition; false when an end mark hides the log's
 // end (nothing added, `hiddenLine` its line).
