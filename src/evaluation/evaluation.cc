@@ -7,6 +7,7 @@
 #include "evaluation/trend.h"
 #include "platform/platform.h"
 #include "terminal/failure.h"
+#include "ticklog/log_append.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
@@ -21,15 +22,18 @@ TextFile tickLog;
 TextFile reportFile;
 TextFile sheetFile;
 
+// The spreadsheet file's end rule: what follows an end mark is values, kept
+// whatever an end mark before them hides, so only trailing end marks go;
+// and a lone CR at its end is no line end.
+constexpr EndRule kSheetEndRule{[](unsigned char byte) { return byte != 0x1A; }, false};
+
 // Before the first value of an evaluation: a spreadsheet file edited by
 // hand may end in an old editor's end marks, which would hide the new
 // values, or lack its last line end, which would glue the first new value
 // onto that line. Then the journal, before the first byte is added.
 [[gnu::cold]] void prepareSheetForValues(TextFile& sheet) {
-  int lastByte = lastByteOfFile(sheet);
-  if (lastByte == 0x1A && dropTrailingBytes(sheet, 0x1A)) lastByte = lastByteOfFile(sheet);
-  if (hasFailed(sheet)) return;  // a read or a cut that failed: the pass stops at the next record
-  if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
+  // A read or a cut that failed: the pass stops at the next record.
+  if (!prepareFileEnd(sheet, kSheetEndRule, nullptr)) return;
   if (const int error = startJournal(sheet); error != 0) {
     if (hasFailed(sheet)) failChoice(sheet);
     failChoice(FileFailure{FileStep::writing, error}, kJournalName);
