@@ -17,11 +17,6 @@
 
 namespace {
 
-// Writes a text the command was asked for; a failed write fails it.
-void drainToOutput(const char* bytes, size_t length) {
-  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
-}
-
 int showHelp(const CommandWords&) {
   char buffer[4096];
   TextWriter out = writerOver(buffer, drainToOutput);
@@ -44,9 +39,7 @@ int chart(const CommandWords& words) {
   if (const char* last = words.optionValues[0]; last != nullptr && !readLastCount(last, options.last)) {
     char shownText[256];
     TextWriter shown = writerOver(shownText);
-    put(shown, "'");
-    putShownText(shown, last);
-    put(shown, "'");
+    putQuoted(shown, last);
     failUsage({"--last needs N, a positive whole number, not ", textOf(shown)});
   }
   return runChart(options);

@@ -86,12 +86,8 @@ bool nextLine(LineReader& reader) {
 
 // ------------------------------------------------------------- messages
 
-struct Message {
-  Message() = default;
-  Message(const Message&) = delete;  // the writer points into this one's text
-  char text[1024];
-  TextWriter writer = writerOver(text);
-};
+// A message about a line, or of a usage error.
+using ImportMessage = Message<1024>;
 
 // What the import names: FILE's name, and the lines refused.
 struct Import {
@@ -101,8 +97,8 @@ struct Import {
 
 // Sends what is wrong with line `line` of FILE, as FILE:LINE: message. The
 // message is made only for a line refused: most lines pass.
-void sendMessage(const Message& body, Import& import, int64_t line) {
-  Message message;
+void sendMessage(const ImportMessage& body, Import& import, int64_t line) {
+  ImportMessage message;
   putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
   putByte(message.writer, ':');
   putNumber(message.writer, line);
@@ -111,12 +107,6 @@ void sendMessage(const Message& body, Import& import, int64_t line) {
   put(message.writer, "\n");
   errorWrite(textOf(message.writer));
   ++import.refused;
-}
-
-void putQuoted(TextWriter& out, const char* text, size_t length) {
-  putByte(out, '\'');
-  putShownText(out, text, length);
-  putByte(out, '\'');
 }
 
 // yyyy-mm-dd, from a day number.
@@ -199,7 +189,7 @@ void putHeaderNames(TextWriter& out, const char* line, const SplitLine& header) 
 Columns chooseColumns(const Import& import, const char* column, const char* line, const SplitLine* header) {
   Columns columns;
   columns.othersAllowed = header != nullptr || column != nullptr;
-  Message message;
+  ImportMessage message;
   const size_t kept = header == nullptr ? 0 : header->count < kMaxImportFields ? header->count : kMaxImportFields;
   auto named = [&](const char* name, size_t& at) {
     for (size_t i = 0; i < kept; ++i) {
@@ -278,7 +268,7 @@ SplitLine split;
 
 // Judges one line of data; a line that passes becomes a record.
 void judgeLine(Import& import, const Columns& columns, const LatestDate& latest) {
-  Message message;
+  ImportMessage message;
   if (reader.tooLong) {
     put(message.writer, "a line longer than ");
     putNumber(message.writer, int64_t{kImportLineSize});
@@ -380,7 +370,7 @@ bool checkOrder(Import& import) {
     const Record& before = records.of[i - 1];
     const Record& record = records.of[i];
     if (newestFirst ? record.day < before.day : record.day > before.day) continue;
-    Message message;
+    ImportMessage message;
     put(message.writer, "the date ");
     putIsoDay(message.writer, record.day);
     put(message.writer, newestFirst ? " is not earlier than " : " is not later than ");
@@ -421,10 +411,6 @@ bool appendRecords(bool reversed, int64_t& hiddenLine) {
   const LogAddition ended = endAddition(tickLog);
   if (!ended.ok) failChoice(ended.failure, ended.name);
   return true;
-}
-
-void drainToOutput(const char* bytes, size_t length) {
-  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
 }
 
 }  // namespace

@@ -7,22 +7,17 @@
 
 namespace {
 
-// A message is put together in one buffer and written in one piece.
-struct Message {
-  Message() = default;
-  Message(const Message&) = delete;  // the writer points into this one's text
-  char text[512];
-  TextWriter writer = writerOver(text);
-};
+// Each failure's message, one line or two.
+using FailureMessage = Message<512>;
 
-const char* join(Message& message, std::initializer_list<const char*> pieces) {
+const char* join(FailureMessage& message, std::initializer_list<const char*> pieces) {
   for (const char* piece : pieces) put(message.writer, piece);
   return textOf(message.writer);
 }
 
 // The name may come from the command line: it is shown safely.
 [[noreturn]] void failBeside(const char* verb, const char* name, const char* reason, int status) {
-  Message message;
+  FailureMessage message;
   join(message, {"zephalon: cannot ", verb, " "});
   putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
   errorWrite(join(message, {": ", reason, "\n"}));
@@ -46,7 +41,7 @@ void failChoice(const FileFailure& failure, const char* name, const char* menuTe
     }
   }
   if (menuText != nullptr) failOnConsole(menuText);
-  Message message;
+  FailureMessage message;
   const char* verb = failure.step == FileStep::opening   ? "Error opening "
                      : failure.step == FileStep::reading ? "Error reading "
                                                          : "Error writing ";
@@ -81,7 +76,7 @@ void failOn(const TextFile& file, int writeStatus) {
 }
 
 void failUsage(std::initializer_list<const char*> what) {
-  Message message;
+  FailureMessage message;
   join(message, {"zephalon: "});
   join(message, what);
   errorWrite(join(message, {"\nTry 'zephalon --help'.\n"}));

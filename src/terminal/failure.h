@@ -62,6 +62,13 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);
+// A drain (text/text_writer.h) for what a command beside the menu was asked
+// to write to standard output: a failed write fails the command as
+// failWritingOutput does, with `writeStatus`.
+template <int writeStatus = 1>
+void drainToOutput(const char* bytes, size_t length) {
+  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, writeStatus);
+}
 // The one of the three that the file's failure calls for.
 [[noreturn]] void failOn(const TextFile& file, int writeStatus = 1);
 // A command line that makes no sense: "zephalon: " and the pieces of what is
