@@ -18,6 +18,7 @@ namespace {
 // A failed write of the findings is a failure of the check, status 2: its
 // status 1 means "lines to look at".
 constexpr int kCheckFailed = 2;
+constexpr OwnFailure kCheckFailure{.writeStatus = kCheckFailed};
 
 // ------------------------------------------------------------ the scanner
 
@@ -37,8 +38,8 @@ struct LogScanner {
 
 // Opens the log twice for a check from its start.
 void startScan(LogScanner& scanner) {
-  if (!openTextFile(scanner.raw, kTickLogName, FileMode::read)) failOn(scanner.raw, kCheckFailed);
-  if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader, kCheckFailed);
+  if (!openTextFile(scanner.raw, kTickLogName, FileMode::read)) failOn(scanner.raw, kCheckFailure);
+  if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader, kCheckFailure);
   scanner.rawStart = 0;
   scanner.rawEnd = 0;
   scanner.afterMark = false;
@@ -540,7 +541,7 @@ int runCheck() {
   for (const TextFile* log : {&scanner.raw, &scanner.reader}) {
     if (hasFailed(*log)) {
       drainText(out);
-      failOn(*log, kCheckFailed);
+      failOn(*log, kCheckFailure);
     }
   }
   const int64_t records = seed.records;

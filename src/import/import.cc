@@ -400,7 +400,7 @@ bool appendRecords(bool reversed, int64_t& hiddenLine) {
   const LogAddition begun = beginAddition(tickLog, added);
   hiddenLine = begun.hiddenLine;
   if (hiddenLine > 0) return false;
-  if (!begun.ok) failChoice(begun.failure, begun.name);
+  if (!begun.ok) failOn(begun.failure, begun.name);
   for (int i = 0; i < records.count; ++i) {
     const Record& record = records.of[reversed ? records.count - 1 - i : i];
     logDateOf(record, date);
@@ -409,7 +409,7 @@ bool appendRecords(bool reversed, int64_t& hiddenLine) {
   // The close syncs what was added and removes the journal; a failure cuts
   // the log back to its length after the end repair.
   const LogAddition ended = endAddition(tickLog);
-  if (!ended.ok) failChoice(ended.failure, ended.name);
+  if (!ended.ok) failOn(ended.failure, ended.name);
   return true;
 }
 

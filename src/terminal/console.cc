@@ -37,7 +37,7 @@ int nextInputByte() {
     const int64_t got = sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1)
                                                : sys::readInput(inputBuffer, sizeof inputBuffer);
     if (got < 0) {
-      failChoice(FileFailure{FileStep::reading, failureReason()}, kStandardInput, "Error reading standard input.\n");
+      failOn(FileFailure{FileStep::reading, failureReason()}, kStandardInput, {.menuText = "Error reading standard input.\n"});
     }
     if (got == 0) return -1;
     inputStart = 0;

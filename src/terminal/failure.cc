@@ -31,16 +31,17 @@ void failOnConsole(const char* message) {
   endProcess(1);
 }
 
-void failChoice(const FileFailure& failure, const char* name, const char* menuText) {
+void failOn(const FileFailure& failure, const char* name, const OwnFailure& own) {
+  const char* reason = reasonOf(failure);
   if (!atMenu()) {
     switch (failure.step) {
-      case FileStep::opening: failOpening(name, reasonOf(failure));
-      case FileStep::reading: failReading(name, reasonOf(failure));
+      case FileStep::opening: failBeside("open", name, reason, 2);
+      case FileStep::reading: failBeside("read", name, reason, 2);
       case FileStep::none:
-      case FileStep::writing: failWriting(name, reasonOf(failure));
+      case FileStep::writing: failWriting(name, reason, own.writeStatus);
     }
   }
-  if (menuText != nullptr) failOnConsole(menuText);
+  if (own.menuText != nullptr) failOnConsole(own.menuText);
   FailureMessage message;
   const char* verb = failure.step == FileStep::opening   ? "Error opening "
                      : failure.step == FileStep::reading ? "Error reading "
@@ -48,11 +49,7 @@ void failChoice(const FileFailure& failure, const char* name, const char* menuTe
   failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 
-void failChoice(const TextFile& file, const char* menuText) { failChoice(failureOf(file), file.name, menuText); }
-
-void failOpening(const char* name, const char* reason) { failBeside("open", name, reason, 2); }
-
-void failReading(const char* name, const char* reason) { failBeside("read", name, reason, 2); }
+void failOn(const TextFile& file, const OwnFailure& own) { failOn(failureOf(file), file.name, own); }
 
 void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
 
@@ -62,17 +59,6 @@ void failWriting(const char* name, const char* reason, int status) { failBeside(
 
 void failWritingOutput(int error, int status) {
   failWriting(kStandardOutput, reasonOf(FileFailure{FileStep::writing, error}), status);
-}
-
-void failOn(const TextFile& file, int writeStatus) {
-  const FileFailure& failure = failureOf(file);
-  switch (failure.step) {
-    case FileStep::opening: failOpening(file.name, reasonOf(failure));
-    case FileStep::reading: failReading(file.name, reasonOf(failure));
-    case FileStep::none:
-    case FileStep::writing: break;
-  }
-  failWriting(file.name, reasonOf(failure), writeStatus);
 }
 
 void failUsage(std::initializer_list<const char*> what) {
