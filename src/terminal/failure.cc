@@ -51,6 +51,14 @@ void failOn(const FileFailure& failure, const char* name, const OwnFailure& own)
 
 void failOn(const TextFile& file, const OwnFailure& own) { failOn(failureOf(file), file.name, own); }
 
+void failConsole(const FileFailure& failure) {
+  if (failure.step == FileStep::reading) {
+    failOn(failure, kStandardInput, {.menuText = "Error reading standard input.\n"});
+  }
+  if (atMenu()) endProcess(1);
+  failWritingOutput(failure.error);
+}
+
 void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
 
 void failLocking(const char* reason, int status) { failBeside("lock", kLockName, reason, status); }

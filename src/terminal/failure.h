@@ -43,6 +43,14 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 // end, status 1.
 [[noreturn]] void failOnConsole(const char* message);
 
+// The console's own failures (console.h's setConsoleFailure, which the
+// program's start gives this): standard output that cannot be written ends
+// the program at the menu with status 1 and no word, since the console is
+// what failed, and beside it as failWritingOutput does; a read error on
+// standard input fails as failOn does, "Error reading standard input." at
+// the menu.
+[[noreturn]] void failConsole(const FileFailure& failure);
+
 // Where a command's failure is not the rule's: at the menu a text of its
 // own in place of "Error opening NAME file." and the like ("Can't open
 // OUTPUT file."), beside the menu the status of a failed write, where 1
