@@ -263,14 +263,24 @@ TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
       {"import", {"import", "in.csv"}, "", 0},
       {"the dialogue", {}, "101/02/93\n200\nE\n4", 52},
   };
+  struct Log {
+    std::string bytes;
+    bool hidden;
+  } logs[] = {
+      {"01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n", true},
+      {"01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n\x1A\x1A\r\n", true},  // end marks behind the data too
+      {"01/01/93   100\r\n\x1A\r\n \t\x1A", false},
+  };
   for (const Way& way : ways) {
-    for (const bool hidden : {true, false}) {
+    for (const Log& planted : logs) {
       ScratchDir dir;
-      const std::string log = hidden ? "01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n" : "01/01/93   100\r\n\x1A\r\n \t\x1A";
+      const std::string& log = planted.bytes;
+      const bool hidden = planted.hidden;
       dir.write("TICK.PRN", log);
       dir.write("in.csv", "01/02/93,200\n");
       const RunResult run = runProgram(way.input, way.args);
-      const std::string why = std::string(way.name) + (hidden ? ", data hidden" : ", nothing hidden");
+      const std::string why =
+          std::string(way.name) + (hidden ? ", data hidden in " : ", nothing hidden in ") + testing::PrintToString(log);
       if (!hidden) {
         EXPECT_EQ(run.status, way.status) << why << ": " << run.err;
         EXPECT_EQ(dir.read("TICK.PRN"), "01/01/93   100\r\n01/02/93   200\r\n") << why;

@@ -167,6 +167,14 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
        "2\r\n",
        "1.5\x1A"
        "2\r\n0.7332\r\n"},  // a mark inside stays
+      {24,
+       "1.5\x1A"
+       "2\x1A",
+       "1.5\x1A"
+       "2\r\n0.7332\r\n"},                             // only the trailing marks go
+      {24, "1.5\x1A\r\n", "1.5\x1A\r\n0.7332\r\n"},    // a mark before a line end stays
+      {24, "1.5\x1A \x1A", "1.5\x1A \r\n0.7332\r\n"},  // and one before a blank
+      {24, "1.5\r", "1.5\r\r\n0.7332\r\n"},            // a lone CR is no line end
       {5, "1.5000", "1.5000"},
       {5, "1.5000\x1A", "1.5000\x1A"},
   };

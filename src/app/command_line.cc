@@ -18,13 +18,6 @@ bool looksLikeOption(const char* word) {
   return word[0] == '-' && word[1] != '\0' && !(word[1] >= '0' && word[1] <= '9');
 }
 
-// Puts "'WORD'", shown safely.
-void putQuoted(TextWriter& out, const char* word) {
-  put(out, "'");
-  putShownText(out, word);
-  put(out, "'");
-}
-
 bool refuse(TextWriter& error, const char* before, const char* word, const char* after = "") {
   put(error, before);
   putQuoted(error, word);

@@ -19,11 +19,6 @@
 
 namespace {
 
-// Writes a text the command was asked for; a failed write fails it.
-void drainToOutput(const char* bytes, size_t length) {
-  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
-}
-
 int showHelp(const CommandWords&) {
   char buffer[4096];
   TextWriter out = writerOver(buffer, drainToOutput);
@@ -46,9 +41,7 @@ void readLastOption(const CommandWords& words, int64_t& last) {
   if (const char* text = words.optionValues[0]; text != nullptr && !readLastCount(text, last)) {
     char shownText[256];
     TextWriter shown = writerOver(shownText);
-    put(shown, "'");
-    putShownText(shown, text);
-    put(shown, "'");
+    putQuoted(shown, text);
     failUsage({"--last needs N, a positive whole number, not ", textOf(shown)});
   }
 }

@@ -35,7 +35,7 @@ bool holdsProgramFiles() {
 // A writer's lock is taken or the command refused, at the menu in its form.
 [[noreturn]] void refuse(int error) {
   const FileFailure failure{FileStep::opening, error};
-  if (atMenu()) failChoice(failure, kLockName);
+  if (atMenu()) failOn(failure, kLockName);
   failLocking(reasonOf(failure), 1);
 }
 
@@ -74,7 +74,7 @@ void sayWhyRemoved(const JournalFinding& found) {
 // Under the exclusive lock: what a run cut off left is cut back.
 void rollBack() {
   const JournalRepair repair = rollBackJournal(kJournaled, kJournaledCount);
-  if (!repair.ok) failChoice(repair.failure, repair.name);
+  if (!repair.ok) failOn(repair.failure, repair.name);
   sayWhyRemoved(repair.found);
 }
 

@@ -6,6 +6,7 @@
 #include "terminal/failure.h"
 
 int main(int argc, char** argv) {
+  setConsoleFailure(failConsole);
   programArguments(argc, argv);
   CommandWords words;
   char errorText[512];

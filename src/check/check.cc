@@ -7,6 +7,7 @@
 #include "terminal/console.h"
 #include "terminal/failure.h"
 #include "text/byte_words.h"
+#include "text/shown_text.h"
 #include "text/text_writer.h"
 #include "text/word_scan.h"
 #include "ticklog/record_rules.h"
@@ -17,6 +18,7 @@ namespace {
 // A failed write of the findings is a failure of the check, status 2: its
 // status 1 means "lines to look at".
 constexpr int kCheckFailed = 2;
+constexpr OwnFailure kCheckFailure{.writeStatus = kCheckFailed};
 
 // ------------------------------------------------------------ the scanner
 
@@ -36,8 +38,8 @@ struct LogScanner {
 
 // Opens the log twice for a check from its start.
 void startScan(LogScanner& scanner) {
-  if (!openTextFile(scanner.raw, kTickLogName, FileMode::read)) failOn(scanner.raw, kCheckFailed);
-  if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader, kCheckFailed);
+  if (!openTextFile(scanner.raw, kTickLogName, FileMode::read)) failOn(scanner.raw, kCheckFailure);
+  if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader, kCheckFailure);
   scanner.rawStart = 0;
   scanner.rawEnd = 0;
   scanner.afterMark = false;
@@ -188,12 +190,6 @@ void putShown(TextWriter& message, const char* text, size_t length) {
   put(message, text + shown, length - shown);
 }
 
-void quote(TextWriter& message, const char* text, size_t length) {
-  put(message, "'");
-  putShown(message, text, length);
-  put(message, "'");
-}
-
 // The first words of a text, by the reading rules' white space; the text
 // ends at its zero byte, as it does for the reader.
 struct Words {
@@ -270,7 +266,7 @@ RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
   if (!hasDateForm(word, length)) {
     nextPoint(message);
     put(message, "the date ");
-    quote(message, word, length);
+    putQuoted(message, word, length, putShown);
     put(message, " does not have the form mm/dd/yy");
     return {};
   }
@@ -288,16 +284,14 @@ RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
   if (dateLength < length) {
     namePoint();
     put(message, "characters after the year ");
-    quote(message, word + dateLength, length - dateLength);
+    putQuoted(message, word + dateLength, length - dateLength, putShown);
   }
   if (!isLogYear(date.year)) {
     namePoint();
     put(message, "the year ");
     putNumber(message, date.year);
     put(message, " is outside ");
-    putNumber(message, kFirstLogYear);
-    put(message, "-");
-    putNumber(message, kLastLogYear);
+    putLogYears(message);
     return {};
   }
   if (!isCalendarDay(date.year, date.month, date.day)) {
@@ -375,9 +369,9 @@ void recordMessages(TextWriter& message, const LineRecords& line, const LineCoun
     put(message, "a first word of ");
     putNumber(message, static_cast<int64_t>(words.of[0].length));
     put(message, " characters is read as the date ");
-    quote(message, dateText, std::strlen(dateText));
+    putQuoted(message, dateText, std::strlen(dateText), putShown);
     put(message, " and the tick ");
-    quote(message, tickText, std::strlen(tickText));
+    putQuoted(message, tickText, std::strlen(tickText), putShown);
     return;
   }
   // The whole first word is the date.
@@ -388,22 +382,22 @@ void recordMessages(TextWriter& message, const LineRecords& line, const LineCoun
   } else if (words.of[1].length > kTickTextSize - 1) {
     nextPoint(message);
     put(message, "the tick ");
-    quote(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
+    putQuoted(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length, putShown);
     put(message, " is cut to ");
-    quote(message, tickText, std::strlen(tickText));
+    putQuoted(message, tickText, std::strlen(tickText), putShown);
   }
   int16_t value = 0;
   if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
     nextPoint(message);
     put(message, "the tick ");
-    quote(message, tickText, std::strlen(tickText));
+    putQuoted(message, tickText, std::strlen(tickText), putShown);
     put(message, " is read as ");
     putNumber(message, tickValueOf(tickText));
   }
   if (words.count > 2) {
     nextPoint(message);
     put(message, "more than two words: ");
-    quote(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
+    putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length, putShown);
     put(message, " and what follows is ignored");
   }
   if (day.slot >= 0) {
@@ -446,10 +440,6 @@ void byteMessages(TextWriter& message, const RawLine& raw) {
 }
 
 // ------------------------------------------------------------ the output
-
-void drainToOutput(const char* bytes, size_t length) {
-  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, kCheckFailed);
-}
 
 // The check's scanner, what it remembers of the records above and the
 // buffer of its findings, in static storage (they are large, and a local
@@ -508,7 +498,7 @@ int runCheck() {
   startDates(dates);
   SeedTicks& seed = theSeed;
   seed = SeedTicks{};
-  TextWriter out = writerOver(outBuffer, drainToOutput);
+  TextWriter out = writerOver(outBuffer, drainToOutput<kCheckFailed>);
   char markText[kMessageSize];
   TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
   LineCounter markLine;                           // value 0: no end mark
@@ -551,7 +541,7 @@ int runCheck() {
   for (const TextFile* log : {&scanner.raw, &scanner.reader}) {
     if (hasFailed(*log)) {
       drainText(out);
-      failOn(*log, kCheckFailed);
+      failOn(*log, kCheckFailure);
     }
   }
   const int64_t records = seed.records;

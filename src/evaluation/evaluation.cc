@@ -7,6 +7,7 @@
 #include "evaluation/trend.h"
 #include "platform/platform.h"
 #include "terminal/failure.h"
+#include "ticklog/log_append.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
@@ -21,18 +22,21 @@ TextFile tickLog;
 TextFile reportFile;
 TextFile sheetFile;
 
+// The spreadsheet file's end rule: what follows an end mark is values, kept
+// whatever an end mark before them hides, so only trailing end marks go;
+// and a lone CR at its end is no line end.
+constexpr EndRule kSheetEndRule{[](unsigned char byte) { return byte != 0x1A; }, false};
+
 // Before the first value of an evaluation: a spreadsheet file edited by
 // hand may end in an old editor's end marks, which would hide the new
 // values, or lack its last line end, which would glue the first new value
 // onto that line. Then the journal, before the first byte is added.
 [[gnu::cold]] void prepareSheetForValues(TextFile& sheet) {
-  int lastByte = lastByteOfFile(sheet);
-  if (lastByte == 0x1A && dropTrailingBytes(sheet, 0x1A)) lastByte = lastByteOfFile(sheet);
-  if (hasFailed(sheet)) return;  // a read or a cut that failed: the pass stops at the next record
-  if (lastByte >= 0 && lastByte != '\n') endLine(sheet);
+  // A read or a cut that failed: the pass stops at the next record.
+  if (!prepareFileEnd(sheet, kSheetEndRule, nullptr)) return;
   if (const int error = startJournal(sheet); error != 0) {
-    if (hasFailed(sheet)) failChoice(sheet);
-    failChoice(FileFailure{FileStep::writing, error}, kJournalName);
+    if (hasFailed(sheet)) failOn(sheet);
+    failOn(FileFailure{FileStep::writing, error}, kJournalName);
   }
 }
 
@@ -42,33 +46,33 @@ void showEvaluation() {
   // Everything is opened before anything changes: a file that cannot be
   // opened leaves every file as it was (and the process's end removes a
   // spreadsheet file that this run made).
-  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failChoice(tickLog);
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   // The values of one evaluation stand or fall together: a failed or
   // interrupted evaluation leaves the spreadsheet file as it found it.
-  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failChoice(sheetFile);
+  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failOn(sheetFile);
   // The earlier report stays whole until the new one is: the new one is
   // made beside it and put in its place at the end. Not synced: any
   // evaluation makes it again from the log.
   if (!openReplacement(reportFile, kReportName, kReportTemporaryName, Replace::unsynced)) {
-    failChoice(failureOf(reportFile), reportFile.name);
+    failOn(failureOf(reportFile), reportFile.name);
   }
   writeReportHeader(reportFile);
   evaluateTickLog(evaluationState, tickLog, reportFile, sheetFile);
   // A read error is no end of the log: the series would look whole.
-  if (hasFailed(tickLog)) failChoice(tickLog);
+  if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
   // The report whole, the series on the disk and closed, the report in its
   // place, and only then the journal removed: a failure or a signal before
   // the report is in its place leaves both files as they were (a signal
   // after the series' close leaves its journal, which the next start rolls
   // back).
-  if (!flushTextFile(reportFile)) failChoice(failureOf(reportFile), kReportName);
-  if (!closeKeepingJournal(sheetFile)) failChoice(sheetFile);
+  if (!flushTextFile(reportFile)) failOn(failureOf(reportFile), kReportName);
+  if (!closeKeepingJournal(sheetFile)) failOn(sheetFile);
   if (!replaceWithTemporary(reportFile)) {
     cancelAddition(sheetFile);
-    failChoice(failureOf(reportFile), kReportName);
+    failOn(failureOf(reportFile), kReportName);
   }
-  if (!finishAddition(sheetFile)) failChoice(sheetFile);
+  if (!finishAddition(sheetFile)) failOn(sheetFile);
 }
 
 void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet) {

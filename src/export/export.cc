@@ -63,12 +63,6 @@ constexpr size_t kRowRoom = kRowSize + 8;
   return to;
 }
 
-// Two digits of a date, 00 to 99.
-char* putTwoDigits(char* to, int value) {
-  std::memcpy(to, kDecimalPairs + 2 * value, 2);
-  return to + 2;
-}
-
 // The high bit of every byte of `word` that is not a blank.
 constexpr uint64_t notBlanks(uint64_t word) {
   using namespace byte_words;
@@ -105,14 +99,7 @@ constexpr uint64_t notPlain(uint64_t word) {
   const size_t typedLength = kDateColumns - start;
   char* to = row;
   LogDate date;
-  if (readCalendarDate(typed, typedLength, date)) {
-    to = putTwoDigits(to, date.year / 100);
-    to = putTwoDigits(to, date.year % 100);
-    *to++ = '-';
-    to = putTwoDigits(to, date.month);
-    *to++ = '-';
-    to = putTwoDigits(to, date.day);
-  }
+  if (readCalendarDate(typed, typedLength, date)) to = putIsoDate(to, date);
   *to++ = ',';
   if ((notPlain(low) | notPlain(high)) == 0) {
     // Printable ASCII, blanks in front: the text as it stands, moved as one

@@ -86,12 +86,8 @@ bool nextLine(LineReader& reader) {
 
 // ------------------------------------------------------------- messages
 
-struct Message {
-  Message() = default;
-  Message(const Message&) = delete;  // the writer points into this one's text
-  char text[1024];
-  TextWriter writer = writerOver(text);
-};
+// A message about a line, or of a usage error.
+using ImportMessage = Message<1024>;
 
 // What the import names: FILE's name, and the lines refused.
 struct Import {
@@ -101,8 +97,8 @@ struct Import {
 
 // Sends what is wrong with line `line` of FILE, as FILE:LINE: message. The
 // message is made only for a line refused: most lines pass.
-void sendMessage(const Message& body, Import& import, int64_t line) {
-  Message message;
+void sendMessage(const ImportMessage& body, Import& import, int64_t line) {
+  ImportMessage message;
   putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
   putByte(message.writer, ':');
   putNumber(message.writer, line);
@@ -113,24 +109,10 @@ void sendMessage(const Message& body, Import& import, int64_t line) {
   ++import.refused;
 }
 
-void putQuoted(TextWriter& out, const char* text, size_t length) {
-  putByte(out, '\'');
-  putShownText(out, text, length);
-  putByte(out, '\'');
-}
-
-void putTwoDigits(TextWriter& out, int value) {
-  const char digits[] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-  put(out, digits, 2);
-}
-
 // yyyy-mm-dd, from a day number.
 void putIsoDay(TextWriter& out, int32_t day) {
-  putNumber(out, day / 10000);
-  putByte(out, '-');
-  putTwoDigits(out, day / 100 % 100);
-  putByte(out, '-');
-  putTwoDigits(out, day % 100);
+  char text[10];
+  put(out, text, static_cast<size_t>(putIsoDate(text, dateOfDayNumber(day)) - text));
 }
 
 // ------------------------------------------------------------- the log
@@ -207,7 +189,7 @@ void putHeaderNames(TextWriter& out, const char* line, const SplitLine& header) 
 Columns chooseColumns(const Import& import, const char* column, const char* line, const SplitLine* header) {
   Columns columns;
   columns.othersAllowed = header != nullptr || column != nullptr;
-  Message message;
+  ImportMessage message;
   const size_t kept = header == nullptr ? 0 : header->count < kMaxImportFields ? header->count : kMaxImportFields;
   auto named = [&](const char* name, size_t& at) {
     for (size_t i = 0; i < kept; ++i) {
@@ -286,7 +268,7 @@ SplitLine split;
 
 // Judges one line of data; a line that passes becomes a record.
 void judgeLine(Import& import, const Columns& columns, const LatestDate& latest) {
-  Message message;
+  ImportMessage message;
   if (reader.tooLong) {
     put(message.writer, "a line longer than ");
     putNumber(message.writer, int64_t{kImportLineSize});
@@ -338,11 +320,15 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
   if (dateReading != DateReading::ok) {
     put(message.writer, "the date ");
     putQuoted(message.writer, dateText, dateField.length);
-    put(message.writer, dateReading == DateReading::notADate
-                            ? " is not mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy or yyyy-mm-dd"
-                        : dateReading == DateReading::notCalendarDay
-                            ? " is no day of the calendar"
-                            : " is outside 1969 to 2068, the years the log's two-digit years name");
+    if (dateReading == DateReading::outsideYears) {
+      put(message.writer, " is outside ");
+      putLogYears(message.writer);
+      put(message.writer, ", the years the log's two-digit years name");
+    } else {
+      put(message.writer, dateReading == DateReading::notADate
+                              ? " is not mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy or yyyy-mm-dd"
+                              : " is no day of the calendar");
+    }
   } else if (tickReading != TickReading::ok) {
     put(message.writer, "the tick ");
     putQuoted(message.writer, tickText, tickField.length);
@@ -359,7 +345,9 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
       records.of[records.count++] = Record{dayNumberOf(date), tick, reader.lineNumber};
     } else if (!records.overflowed) {
       records.overflowed = true;
-      put(message.writer, "more dated lines than the days from 1969 to 2068: their dates cannot all rise");
+      put(message.writer, "more dated lines than the days from ");
+      putLogYears(message.writer);
+      put(message.writer, ": their dates cannot all rise");
       sendMessage(message, import, reader.lineNumber);
     }
     return;
@@ -382,7 +370,7 @@ bool checkOrder(Import& import) {
     const Record& before = records.of[i - 1];
     const Record& record = records.of[i];
     if (newestFirst ? record.day < before.day : record.day > before.day) continue;
-    Message message;
+    ImportMessage message;
     put(message.writer, "the date ");
     putIsoDay(message.writer, record.day);
     put(message.writer, newestFirst ? " is not earlier than " : " is not later than ");
@@ -397,14 +385,8 @@ bool checkOrder(Import& import) {
 
 // ------------------------------------------------------------- the append
 
-// The record's date in the log's own form, mm/dd/yy.
-void logDateOf(const Record& record, char* date) {
-  const int32_t day = record.day;
-  const char text[] = {static_cast<char>('0' + day / 1000 % 10),   static_cast<char>('0' + day / 100 % 10),   '/',
-                       static_cast<char>('0' + day / 10 % 10),     static_cast<char>('0' + day % 10),         '/',
-                       static_cast<char>('0' + day / 100000 % 10), static_cast<char>('0' + day / 10000 % 10), '\0'};
-  std::memcpy(date, text, sizeof text);
-}
+// The record's date in the log's own form, mm/dd/yy, and a zero.
+void logDateOf(const Record& record, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(record.day)) = '\0'; }
 
 // Adds the records as one addition; false when an end mark hides the log's
 // end (nothing added, `hiddenLine` its line).
@@ -418,7 +400,7 @@ bool appendRecords(bool reversed, int64_t& hiddenLine) {
   const LogAddition begun = beginAddition(tickLog, added);
   hiddenLine = begun.hiddenLine;
   if (hiddenLine > 0) return false;
-  if (!begun.ok) failChoice(begun.failure, begun.name);
+  if (!begun.ok) failOn(begun.failure, begun.name);
   for (int i = 0; i < records.count; ++i) {
     const Record& record = records.of[reversed ? records.count - 1 - i : i];
     logDateOf(record, date);
@@ -427,12 +409,8 @@ bool appendRecords(bool reversed, int64_t& hiddenLine) {
   // The close syncs what was added and removes the journal; a failure cuts
   // the log back to its length after the end repair.
   const LogAddition ended = endAddition(tickLog);
-  if (!ended.ok) failChoice(ended.failure, ended.name);
+  if (!ended.ok) failOn(ended.failure, ended.name);
   return true;
-}
-
-void drainToOutput(const char* bytes, size_t length) {
-  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error);
 }
 
 }  // namespace

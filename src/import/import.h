@@ -12,10 +12,11 @@
 // output, status 0.
 #pragma once
 
-// The most records one import can add: the days from 1969 to 2068, the
-// years the log's dates can name, since each date must be later than the
-// one before it.
-constexpr int kMaxImportRecords = 36525;
+#include "ticklog/record_rules.h"
+
+// The most records one import can add: the days of the years the log's
+// dates can name, since each date must be later than the one before it.
+constexpr int kMaxImportRecords = kLogYearDays;
 
 // `column` is --column's value, or nullptr. Returns the exit status; ends
 // the process on the failures of terminal/failure.h (FILE or TICK.PRN that

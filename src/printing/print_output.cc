@@ -30,21 +30,21 @@ void formatPrinterLine(const char* line, char* out) {
 }
 
 void printOutput() {
-  if (!openTextFile(reportFile, kReportName, FileMode::read)) failChoice(reportFile, "Can't open OUTPUT file.\n");
+  if (!openTextFile(reportFile, kReportName, FileMode::read)) failOn(reportFile, {.menuText = "Can't open OUTPUT file.\n"});
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
     char printerLine[kPrinterLineLength];
     formatPrinterLine(line, printerLine);
     switch (printerWrite(printerLine, sizeof printerLine)) {
       case PrinterStatus::ok: break;
-      case PrinterStatus::openFailed: failChoice(FileFailure{FileStep::opening, printerError()}, printerName());
-      case PrinterStatus::writeFailed: failChoice(FileFailure{FileStep::writing, printerError()}, printerName());
+      case PrinterStatus::openFailed: failOn(FileFailure{FileStep::opening, printerError()}, printerName());
+      case PrinterStatus::writeFailed: failOn(FileFailure{FileStep::writing, printerError()}, printerName());
     }
   }
   // The printer is a stream: what it got before a read error stays printed.
-  if (hasFailed(reportFile)) failChoice(reportFile);
+  if (hasFailed(reportFile)) failOn(reportFile);
   closeTextFile(reportFile);
   // Closed after each print, so that the next one goes to the PRN of then
   // (a new one, after the user sent and removed this one).
-  if (!closePrinter()) failChoice(FileFailure{FileStep::writing, printerError()}, printerName());
+  if (!closePrinter()) failOn(FileFailure{FileStep::writing, printerError()}, printerName());
 }

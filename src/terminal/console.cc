@@ -6,7 +6,6 @@
 
 #include "platform/platform.h"
 #include "platform/system.h"
-#include "terminal/failure.h"
 #include "terminal/key_reader.h"
 #include "terminal/line_editor.h"
 
@@ -14,6 +13,15 @@ namespace {
 
 // A failed call whose system gave no reason still counts as failed.
 int failureReason() { return sys::lastError() != 0 ? sys::lastError() : EIO; }
+
+ConsoleFailure consoleFailed = nullptr;
+
+// Standard output that could not be written, or standard input that could
+// not be read, at `step`.
+[[noreturn]] void failConsoleAt(FileStep step) {
+  if (consoleFailed != nullptr) consoleFailed(FileFailure{step, failureReason()});
+  endProcess(1);
+}
 
 // At the menu a failed write to the console ends the program: the console
 // is what failed, so nothing is said.
@@ -36,9 +44,7 @@ int nextInputByte() {
   if (inputStart == inputEnd) {
     const int64_t got = sys::inputIsTerminal() ? readTerminalLineBytes(inputBuffer, 1)
                                                : sys::readInput(inputBuffer, sizeof inputBuffer);
-    if (got < 0) {
-      failChoice(FileFailure{FileStep::reading, failureReason()}, kStandardInput, "Error reading standard input.\n");
-    }
+    if (got < 0) failConsoleAt(FileStep::reading);
     if (got == 0) return -1;
     inputStart = 0;
     inputEnd = static_cast<size_t>(got);
@@ -176,6 +182,8 @@ LineStatus editTerminalLine(char* line, size_t capacity, size_t& length) {
 
 }  // namespace
 
+void setConsoleFailure(ConsoleFailure failed) { consoleFailed = failed; }
+
 void clearScreen() {
   if (!sys::outputIsTerminal()) return;
   sys::clearScreen();
@@ -189,10 +197,7 @@ void consoleWrite(const char* data, size_t length) {
   const sys::RowAfter after = length == 0              ? sys::RowAfter::unchanged
                               : data[length - 1] == '\n' ? sys::RowAfter::atStart
                                                          : sys::RowAfter::inside;
-  if (!sys::writeOutput(data, length, after)) {
-    if (consoleUse() == ConsoleUse::keyboard) endProcess(1);
-    failWritingOutput(failureReason());
-  }
+  if (!sys::writeOutput(data, length, after)) failConsoleAt(FileStep::writing);
   noteOnScreen(data, length, true);
 }
 

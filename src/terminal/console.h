@@ -10,16 +10,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
+// What ends the program when the console itself fails: a write to standard
+// output that fails (a failure at writing) or a read error on standard
+// input (at reading), with the system's error. Given once at start, before
+// the first read or write, by the layer that words the program's failures
+// (terminal/failure.h's failConsole), which the console does not include;
+// until then either failure ends the program with status 1 and no word.
+// It does not return.
+using ConsoleFailure = void (*)(const FileFailure& failure);
+void setConsoleFailure(ConsoleFailure failed);
+
 // Blanks the screen and puts the cursor in the top-left corner. Does nothing
 // when standard output is not a terminal.
 void clearScreen();
 
 // Writes text to standard output at once: nothing is held back in the
 // program, so the text is out before the next read starts. When the write
-// fails, the program ends: at the menu with status 1 and no message (the
-// console is what failed), the terminal restored and unfinished files cut
-// back as on every way out; beside the menu as failWriting does for
-// standard output, with status 1.
+// fails, the console's failure ends the program (setConsoleFailure).
 void consoleWrite(const char* text);
 void consoleWrite(const char* data, size_t length);
 
@@ -43,8 +52,8 @@ constexpr int kEndOfInput = -1;
 // stop and continue, the screen is put back first. At a terminal without
 // cursor control, what came in with the key up to its Enter (a line sent
 // whole) is dropped. Otherwise: takes the next byte of standard input.
-// A read error on standard input (not its end) ends the program with
-// "Error reading standard input." and status 1.
+// A read error on standard input (not its end) is the console's failure
+// (setConsoleFailure).
 int consoleReadKey();
 
 enum class LineStatus {

@@ -7,22 +7,17 @@
 
 namespace {
 
-// A message is put together in one buffer and written in one piece.
-struct Message {
-  Message() = default;
-  Message(const Message&) = delete;  // the writer points into this one's text
-  char text[512];
-  TextWriter writer = writerOver(text);
-};
+// Each failure's message, one line or two.
+using FailureMessage = Message<512>;
 
-const char* join(Message& message, std::initializer_list<const char*> pieces) {
+const char* join(FailureMessage& message, std::initializer_list<const char*> pieces) {
   for (const char* piece : pieces) put(message.writer, piece);
   return textOf(message.writer);
 }
 
 // The name may come from the command line: it is shown safely.
 [[noreturn]] void failBeside(const char* verb, const char* name, const char* reason, int status) {
-  Message message;
+  FailureMessage message;
   join(message, {"zephalon: cannot ", verb, " "});
   putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
   errorWrite(join(message, {": ", reason, "\n"}));
@@ -36,28 +31,33 @@ void failOnConsole(const char* message) {
   endProcess(1);
 }
 
-void failChoice(const FileFailure& failure, const char* name, const char* menuText) {
+void failOn(const FileFailure& failure, const char* name, const OwnFailure& own) {
+  const char* reason = reasonOf(failure);
   if (!atMenu()) {
     switch (failure.step) {
-      case FileStep::opening: failOpening(name, reasonOf(failure));
-      case FileStep::reading: failReading(name, reasonOf(failure));
+      case FileStep::opening: failBeside("open", name, reason, 2);
+      case FileStep::reading: failBeside("read", name, reason, 2);
       case FileStep::none:
-      case FileStep::writing: failWriting(name, reasonOf(failure));
+      case FileStep::writing: failWriting(name, reason, own.writeStatus);
     }
   }
-  if (menuText != nullptr) failOnConsole(menuText);
-  Message message;
+  if (own.menuText != nullptr) failOnConsole(own.menuText);
+  FailureMessage message;
   const char* verb = failure.step == FileStep::opening   ? "Error opening "
                      : failure.step == FileStep::reading ? "Error reading "
                                                          : "Error writing ";
   failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 
-void failChoice(const TextFile& file, const char* menuText) { failChoice(failureOf(file), file.name, menuText); }
+void failOn(const TextFile& file, const OwnFailure& own) { failOn(failureOf(file), file.name, own); }
 
-void failOpening(const char* name, const char* reason) { failBeside("open", name, reason, 2); }
-
-void failReading(const char* name, const char* reason) { failBeside("read", name, reason, 2); }
+void failConsole(const FileFailure& failure) {
+  if (failure.step == FileStep::reading) {
+    failOn(failure, kStandardInput, {.menuText = "Error reading standard input.\n"});
+  }
+  if (atMenu()) endProcess(1);
+  failWritingOutput(failure.error);
+}
 
 void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
 
@@ -69,19 +69,8 @@ void failWritingOutput(int error, int status) {
   failWriting(kStandardOutput, reasonOf(FileFailure{FileStep::writing, error}), status);
 }
 
-void failOn(const TextFile& file, int writeStatus) {
-  const FileFailure& failure = failureOf(file);
-  switch (failure.step) {
-    case FileStep::opening: failOpening(file.name, reasonOf(failure));
-    case FileStep::reading: failReading(file.name, reasonOf(failure));
-    case FileStep::none:
-    case FileStep::writing: break;
-  }
-  failWriting(file.name, reasonOf(failure), writeStatus);
-}
-
 void failUsage(std::initializer_list<const char*> what) {
-  Message message;
+  FailureMessage message;
   join(message, {"zephalon: "});
   join(message, what);
   errorWrite(join(message, {"\nTry 'zephalon --help'.\n"}));

@@ -43,27 +43,46 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 // end, status 1.
 [[noreturn]] void failOnConsole(const char* message);
 
-// How the menu's commands fail (the dialogue, the evaluation, the print,
-// the journal's repair), wherever they run. At the menu in its forms, the
-// step's "Error opening NAME file." and the like, or `menuText` where that
-// command has a text of its own ("Can't open OUTPUT file."); run beside the
-// menu (zephalon evaluate, zephalon add...), in the forms beside it, with
-// the system's reason. The second takes the step and the reason from the
-// file's failure (a file that failed nowhere else failed at writing).
-[[noreturn]] void failChoice(const FileFailure& failure, const char* name, const char* menuText = nullptr);
-[[noreturn]] void failChoice(const TextFile& file, const char* menuText = nullptr);
+// The console's own failures (console.h's setConsoleFailure, which the
+// program's start gives this): standard output that cannot be written ends
+// the program at the menu with status 1 and no word, since the console is
+// what failed, and beside it as failWritingOutput does; a read error on
+// standard input fails as failOn does, "Error reading standard input." at
+// the menu.
+[[noreturn]] void failConsole(const FileFailure& failure);
+
+// Where a command's failure is not the rule's: at the menu a text of its
+// own in place of "Error opening NAME file." and the like ("Can't open
+// OUTPUT file."), beside the menu the status of a failed write, where 1
+// means something else for it (check's 2).
+struct OwnFailure {
+  const char* menuText = nullptr;
+  int writeStatus = 1;
+};
+
+// How every command fails on a file, in the form of where the program
+// runs (atMenu): at the menu "Error opening|reading|writing NAME file." or
+// the command's own text, status 1; beside it "zephalon: cannot
+// open|read|write NAME: REASON", status 2 for opening and reading, for
+// writing 1 or the command's own. The second takes the step and the name
+// from the file (a file that failed nowhere else failed at writing).
+[[noreturn]] void failOn(const FileFailure& failure, const char* name, const OwnFailure& own = {});
+[[noreturn]] void failOn(const TextFile& file, const OwnFailure& own = {});
 
 // The forms beside the menu.
-[[noreturn]] void failOpening(const char* name, const char* reason);
-[[noreturn]] void failReading(const char* name, const char* reason);
 [[noreturn]] void failEntering(const char* folder, const char* reason);
 // The folder's lock that cannot be taken: "zephalon: cannot lock ZEPHALON.LCK: REASON".
 [[noreturn]] void failLocking(const char* reason, int status);
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);
-// The one of the three that the file's failure calls for.
-[[noreturn]] void failOn(const TextFile& file, int writeStatus = 1);
+// A drain (text/text_writer.h) for what a command beside the menu was asked
+// to write to standard output: a failed write fails the command as
+// failWritingOutput does, with `writeStatus`.
+template <int writeStatus = 1>
+void drainToOutput(const char* bytes, size_t length) {
+  if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, writeStatus);
+}
 // A command line that makes no sense: "zephalon: " and the pieces of what is
 // wrong, then "Try 'zephalon --help'.".
 [[noreturn]] void failUsage(std::initializer_list<const char*> what);

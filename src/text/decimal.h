@@ -11,6 +11,12 @@ inline constexpr char kDecimalPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
+// Writes `value`, 0 to 99, as two digits ("07"); returns the end.
+inline char* putTwoDigits(char* out, int value) {
+  std::memcpy(out, kDecimalPairs + 2 * value, 2);
+  return out + 2;
+}
+
 // Writes `value` in signed decimal ("-" when negative, no padding, no "+")
 // and a zero. Returns the number of characters; `out` needs 21 bytes.
 constexpr size_t formatDecimal(int64_t value, char* out) {

@@ -53,3 +53,14 @@ TEST(PutShownText, ShowsSixtyCharactersAndSaysWhenMoreFollow) {
   EXPECT_EQ(shownOf(std::string(60, '\x1b')).size(), 240u);
   EXPECT_EQ(shownOf(std::string(61, '\x1b')).size(), 243u);
 }
+
+TEST(PutQuoted, QuotesTheWordAsItIsShown) {
+  char buffer[128];
+  TextWriter writer = writerOver(buffer);
+  putQuoted(writer, "a\x1b]0b");
+  putQuoted(writer, "c'd", 2);
+  putQuoted(writer, "e\x01", 2, [](TextWriter& out, const char* text, size_t length) {
+    for (size_t at = 0; at < length; ++at) putByte(out, text[at] < ' ' ? '?' : text[at]);
+  });
+  EXPECT_EQ(std::string(buffer, writer.length), "'a\\x1b]0b''c'''e?'");
+}

@@ -90,3 +90,13 @@ inline const char* textOf(TextWriter& writer) {
   writer.bytes[writer.length] = '\0';
   return writer.bytes;
 }
+
+// A message put together in a buffer of its own, of `size` bytes, to be
+// written in one piece: what does not fit is left off.
+template <size_t size>
+struct Message {
+  Message() = default;
+  Message(const Message&) = delete;  // the writer points into this one's text
+  char text[size];
+  TextWriter writer = writerOver(text);
+};

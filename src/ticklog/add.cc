@@ -38,6 +38,6 @@ int runAdd(const char* date, const char* tick) {
     errorWrite(textOf(out));
     return 1;
   }
-  if (!added.ok) failChoice(added.failure, added.name);
+  if (!added.ok) failOn(added.failure, added.name);
   return 0;
 }

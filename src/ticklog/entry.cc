@@ -31,7 +31,7 @@ void addRecord(void (*holdForRecord)(bool hold), const char* dateLine, int16_t t
   holdForRecord(true);
   const LogAddition added = appendRecord(tickLog, dateLine, tickValue);
   if (added.hiddenLine > 0) failHidden(added.hiddenLine);
-  if (!added.ok) failChoice(added.failure, added.name);
+  if (!added.ok) failOn(added.failure, added.name);
   holdForRecord(false);
 }
 
@@ -41,11 +41,11 @@ void updateData(void (*holdForRecord)(bool hold)) {
   // The log is made when it is missing, and judged before the first
   // prompt, under the lock; it is not held open while the user types.
   holdForRecord(true);
-  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failChoice(tickLog);
+  if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failOn(tickLog);
   int64_t hiddenLine = 0;
   if (findHiddenEndMark(tickLog, hiddenLine)) failHidden(hiddenLine);
-  if (hasFailed(tickLog)) failChoice(tickLog);
-  if (!closeTextFile(tickLog)) failChoice(tickLog);
+  if (hasFailed(tickLog)) failOn(tickLog);
+  if (!closeTextFile(tickLog)) failOn(tickLog);
   holdForRecord(false);
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");

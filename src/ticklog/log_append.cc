@@ -6,39 +6,55 @@
 
 namespace {
 
-// Where the log's first end mark stands, and whether it hides anything.
-struct EndMark {
-  int64_t offset = -1;  // -1: none
-  int64_t line = 0;     // its line, from 1
-  bool hides = false;
+// The bytes at the file's end that may stand behind an end mark, end marks
+// among them, and the first end mark of them, -1 for none.
+struct EndRun {
+  int64_t start = 0;
+  int64_t mark = -1;
 };
 
-// Reads the whole log as it stands on disk. False when it could not be
-// read (the file's failure says why); a log that may be written but not
-// read has no end mark to find.
-bool findEndMark(TextFile& log, EndMark& mark) {
+// Reads the file back from its end. False when it could not be read (the
+// file's failure says why); a file that may be written but not read has no
+// end mark to find.
+bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
+  run.start = lengthOfFile(file);
+  if (run.start < 0) return false;
+  unsigned char bytes[4096];
+  while (run.start > 0) {
+    const int64_t count = run.start < int64_t{sizeof bytes} ? run.start : int64_t{sizeof bytes};
+    const int64_t from = run.start - count;
+    if (readFileAt(file, bytes, static_cast<size_t>(count), from) != count) return !hasFailed(file);
+    int64_t at = count;
+    for (; at > 0 && !rule.hides(bytes[at - 1]); --at) {
+      if (bytes[at - 1] == 0x1A) run.mark = from + at - 1;
+    }
+    run.start = from + at;
+    if (at > 0) break;
+  }
+  return true;
+}
+
+// The line of the file's first end mark before `end`, or 0 for none. False
+// when the file could not be read.
+bool findMarkBefore(TextFile& file, int64_t end, int64_t& markLine) {
+  markLine = 0;
   unsigned char bytes[64 * 1024];
   int64_t offset = 0;
   int64_t line = 1;
-  for (;;) {
-    const int64_t got = readFileAt(log, bytes, sizeof bytes, offset);
-    if (got <= 0) return !hasFailed(log);
+  while (offset < end) {
+    const int64_t wanted = end - offset < int64_t{sizeof bytes} ? end - offset : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
+    if (got <= 0) return !hasFailed(file);
     for (int64_t i = 0; i < got; ++i) {
-      const unsigned char byte = bytes[i];
-      if (mark.offset >= 0) {
-        if (hidesData(byte)) {
-          mark.hides = true;
-          return true;
-        }
-      } else if (byte == 0x1A) {
-        mark.offset = offset + i;
-        mark.line = line;
-      } else if (byte == '\n') {
-        ++line;
+      if (bytes[i] == 0x1A) {
+        markLine = line;
+        return true;
       }
+      if (bytes[i] == '\n') ++line;
     }
     offset += got;
   }
+  return true;
 }
 
 LogAddition failedOn(TextFile& log) {
@@ -52,9 +68,9 @@ LogAddition failedOn(TextFile& log) {
 }  // namespace
 
 bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine) {
-  EndMark mark;
-  hiddenLine = findEndMark(log, mark) && mark.hides ? mark.line : 0;
-  return hiddenLine > 0;
+  hiddenLine = 0;
+  EndRun run;
+  return findEndRun(log, kLogEndRule, run) && findMarkBefore(log, run.start, hiddenLine) && hiddenLine > 0;
 }
 
 void putHiddenByEndMark(TextWriter& out, int64_t line) {
@@ -64,22 +80,20 @@ void putHiddenByEndMark(TextWriter& out, int64_t line) {
   put(out, ": an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check");
 }
 
-bool prepareLogEnd(TextFile& log, int64_t& hiddenLine) {
-  hiddenLine = 0;
-  EndMark mark;
-  if (!findEndMark(log, mark)) return false;
-  if (mark.hides) {
-    hiddenLine = mark.line;
-    return true;
+bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {
+  EndRun run;
+  if (!findEndRun(file, rule, run)) return false;
+  if (hiddenLine != nullptr) {
+    if (!findMarkBefore(file, run.start, *hiddenLine)) return false;
+    if (*hiddenLine > 0) return true;
   }
-  // What an old editor leaves behind its end mark goes with it.
-  if (mark.offset >= 0 && !cutTextFile(log, mark.offset)) return false;
-  const int lastByte = lastByteOfFile(log);
-  if (hasFailed(log)) return false;
-  if (lastByte == '\r') {
-    writeBytes(log, "\n", 1);
+  if (run.mark >= 0 && !cutTextFile(file, run.mark)) return false;
+  const int lastByte = lastByteOfFile(file);
+  if (hasFailed(file)) return false;
+  if (lastByte == '\r' && rule.loneCrBeginsLineEnd) {
+    writeBytes(file, "\n", 1);
   } else if (lastByte >= 0 && lastByte != '\n') {
-    writeText(log, "\n");
+    endLine(file);
   }
   return true;
 }
@@ -87,7 +101,7 @@ bool prepareLogEnd(TextFile& log, int64_t& hiddenLine) {
 LogAddition beginAddition(TextFile& log, int64_t added) {
   if (!openTextFile(log, kTickLogName, FileMode::appendAllOrNothing)) return failedOn(log);
   LogAddition addition;
-  if (!prepareLogEnd(log, addition.hiddenLine)) {
+  if (!prepareFileEnd(log, kLogEndRule, &addition.hiddenLine)) {
     addition = failedOn(log);
     abandonTextFile(log);
     return addition;

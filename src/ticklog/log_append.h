@@ -26,15 +26,25 @@ void putHiddenByEndMark(TextWriter& out, int64_t line);
 // one does. A log that cannot be read counts as failed (hasFailed).
 bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine);
 
-// Makes the end of the log, as it stands on disk, ready for records behind
-// it. From its first end mark on, a log that holds nothing but end marks,
-// line ends, blanks and tabs is cut at that end mark; one that holds
-// anything else there is left as it is, `hiddenLine` set to the end mark's
-// line: records added behind it would be hidden from every reader. A last
-// line without its line end gets one (a last line that ends in a lone CR
-// only its LF), in the file's buffer, ahead of the records. False when the
-// log could not be read or cut: the file's failure says which.
-bool prepareLogEnd(TextFile& log, int64_t& hiddenLine);
+// The one end repair, of the log before an addition and of the spreadsheet
+// file before the first value of an evaluation: the file's end, as it stands
+// on disk, made ready for lines behind it. Its last run of end marks and of
+// the bytes that `rule.hides` says are no data is cut at the run's first end
+// mark (the log's rule: what an old editor leaves behind its end mark goes
+// with it; the spreadsheet file's: only its trailing end marks go). An end
+// mark before that run hides data: given `hiddenLine`, nothing is cut and
+// the first such end mark's line is set there, since lines added behind it
+// would be hidden from every reader; without it, such a mark stays as it
+// is. Then a last line without its line end gets CR LF, in the file's
+// buffer ahead of what is written next; one that ends in a lone CR only its
+// LF, under `rule.loneCrBeginsLineEnd`. False when the file could not be
+// read or cut: its failure says which.
+struct EndRule {
+  bool (*hides)(unsigned char byte);  // a byte behind an end mark that is data
+  bool loneCrBeginsLineEnd;           // a CR at the very end is the first half of CR LF
+};
+constexpr EndRule kLogEndRule{hidesData, true};
+bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine);
 
 // What an addition to the log came to: done, hidden behind an end mark
 // (nothing added), or failed, naming the file and the step (the log, or

@@ -1,14 +1,17 @@
 // Which dates are days of the calendar, in the forms the program reads:
 // mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (the month and the day each of one
 // digit or two) and yyyy-mm-dd, each a real day of the Gregorian calendar
-// within the years the log's dates can name (1969 to 2068; two-digit years
-// put in their century by yearOfTwoDigits). The import reads its files'
-// dates by these rules and orders its records after the latest such date of
-// the log; the export writes each record's day in ISO 8601 by them.
+// within the years the log's dates can name (kFirstLogYear to kLastLogYear;
+// two-digit years put in their century by yearOfTwoDigits); and a day
+// written out, in the log's form and in ISO 8601. The import reads its
+// files' dates by these rules, orders its records after the latest such
+// date of the log and writes them in the log's form; the export writes
+// each record's day in ISO 8601 by them.
 #pragma once
 
 #include <cstddef>
 
+#include "text/decimal.h"
 #include "ticklog/record_rules.h"
 
 enum class DateReading : unsigned char {
@@ -27,4 +30,25 @@ bool hasAnyDateForm(const char* text, size_t length);
 // Whether the text is a date of one of the forms and a day of the log's years.
 inline bool readCalendarDate(const char* text, size_t length, LogDate& date) {
   return readDateOfAnyForm(text, length, date) == DateReading::ok;
+}
+
+// A day written out: its characters at `to`, no zero behind them, and their
+// end returned. The day is one of the log's years (isLogYear).
+// mm/dd/yy, as the log holds a date: 8 characters.
+inline char* putLogDate(char* to, const LogDate& date) {
+  to = putTwoDigits(to, date.month);
+  *to++ = '/';
+  to = putTwoDigits(to, date.day);
+  *to++ = '/';
+  return putTwoDigits(to, date.year % 100);
+}
+// yyyy-mm-dd, ISO 8601, as the export and the import's messages write a
+// day: 10 characters.
+inline char* putIsoDate(char* to, const LogDate& date) {
+  to = putTwoDigits(to, date.year / 100);
+  to = putTwoDigits(to, date.year % 100);
+  *to++ = '-';
+  to = putTwoDigits(to, date.month);
+  *to++ = '-';
+  return putTwoDigits(to, date.day);
 }

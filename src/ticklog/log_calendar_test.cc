@@ -73,3 +73,37 @@ TEST(LogCalendar, HasAnyDateFormSaysNothingOfTheCalendar) {
     EXPECT_FALSE(hasAnyDateForm(text, std::strlen(text))) << text;
   }
 }
+
+TEST(LogCalendar, EachDayIsWrittenInBothFormsAndReadBackTheSame) {
+  struct Case {
+    LogDate date;
+    const char* logForm;
+    const char* iso;
+  } cases[] = {
+      {{1969, 1, 1}, "01/01/69", "1969-01-01"},
+      {{1993, 1, 2}, "01/02/93", "1993-01-02"},
+      {{2000, 2, 29}, "02/29/00", "2000-02-29"},
+      {{2068, 12, 31}, "12/31/68", "2068-12-31"},
+  };
+  for (const Case& c : cases) {
+    char text[16];
+    EXPECT_EQ(std::string(text, putLogDate(text, c.date)), c.logForm);
+    EXPECT_EQ(std::string(text, putIsoDate(text, c.date)), c.iso);
+  }
+  // Every day of the log's years, both ways round.
+  int days = 0;
+  for (int year = kFirstLogYear; year <= kLastLogYear; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= daysInMonth(year, month); ++day, ++days) {
+        for (auto put : {putLogDate, putIsoDate}) {
+          char text[16];
+          const size_t length = static_cast<size_t>(put(text, LogDate{year, month, day}) - text);
+          LogDate read;
+          ASSERT_TRUE(readCalendarDate(text, length, read)) << std::string(text, length);
+          ASSERT_TRUE(read.year == year && read.month == month && read.day == day) << std::string(text, length);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(days, kLogYearDays);
+}

@@ -29,6 +29,12 @@ bool hasDateForm(const char* date, size_t length) {
   return true;
 }
 
+void putLogYears(TextWriter& out) {
+  putNumber(out, kFirstLogYear);
+  put(out, " to ");
+  putNumber(out, kLastLogYear);
+}
+
 size_t readLogDate(const char* text, size_t length, LogDate& date) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   if (!startsWithDateForm(bytes, length)) return 0;

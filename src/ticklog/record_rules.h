@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/text_writer.h"
+
 // ------------------------------------------------------------------ dates
 
 // The date's form, as the dialogue takes a typed date: digits at positions
@@ -18,11 +20,20 @@
 bool hasDateForm(const char* date, size_t length);
 
 // The years a date of the log can name: its two digits read as POSIX's %y
-// reads them, 69 to 99 as 1969 to 1999 and 00 to 68 as 2000 to 2068.
+// reads them, 69 to 99 as 1969 to 1999 and 00 to 68 as 2000 to 2068. The
+// one home of these years: the import's limit, the check's slots and every
+// message that names them are made from this pair.
 constexpr int kFirstLogYear = 1969;
 constexpr int kLastLogYear = 2068;
-constexpr int yearOfTwoDigits(int twoDigits) { return twoDigits >= 69 ? 1900 + twoDigits : 2000 + twoDigits; }
+static_assert(kLastLogYear - kFirstLogYear == 99, "two digits name a hundred years");
+constexpr int yearOfTwoDigits(int twoDigits) {
+  constexpr int kFirstCentury = kFirstLogYear / 100 * 100;
+  return twoDigits >= kFirstLogYear % 100 ? kFirstCentury + twoDigits : kFirstCentury + 100 + twoDigits;
+}
 constexpr bool isLogYear(int year) { return year >= kFirstLogYear && year <= kLastLogYear; }
+
+// The log's years as messages name them: "1969 to 2068".
+void putLogYears(TextWriter& out);
 
 // The Gregorian calendar: every fourth year a leap year, but not a century
 // unless it is divisible by 400.
@@ -38,6 +49,13 @@ constexpr int daysInMonth(int year, int month) {
 constexpr bool isCalendarDay(int year, int month, int day) {
   return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
 }
+
+// The days of the log's years, as many as the dates it can name.
+constexpr int kLogYearDays = [] {
+  int days = 0;
+  for (int year = kFirstLogYear; year <= kLastLogYear; ++year) days += isLeapYear(year) ? 366 : 365;
+  return days;
+}();
 
 // A date as the log writes it: mm/dd/yy, or mm/dd/yyyy.
 struct LogDate {

@@ -41,6 +41,14 @@ TEST(YearOfTwoDigits, FollowsThePosixWindow) {
   for (int year : {1968, 2069, 1900, 9325}) EXPECT_FALSE(isLogYear(year)) << year;
 }
 
+TEST(LogYears, AreAHundredYearsOfDaysNamedOneWay) {
+  EXPECT_EQ(kLogYearDays, 100 * 365 + 25);  // 25 leap years, 1972 to 2068
+  char text[32];
+  TextWriter out = writerOver(text);
+  putLogYears(out);
+  EXPECT_STREQ(textOf(out), "1969 to 2068");
+}
+
 TEST(IsCalendarDay, GregorianMonthsAndLeapYears) {
   struct Case {
     int year, month, day;
