@@ -61,7 +61,7 @@ TEST(Journal, HoldsTheFileItsIdentityAndTheLengthItIsCutBackTo) {
   ScratchDir dir;
   dir.write("SPRDSHT.FIL", "1.0\x1A");
   ASSERT_TRUE(openTextFile(file, "SPRDSHT.FIL", FileMode::appendAllOrNothing));
-  ASSERT_TRUE(dropTrailingBytes(file, 0x1A));  // the length after the repair of the end
+  ASSERT_TRUE(cutTextFile(file, 3));  // the length after the repair of the end
   ASSERT_EQ(startJournal(file), 0);
   const std::string journal = dir.read(kJournalName);
   EXPECT_EQ(journal.rfind("ZEPHALON JOURNAL 2\r\nSPRDSHT.FIL 3 -\r\nFILE ", 0), 0u) << journal;

@@ -214,13 +214,6 @@ bool flushTextFile(TextFile& file);
 // Returns false when this or any earlier write of the file failed.
 bool syncTextFile(TextFile& file);
 
-// Makes what was written durable: the buffer goes to the system in exactly
-// one write and is synced to the disk. When the write fails or comes back
-// short, or the sync fails, the file is cut back to its length before that
-// write, so no part of it stays behind. Returns false on failure (or when
-// an earlier write failed).
-bool commitTextFile(TextFile& file);
-
 // Flushes a file open for writing and closes it. Returns false when any
 // write, the flush or the close failed. An appendAllOrNothing file is
 // synced before it is closed, and cut back when anything failed; its
@@ -330,11 +323,6 @@ bool replaceWithTemporary(TextFile& file);
 // cannot be read (appended to without reading, or a read error, which
 // fails the file).
 int lastByteOfFile(TextFile& file);
-
-// Cuts every `byte` from the end of the file on disk (a run of trailing end
-// marks, say). Returns false when the file could not be read or cut, and
-// the file then counts as failed.
-bool dropTrailingBytes(TextFile& file, unsigned char byte);
 
 // Reads up to `size` bytes of a file open for appending, at `offset` on
 // disk, as they stand there. Returns the bytes read, 0 at the end; a read

@@ -311,21 +311,6 @@ bool syncTextFile(TextFile& file) {
   return !file.failed;
 }
 
-bool commitTextFile(TextFile& file) {
-  if (file.handle == sys::kNoHandle) return false;
-  const int64_t before = sys::fileSize(file.handle);
-  // One write: a record never reaches the file in two pieces, so nothing
-  // written beside it can come between them. A short write is a failure.
-  const size_t length = file.end;
-  file.end = 0;
-  bool written = sys::writeOnce(file.handle, file.buffer, length, writeAtOf(file.mode)) && sys::syncFile(file.handle);
-  if (!written) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    if (before >= 0) cutBackTo(file.handle, before);
-  }
-  return !file.failed;
-}
-
 namespace {
 
 // Closes an appendAllOrNothing file: what was added stands only once it is
@@ -516,39 +501,6 @@ int lastByteOfFile(TextFile& file) {
     return -1;
   }
   return byte;
-}
-
-bool dropTrailingBytes(TextFile& file, unsigned char byte) {
-  const int64_t length = sys::fileSize(file.handle);
-  if (length < 0) {
-    noteFailure(file, FileStep::reading, sys::lastError());
-    return false;
-  }
-  int64_t keep = length;
-  unsigned char tail[512];
-  while (keep > 0) {
-    int64_t from = keep > static_cast<int64_t>(sizeof tail) ? keep - static_cast<int64_t>(sizeof tail) : 0;
-    size_t count = static_cast<size_t>(keep - from);
-    if (!sys::readAt(file.handle, tail, count, from)) {
-      noteFailure(file, FileStep::reading, sys::lastError());
-      return false;
-    }
-    size_t i = count;
-    while (i > 0 && tail[i - 1] == byte) --i;
-    keep = from + static_cast<int64_t>(i);
-    if (i > 0) break;
-  }
-  if (keep != length && !sys::truncateFile(file.handle, keep)) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    return false;
-  }
-  // What was cut is gone for good: a cut back must not bring it back.
-  if (file.keepLength > keep) {
-    holdWaysOut();
-    file.keepLength = keep;
-    releaseWaysOut();
-  }
-  return true;
 }
 
 int64_t readFileAt(TextFile& file, unsigned char* into, size_t size, int64_t offset) {

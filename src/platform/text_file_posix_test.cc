@@ -26,13 +26,13 @@ TEST(TextFilePosix, FailedWritesAreReportedAndLeaveNothingBehind) {
   pid_t child = fork();
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
+    if (!openTextFile(file, "log", FileMode::appendAllOrNothing) || startJournal(file) != 0) _exit(9);
     struct rlimit limit = {8, RLIM_INFINITY};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
-    if (!openTextFile(file, "log", FileMode::append)) _exit(9);
     writeText(file, "record\n");
-    if (commitTextFile(file) || failureOf(file).step != FileStep::writing) _exit(1);
+    if (closeTextFile(file) || failureOf(file).step != FileStep::writing) _exit(1);
     if (std::string(reasonOf(failureOf(file))) != "File too large") _exit(2);
-    if (closeTextFile(file)) _exit(3);
+    if (access(kJournalName, F_OK) == 0) _exit(3);
     if (!openTextFile(file, "big", FileMode::write)) _exit(9);
     std::string big(kTextFileBufferSize, 'x');
     writeText(file, big.data(), big.size());
@@ -138,7 +138,7 @@ TEST(TextFilePosix, AppendsToAFileThatIsWritableButNotReadable) {
     if (open("log", O_RDONLY) >= 0) _exit(4);  // the case needs an unreadable file
     if (!openTextFile(file, "log", FileMode::append)) _exit(1);
     writeText(file, "new\n");
-    _exit(commitTextFile(file) && closeTextFile(file) ? 0 : 2);
+    _exit(closeTextFile(file) ? 0 : 2);
   }
   int status = 0;
   waitpid(child, &status, 0);

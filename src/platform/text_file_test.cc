@@ -101,34 +101,26 @@ TEST_F(TextFileTest, AppendKeepsWhatTheFileHeld) {
   dir.write("f", "old\r\n");
   ASSERT_TRUE(openTextFile(file, "f", FileMode::append));
   writeText(file, "new\n");
-  ASSERT_TRUE(commitTextFile(file));
   ASSERT_TRUE(closeTextFile(file));
   EXPECT_EQ(dir.read("f"), "old\r\nnew\r\n");
 }
 
-TEST_F(TextFileTest, LastByteAndTrailingMarks) {
+TEST_F(TextFileTest, TheLastByteAndACut) {
   struct Case {
     std::string before;
-    int lastByte;  // before the marks are dropped
-    int lastByteAfter;
+    int lastByte;
+    int64_t cutTo;
     std::string after;
   } cases[] = {
-      {"a\r\n\x1A\x1A\x1A", 0x1A, '\n', "a\r\n"},
-      {"a\r\n", '\n', '\n', "a\r\n"},  // nothing to drop
-      {"", -1, -1, ""},
-      {std::string(1000, '\x1A'), 0x1A, -1, ""},  // more marks than one read of the tail
-      {"a\x1A"
-       "b\x1A",
-       0x1A, 'b',
-       "a\x1A"
-       "b"},  // only the trailing ones go
+      {"a\r\n\x1A\x1A\x1A", 0x1A, 3, "a\r\n"},
+      {"a\r\n", '\n', 3, "a\r\n"},
+      {"", -1, 0, ""},
   };
   for (const Case& c : cases) {
     dir.write("f", c.before);
     ASSERT_TRUE(openTextFile(file, "f", FileMode::append));
     EXPECT_EQ(lastByteOfFile(file), c.lastByte) << c.before;
-    EXPECT_TRUE(dropTrailingBytes(file, 0x1A)) << c.before;
-    EXPECT_EQ(lastByteOfFile(file), c.lastByteAfter) << c.before;
+    EXPECT_TRUE(cutTextFile(file, c.cutTo)) << c.before;
     EXPECT_TRUE(closeTextFile(file));
     EXPECT_EQ(dir.read("f"), c.after) << c.before;
   }
@@ -156,7 +148,7 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
     dir.write("f", c.before);
     ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
     if (c.dropMarks) {
-      ASSERT_TRUE(dropTrailingBytes(file, 0x1A));
+      ASSERT_TRUE(cutTextFile(file, static_cast<int64_t>(c.before.size()) - 1));  // the end mark
     }
     ASSERT_EQ(startJournal(file), 0);
     EXPECT_TRUE(dir.exists(kJournalName));
