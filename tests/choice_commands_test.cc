@@ -111,8 +111,14 @@ TEST(ChoiceCommands, AddAppendsWhatTheDialogueWouldForTheSameTwoLines) {
       {"01/15/92", "+0300", nullptr},
       {"01/15/92", " -7 ", nullptr},
       {"01/02/1990", "32767", nullptr},
-      {"99/99/99", "-32768", nullptr},  // the dialogue's form, no calendar
-      {"01/02/90xyz", "5", nullptr},
+      {"02/29/00", "-32768", nullptr},  // 2000's leap day
+      // A date the check would name as no date is refused as one of the
+      // wrong form is.
+      {"99/99/99", "5", "Error in Date input.\n"},
+      {"02/29/93", "5", "Error in Date input.\n"},
+      {"01/02/90xyz", "5", "Error in Date input.\n"},
+      {"12/29/266", "5", "Error in Date input.\n"},
+      {"01/01/2069", "5", "Error in Date input.\n"},
       {"1/2/90", "5", "Error in Date input.\n"},
       {"01/02/90 x", "5", "Error in Date input.\n"},
       {"01/02/90abcd", "5", "Error in Date input.\n"},  // 12 characters

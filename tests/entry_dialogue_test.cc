@@ -102,9 +102,9 @@ TEST(EntryDialogue, LongLinesAreConsumedWhole) {
 
 TEST(EntryDialogue, TicksAreStoredAsTheirValue) {
   ScratchDir dir;
-  dialogue("99/99/99\n0300\n00/00/00\n 300 \n01/02/90xyz\n  -7\n01/02/90\n32767\n01/02/90\n-32768\n01/03/90\n+300\n");
+  dialogue("12/31/99\n0300\n01/01/00\n 300 \n01/02/1990\n  -7\n01/02/90\n32767\n01/02/90\n-32768\n01/03/90\n+300\n");
   EXPECT_EQ(dir.read("TICK.PRN"),
-            "99/99/99   300\r\n00/00/00   300\r\n01/02/90xyz   -7\r\n01/02/90   32767\r\n01/02/90   -32768\r\n"
+            "12/31/99   300\r\n01/01/00   300\r\n01/02/1990   -7\r\n01/02/90   32767\r\n01/02/90   -32768\r\n"
             "01/03/90   300\r\n");
 }
 

@@ -69,7 +69,12 @@ bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue) {
   return true;
 }
 
-bool isTypedDate(const char* line, size_t length) { return length < kDateTextSize && hasDateForm(line, length); }
+bool isTypedDate(const char* line, size_t length) {
+  // mm/dd/yy or mm/dd/yyyy, read whole: nothing after the year.
+  LogDate date;
+  return readLogDate(line, length, date) == length && isLogYear(date.year) &&
+         isCalendarDay(date.year, date.month, date.day);
+}
 
 bool readTypedTick(const char* line, size_t length, int16_t& tickValue) {
   return length < kTickTextSize && readTickInput(line, length, tickValue);

@@ -82,8 +82,11 @@ bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue);
 
 // ---------------------------------------------------------- typed records
 
-// A date and a tick as typed, at the dialogue's prompts or to zephalon add:
-// the date at most 11 characters (the reader takes no more), of the date's
-// form; the tick at most 7, by the typed tick's rule.
+// A date and a tick as typed, at the dialogue's prompts or to zephalon add.
+// The date: mm/dd/yy with nothing after the year, or mm/dd/yyyy with a year
+// of the log's window, that is a day of the calendar (a two-digit year put
+// in its century by yearOfTwoDigits, so 02/29/00 is 2000's leap day): the
+// dialogue takes nothing that the check would name as no date. The tick at
+// most 7 characters, by the typed tick's rule.
 bool isTypedDate(const char* line, size_t length);
 bool readTypedTick(const char* line, size_t length, int16_t& tickValue);
