@@ -95,24 +95,28 @@ struct Import {
   int64_t refused = 0;
 };
 
-// Sends what is wrong with line `line` of FILE, as FILE:LINE: message. The
-// message is made only for a line refused: most lines pass.
-void sendMessage(const ImportMessage& body, Import& import, int64_t line) {
+// FILE's name, as the messages show it.
+void putFileName(TextWriter& out, const Import& import) {
+  putShownText(out, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+}
+
+// Writes what there is to say of line `line` of FILE, as FILE:LINE: message.
+// The message is made only for such a line: most lines pass.
+void sendLineMessage(const ImportMessage& body, const Import& import, int64_t line) {
   ImportMessage message;
-  putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+  putFileName(message.writer, import);
   putByte(message.writer, ':');
   putNumber(message.writer, line);
   put(message.writer, ": ");
   put(message.writer, body.text, body.writer.length);
   put(message.writer, "\n");
   errorWrite(textOf(message.writer));
-  ++import.refused;
 }
 
-// yyyy-mm-dd, from a day number.
-void putIsoDay(TextWriter& out, int32_t day) {
-  char text[10];
-  put(out, text, static_cast<size_t>(putIsoDate(text, dateOfDayNumber(day)) - text));
+// A line refused: named, and counted, so that nothing is imported.
+void refuseLine(const ImportMessage& body, Import& import, int64_t line) {
+  sendLineMessage(body, import, line);
+  ++import.refused;
 }
 
 // ------------------------------------------------------------- the log
@@ -157,13 +161,16 @@ LatestDate latestDateOfLog() {
 
 // ------------------------------------------------------------- the columns
 
-// Which fields of a line hold the date and the tick (from 0), and whether a
-// line may have others.
+// Which fields of a line hold the date and the tick (from 0), and how many
+// a line may fill.
+constexpr size_t kAnyWidth = SIZE_MAX;
 struct Columns {
   Separator separator = Separator::comma;
   size_t date = 0;
   size_t tick = 1;
-  bool othersAllowed = false;
+  size_t width = 2;  // the header's; without one a date and a tick, or any
+                     // number of fields when --column chooses the tick's
+  bool header = false;
 };
 
 bool isColumnNumber(const char* text) {
@@ -174,33 +181,52 @@ bool isColumnNumber(const char* text) {
   return true;
 }
 
-// The header's names, as a usage error lists them.
+// The header's names, as a usage error lists them: its columns, the empty
+// fields at its end not counted.
 void putHeaderNames(TextWriter& out, const char* line, const SplitLine& header) {
-  const size_t kept = header.count < kMaxImportFields ? header.count : kMaxImportFields;
+  const size_t kept = header.width < kMaxImportFields ? header.width : kMaxImportFields;
   for (size_t i = 0; i < kept; ++i) {
     if (i > 0) put(out, ", ");
     putShownText(out, line + header.fields[i].start, header.fields[i].length);
   }
-  if (kept < header.count) put(out, ", ...");
+  if (kept < header.width) put(out, ", ...");
 }
 
 // The columns a header names, or the ones that --column chooses; a choice
 // that cannot be made is a usage error.
 Columns chooseColumns(const Import& import, const char* column, const char* line, const SplitLine* header) {
   Columns columns;
-  columns.othersAllowed = header != nullptr || column != nullptr;
+  columns.header = header != nullptr;
+  columns.width = header != nullptr ? header->width : column != nullptr ? kAnyWidth : 2;
   ImportMessage message;
   const size_t kept = header == nullptr ? 0 : header->count < kMaxImportFields ? header->count : kMaxImportFields;
-  auto named = [&](const char* name, size_t& at) {
+  // The column the header gives `name`. A name it gives two columns is a
+  // usage error, since either could be meant; `choice` says what to do.
+  auto named = [&](const char* name, size_t& at, const char* choice) {
+    size_t found = kept;
     for (size_t i = 0; i < kept; ++i) {
-      if (fieldIsName(line + header->fields[i].start, header->fields[i].length, name)) {
-        at = i;
-        return true;
+      if (!fieldIsName(line + header->fields[i].start, header->fields[i].length, name)) continue;
+      if (found == kept) {
+        found = i;
+        continue;
       }
+      putFileName(message.writer, import);
+      put(message.writer, " has two columns named ");
+      putQuoted(message.writer, line + header->fields[found].start, header->fields[found].length);
+      put(message.writer, " (");
+      putNumber(message.writer, static_cast<int64_t>(found + 1));
+      put(message.writer, " and ");
+      putNumber(message.writer, static_cast<int64_t>(i + 1));
+      put(message.writer, ")");
+      put(message.writer, choice);
+      failUsage({textOf(message.writer)});
     }
-    return false;
+    if (found == kept) return false;
+    at = found;
+    return true;
   };
-  if (header != nullptr) named("date", columns.date);
+  constexpr const char* kChooseTick = "; choose the tick's with --column N";
+  if (header != nullptr) named("date", columns.date, ": the date's column must be named once");
   if (column != nullptr && isColumnNumber(column)) {
     int64_t number = 0;
     for (size_t at = 0; column[at] != '\0' && number <= int64_t{kMaxImportFields}; ++at) {
@@ -211,27 +237,36 @@ Columns chooseColumns(const Import& import, const char* column, const char* line
       putNumber(message.writer, int64_t{kMaxImportFields});
       failUsage({textOf(message.writer)});
     }
+    if (header != nullptr && static_cast<size_t>(number) > header->width) {
+      putFileName(message.writer, import);
+      put(message.writer, " has no column ");
+      putNumber(message.writer, number);
+      put(message.writer, "; its columns: ");
+      putHeaderNames(message.writer, line, *header);
+      failUsage({textOf(message.writer)});
+    }
     columns.tick = static_cast<size_t>(number - 1);
   } else if (column != nullptr) {
     if (header == nullptr) {
-      putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+      putFileName(message.writer, import);
       put(message.writer, " has no header line to find the column ");
       putQuoted(message.writer, column, std::strlen(column));
       put(message.writer, " in; give its number");
       failUsage({textOf(message.writer)});
     }
-    if (!named(column, columns.tick)) {
-      putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+    if (!named(column, columns.tick, kChooseTick)) {
+      putFileName(message.writer, import);
       put(message.writer, " has no column ");
       putQuoted(message.writer, column, std::strlen(column));
       put(message.writer, "; its columns: ");
       putHeaderNames(message.writer, line, *header);
       failUsage({textOf(message.writer)});
     }
-  } else if (header != nullptr && !named("tick", columns.tick) && !named("close", columns.tick)) {
+  } else if (header != nullptr && !named("tick", columns.tick, kChooseTick) &&
+             !named("close", columns.tick, kChooseTick)) {
     // A header of two columns that names neither: the second is the tick.
-    if (header->count != 2) {
-      putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+    if (header->width != 2) {
+      putFileName(message.writer, import);
       put(message.writer, " has no column named tick or close; choose the tick's with --column (its columns: ");
       putHeaderNames(message.writer, line, *header);
       put(message.writer, ")");
@@ -246,34 +281,71 @@ Columns chooseColumns(const Import& import, const char* column, const char* line
   return columns;
 }
 
-// ------------------------------------------------------------- the records
+// ------------------------------------------------------------- the rows
 
-// The records that pass, in the order of the file: each date as a day
-// number, each tick, and its line for a message about the order.
-struct Record {
-  int32_t day;
-  int16_t tick;
-  int64_t line;
+// What becomes of a line whose date reads.
+enum class Fate : unsigned char {
+  refused,  // the line is refused: its date counts for the order alone
+  added,    // the line passes
 };
 
-struct Records {
-  Record of[kMaxImportRecords];
+// A line whose date reads: its day as a number, the form it is written in
+// (for a message that quotes it), its tick, its line.
+struct Row {
+  int64_t line;
+  int32_t day;
+  int16_t tick;
+  DateForm form;
+  Fate fate;
+};
+static_assert(sizeof(Row) == 16, "a row for each day of the log's years: about 600 KB");
+
+struct Rows {
+  Row of[kMaxImportRecords];
   int count = 0;
   bool overflowed = false;
 };
 
-Records records;  // static storage: it is large
+Rows rows;  // static storage: it is large
 LineReader reader;
 SplitLine split;
 
-// Judges one line of data; a line that passes becomes a record.
+// 'DATE', the row's date quoted as FILE writes it.
+void putRowDate(TextWriter& out, const Row& row) {
+  char text[16];
+  putQuoted(out, text, static_cast<size_t>(putDateOfForm(text, dateOfDayNumber(row.day), row.form) - text));
+}
+
+// A row for the line being judged, refused until the line passes; nullptr
+// once there are more than the dates could rise through, which refuses the
+// line that first overflows.
+Row* addRow(Import& import, const LogDate& date, DateForm form) {
+  if (rows.count < kMaxImportRecords) {
+    Row& row = rows.of[rows.count++];
+    row = Row{reader.lineNumber, dayNumberOf(date), 0, form, Fate::refused};
+    return &row;
+  }
+  if (!rows.overflowed) {
+    rows.overflowed = true;
+    ImportMessage message;
+    put(message.writer, "more dated lines than the days from ");
+    putLogYears(message.writer);
+    put(message.writer, ": their dates cannot all rise");
+    refuseLine(message, import, reader.lineNumber);
+  }
+  return nullptr;
+}
+
+// Judges one line of data. A line whose date reads becomes a row, so that
+// the order of the dates is judged over every such line, whatever else is
+// wrong with it: a misplaced date shows in the same round as a bad tick.
 void judgeLine(Import& import, const Columns& columns, const LatestDate& latest) {
   ImportMessage message;
   if (reader.tooLong) {
     put(message.writer, "a line longer than ");
     putNumber(message.writer, int64_t{kImportLineSize});
     put(message.writer, " bytes");
-    sendMessage(message, import, reader.lineNumber);
+    refuseLine(message, import, reader.lineNumber);
     return;
   }
   // The line as it stands, for the message: splitting takes its quotes off.
@@ -286,35 +358,38 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     original = copy;
   }
   splitFields(reader.text, length, columns.separator, split);
-  auto refuseLine = [&](const char* what) {
+  auto refuseWithLine = [&](const char* what) {
     put(message.writer, what);
     putQuoted(message.writer, original, length);
-    sendMessage(message, import, reader.lineNumber);
+    refuseLine(message, import, reader.lineNumber);
   };
-  if (split.fault == SplitFault::openQuote) return refuseLine("a quote not closed on its line: ");
-  if (split.fault == SplitFault::afterCloseQuote) return refuseLine("more after a closing quote: ");
-  if (!columns.othersAllowed && split.count > 2) {
-    put(message.writer, "more fields than a date and a tick (--column chooses the tick's): ");
-    putQuoted(message.writer, original, length);
-    sendMessage(message, import, reader.lineNumber);
-    return;
+  if (split.fault == SplitFault::openQuote) return refuseWithLine("a quote not closed on its line: ");
+  if (split.fault == SplitFault::afterCloseQuote) return refuseWithLine("more after a closing quote: ");
+  LogDate date;
+  DateForm form = kLogDateForm;
+  DateReading dateReading = DateReading::notADate;
+  Row* row = nullptr;
+  const FieldSpan dateField = split.count > columns.date ? split.fields[columns.date] : FieldSpan{};
+  const char* dateText = reader.text + dateField.start;
+  if (split.count > columns.date) {
+    dateReading = readDateOfAnyForm(dateText, dateField.length, date, &form);
+    if (dateReading == DateReading::ok) row = addRow(import, date, form);
+  }
+  if (split.width > columns.width) {
+    if (!columns.header) return refuseWithLine("more fields than a date and a tick (--column chooses the tick's): ");
+    put(message.writer, "more fields than the header's ");
+    putNumber(message.writer, static_cast<int64_t>(columns.width));
+    return refuseWithLine(" columns: ");
   }
   const size_t needed = (columns.date > columns.tick ? columns.date : columns.tick) + 1;
   if (split.count < needed) {
     const bool noDate = split.count <= columns.date;
     put(message.writer, noDate ? "no date (field " : "no tick (field ");
     putNumber(message.writer, static_cast<int64_t>((noDate ? columns.date : columns.tick) + 1));
-    put(message.writer, "): ");
-    putQuoted(message.writer, original, length);
-    sendMessage(message, import, reader.lineNumber);
-    return;
+    return refuseWithLine("): ");
   }
-  const FieldSpan dateField = split.fields[columns.date];
   const FieldSpan tickField = split.fields[columns.tick];
-  const char* dateText = reader.text + dateField.start;
   const char* tickText = reader.text + tickField.start;
-  LogDate date;
-  const DateReading dateReading = readDateOfAnyForm(dateText, dateField.length, date);
   int16_t tick = 0;
   const TickReading tickReading = readImportTick(tickText, tickField.length, tick);
   if (dateReading != DateReading::ok) {
@@ -341,70 +416,68 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     put(message.writer, latest.text);
     put(message.writer, ", the latest date of TICK.PRN");
   } else {
-    if (records.count < kMaxImportRecords) {
-      records.of[records.count++] = Record{dayNumberOf(date), tick, reader.lineNumber};
-    } else if (!records.overflowed) {
-      records.overflowed = true;
-      put(message.writer, "more dated lines than the days from ");
-      putLogYears(message.writer);
-      put(message.writer, ": their dates cannot all rise");
-      sendMessage(message, import, reader.lineNumber);
+    if (row != nullptr) {
+      row->tick = tick;
+      row->fate = Fate::added;
     }
     return;
   }
-  sendMessage(message, import, reader.lineNumber);
+  refuseLine(message, import, reader.lineNumber);
 }
 
-// Whether the records run wholly newest first; otherwise names every one
-// that breaks the order most of them keep.
+// Whether the rows run wholly newest first; otherwise names every one that
+// breaks the order most of them keep.
 bool checkOrder(Import& import) {
   int64_t rising = 0;
   int64_t falling = 0;
-  for (int i = 1; i < records.count; ++i) {
-    if (records.of[i].day > records.of[i - 1].day) ++rising;
-    if (records.of[i].day < records.of[i - 1].day) ++falling;
+  for (int i = 1; i < rows.count; ++i) {
+    if (rows.of[i].day > rows.of[i - 1].day) ++rising;
+    if (rows.of[i].day < rows.of[i - 1].day) ++falling;
   }
-  if (records.count >= 2 && falling == records.count - 1) return true;
+  if (rows.count >= 2 && falling == rows.count - 1) return true;
   const bool newestFirst = falling > rising;
-  for (int i = 1; i < records.count; ++i) {
-    const Record& before = records.of[i - 1];
-    const Record& record = records.of[i];
-    if (newestFirst ? record.day < before.day : record.day > before.day) continue;
+  for (int i = 1; i < rows.count; ++i) {
+    const Row& before = rows.of[i - 1];
+    const Row& row = rows.of[i];
+    if (newestFirst ? row.day < before.day : row.day > before.day) continue;
     ImportMessage message;
     put(message.writer, "the date ");
-    putIsoDay(message.writer, record.day);
+    putRowDate(message.writer, row);
     put(message.writer, newestFirst ? " is not earlier than " : " is not later than ");
-    putIsoDay(message.writer, before.day);
+    putRowDate(message.writer, before);
     put(message.writer, " on line ");
     putNumber(message.writer, before.line);
     if (newestFirst) put(message.writer, " (the file runs newest first)");
-    sendMessage(message, import, record.line);
+    refuseLine(message, import, row.line);
   }
   return false;
 }
 
 // ------------------------------------------------------------- the append
 
-// The record's date in the log's own form, mm/dd/yy, and a zero.
-void logDateOf(const Record& record, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(record.day)) = '\0'; }
+// The row's date in the log's own form, mm/dd/yy, and a zero.
+void logDateOf(const Row& row, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(row.day)) = '\0'; }
 
-// Adds the records as one addition; false when an end mark hides the log's
-// end (nothing added, `hiddenLine` its line).
-bool appendRecords(bool reversed, int64_t& hiddenLine) {
+// Adds the rows that go in, in the order of their days, as one addition;
+// false when an end mark hides the log's end (nothing added, `hiddenLine`
+// its line).
+bool appendRows(bool reversed, int64_t& hiddenLine) {
   int64_t added = 0;
   char date[9];
-  for (int i = 0; i < records.count; ++i) {
-    logDateOf(records.of[i], date);
-    added += tickRecordLength(date, records.of[i].tick);
+  for (int i = 0; i < rows.count; ++i) {
+    if (rows.of[i].fate != Fate::added) continue;
+    logDateOf(rows.of[i], date);
+    added += tickRecordLength(date, rows.of[i].tick);
   }
   const LogAddition begun = beginAddition(tickLog, added);
   hiddenLine = begun.hiddenLine;
   if (hiddenLine > 0) return false;
   if (!begun.ok) failOn(begun.failure, begun.name);
-  for (int i = 0; i < records.count; ++i) {
-    const Record& record = records.of[reversed ? records.count - 1 - i : i];
-    logDateOf(record, date);
-    writeTickRecord(tickLog, date, record.tick);
+  for (int i = 0; i < rows.count; ++i) {
+    const Row& row = rows.of[reversed ? rows.count - 1 - i : i];
+    if (row.fate != Fate::added) continue;
+    logDateOf(row, date);
+    writeTickRecord(tickLog, date, row.tick);
   }
   // The close syncs what was added and removes the journal; a failure cuts
   // the log back to its length after the end repair.
@@ -425,8 +498,8 @@ int runImport(const char* fileName, const char* column) {
   reader.start = reader.end = 0;
   reader.ended = false;
   reader.lineNumber = 0;
-  records.count = 0;
-  records.overflowed = false;
+  rows.count = 0;
+  rows.overflowed = false;
 
   const LatestDate latest = latestDateOfLog();
 
@@ -463,7 +536,7 @@ int runImport(const char* fileName, const char* column) {
     return 1;
   }
   int64_t hiddenLine = 0;
-  if (records.count > 0 && !appendRecords(reversed, hiddenLine)) {
+  if (rows.count > 0 && !appendRows(reversed, hiddenLine)) {
     char text[160];
     TextWriter said = writerOver(text);
     putHiddenByEndMark(said, hiddenLine);
@@ -474,8 +547,8 @@ int runImport(const char* fileName, const char* column) {
 
   char buffer[128];
   TextWriter out = writerOver(buffer, drainToOutput);
-  putNumber(out, records.count);
-  put(out, records.count == 1 ? " record added to TICK.PRN.\n" : " records added to TICK.PRN.\n");
+  putNumber(out, rows.count);
+  put(out, rows.count == 1 ? " record added to TICK.PRN.\n" : " records added to TICK.PRN.\n");
   drainText(out);
   return 0;
 }

@@ -2,9 +2,9 @@
 // export added to TICK.PRN in the log's own form, all of them or none.
 //
 // Every line of FILE is judged first (import_line.h: its fields, its date,
-// its tick), then the order of the dates, which must rise from line to
-// line (a file wholly newest first is taken in reverse) and start after the
-// latest calendar date of the log. Any line refused is named as
+// its tick), then the order of the dates of every line whose date reads,
+// which must rise from line to line (a file wholly newest first is taken in
+// reverse) and start after the latest calendar date of the log. Any line refused is named as
 // FILE:LINE: message on standard error, then "nothing imported", status 1,
 // and the log is untouched. Otherwise the records are appended behind the
 // log's end repair (ticklog/log_append.h), under the folder's lock and the
@@ -14,12 +14,14 @@
 
 #include "ticklog/record_rules.h"
 
-// The most records one import can add: the days of the years the log's
-// dates can name, since each date must be later than the one before it.
+// The most dated lines one import takes, and so the most records it can
+// add: the days of the years the log's dates can name, since each date
+// must be later than the one before it.
 constexpr int kMaxImportRecords = kLogYearDays;
 
 // `column` is --column's value, or nullptr. Returns the exit status; ends
 // the process on the failures of terminal/failure.h (FILE or TICK.PRN that
 // cannot be opened or read: status 2; a failed write: status 1; a column
-// that does not exist: a usage error, status 2).
+// that does not exist or a header that names one twice: a usage error,
+// status 2).
 int runImport(const char* fileName, const char* column);
