@@ -1,5 +1,6 @@
 #include "import/import.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/log_calendar.h"
-#include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -117,46 +117,6 @@ void sendLineMessage(const ImportMessage& body, const Import& import, int64_t li
 void refuseLine(const ImportMessage& body, Import& import, int64_t line) {
   sendLineMessage(body, import, line);
   ++import.refused;
-}
-
-// ------------------------------------------------------------- the log
-
-// The latest calendar date among the records of the log, as a day number
-// (0 when it has none) and as the log holds it. A log that does not exist
-// has none; one that cannot be read ends the import, status 2.
-struct LatestDate {
-  int32_t day = 0;
-  char text[kDateColumns + 1] = {};
-};
-
-TextFile tickLog;  // static storage: its buffer is large
-
-LatestDate latestDateOfLog() {
-  LatestDate latest;
-  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
-    if (failureOf(tickLog).error == ENOENT) return latest;
-    failOn(tickLog);
-  }
-  char lineBuffer[kTickLineSize];
-  DateField date;
-  TickField tick;
-  int16_t value = 0;
-  for (;;) {
-    clearTickFields(date, tick);
-    if (readTickFields(tickLog, lineBuffer, date, tick, value) < 0) break;
-    size_t start = 0;
-    while (start < kDateColumns && date[start] == ' ') ++start;
-    LogDate day;
-    if (!readCalendarDate(date + start, kDateColumns - start, day)) continue;
-    if (dayNumberOf(day) > latest.day) {
-      latest.day = dayNumberOf(day);
-      std::memcpy(latest.text, date + start, kDateColumns - start);
-      latest.text[kDateColumns - start] = '\0';
-    }
-  }
-  if (hasFailed(tickLog)) failOn(tickLog);
-  closeTextFile(tickLog);
-  return latest;
 }
 
 // ------------------------------------------------------------- the columns
@@ -285,8 +245,12 @@ Columns chooseColumns(const Import& import, const char* column, const char* line
 
 // What becomes of a line whose date reads.
 enum class Fate : unsigned char {
-  refused,  // the line is refused: its date counts for the order alone
-  added,    // the line passes
+  refused,    // the line is refused: its date counts for the order alone
+  unmatched,  // a good row, not yet matched with the log
+  already,    // the log holds its day with its tick: skipped
+  differs,    // the log holds its day with another tick: refused
+  leftOut,    // before the log's latest date, on a day the log lacks
+  added,      // after the log's latest date
 };
 
 // A line whose date reads: its day as a number, the form it is written in
@@ -339,7 +303,7 @@ Row* addRow(Import& import, const LogDate& date, DateForm form) {
 // Judges one line of data. A line whose date reads becomes a row, so that
 // the order of the dates is judged over every such line, whatever else is
 // wrong with it: a misplaced date shows in the same round as a bad tick.
-void judgeLine(Import& import, const Columns& columns, const LatestDate& latest) {
+void judgeLine(Import& import, const Columns& columns) {
   ImportMessage message;
   if (reader.tooLong) {
     put(message.writer, "a line longer than ");
@@ -409,32 +373,25 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     putQuoted(message.writer, tickText, tickField.length);
     put(message.writer, tickReading == TickReading::fraction ? " has a fraction: a tick is a whole count"
                                                              : " is not a number from -32768 to 32767 other than 0");
-  } else if (dayNumberOf(date) <= latest.day) {
-    put(message.writer, "the date ");
-    putQuoted(message.writer, dateText, dateField.length);
-    put(message.writer, " is not later than ");
-    put(message.writer, latest.text);
-    put(message.writer, ", the latest date of TICK.PRN");
   } else {
     if (row != nullptr) {
       row->tick = tick;
-      row->fate = Fate::added;
+      row->fate = Fate::unmatched;
     }
     return;
   }
   refuseLine(message, import, reader.lineNumber);
 }
 
-// Whether the rows run wholly newest first; otherwise names every one that
-// breaks the order most of them keep.
-bool checkOrder(Import& import) {
+// Names, in the order of the file, every row that breaks the order most of
+// them keep: a file wholly newest first keeps its own, and breaks none.
+void checkOrder(Import& import) {
   int64_t rising = 0;
   int64_t falling = 0;
   for (int i = 1; i < rows.count; ++i) {
     if (rows.of[i].day > rows.of[i - 1].day) ++rising;
     if (rows.of[i].day < rows.of[i - 1].day) ++falling;
   }
-  if (rows.count >= 2 && falling == rows.count - 1) return true;
   const bool newestFirst = falling > rising;
   for (int i = 1; i < rows.count; ++i) {
     const Row& before = rows.of[i - 1];
@@ -450,7 +407,115 @@ bool checkOrder(Import& import) {
     if (newestFirst) put(message.writer, " (the file runs newest first)");
     refuseLine(message, import, row.line);
   }
-  return false;
+}
+
+// ------------------------------------------------------------- the log
+
+// The latest calendar date among the records of the log, as a day number
+// (0 when it has none) and as the log holds it.
+struct LatestDate {
+  int32_t day = 0;
+  char text[kDateTextSize] = {};
+};
+
+TextFile tickLog;  // static storage: its buffer is large
+
+// The rows of a day the log holds, met first in its record on line
+// `logLine`: a row with that record's tick is already there, one with
+// another is refused. The rows go by day.
+void matchDay(Import& import, int32_t day, bool hasTick, int16_t tick, int64_t logLine) {
+  Row* const end = rows.of + rows.count;
+  Row* row = std::lower_bound(rows.of, end, day, [](const Row& row, int32_t day) { return row.day < day; });
+  for (; row != end && row->day == day; ++row) {
+    if (row->fate != Fate::unmatched) continue;  // refused, or matched with a record before
+    if (hasTick && tick == row->tick) {
+      row->fate = Fate::already;
+      continue;
+    }
+    row->fate = Fate::differs;
+    ImportMessage message;
+    put(message.writer, "the date ");
+    putRowDate(message.writer, *row);
+    put(message.writer, " is line ");
+    putNumber(message.writer, logLine);
+    put(message.writer, " of TICK.PRN with ");
+    if (hasTick) {
+      putNumber(message.writer, tick);
+    } else {
+      put(message.writer, "no tick");
+    }
+    put(message.writer, ", not ");
+    putNumber(message.writer, row->tick);
+    refuseLine(message, import, row->line);
+  }
+}
+
+// Reads the log once, by the reading rules (ticklog/tick_record.h): its
+// latest calendar date, and each row on a day the log holds matched with
+// the first record of that day, the one a check leaves be. A log that does
+// not exist holds nothing; one that cannot be read ends the import, status 2.
+LatestDate matchLog(Import& import) {
+  LatestDate latest;
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
+    if (failureOf(tickLog).error == ENOENT) return latest;
+    failOn(tickLog);
+  }
+  char piece[kTickLineSize];
+  size_t length = 0;
+  int64_t lineOfNext = 1;  // lines are counted by their LF: a long one is several pieces
+  while (readTickLine(tickLog, piece, &length)) {
+    const int64_t line = lineOfNext;
+    if (length > 0 && piece[length - 1] == '\n') ++lineOfNext;
+    char dateText[kDateTextSize] = "";
+    char tickText[kTickTextSize] = "";
+    const int fields = parseTickRecord(piece, dateText, tickText);
+    const size_t dateLength = std::strlen(dateText);
+    LogDate date;
+    if (fields == 0 || !readCalendarDate(dateText, dateLength, date)) continue;
+    const int32_t day = dayNumberOf(date);
+    if (day > latest.day) {
+      latest.day = day;
+      std::memcpy(latest.text, dateText, dateLength + 1);
+    }
+    if (rows.count > 0) matchDay(import, day, fields == 2, tickValueOf(tickText), line);
+  }
+  if (hasFailed(tickLog)) failOn(tickLog);
+  closeTextFile(tickLog);
+  return latest;
+}
+
+// What became of the rows, for the summary.
+struct Outcome {
+  int added = 0;
+  int already = 0;
+  int leftOut = 0;
+};
+
+// The rows the log does not hold: after its latest date they are added;
+// before it they cannot go in, since the log grows only at its end, and
+// each is left out with a note of its own.
+Outcome settleRows(const Import& import, const LatestDate& latest) {
+  Outcome outcome;
+  for (int i = 0; i < rows.count; ++i) {
+    Row& row = rows.of[i];
+    if (row.fate == Fate::already) ++outcome.already;
+    if (row.fate != Fate::unmatched) continue;
+    if (row.day > latest.day) {
+      row.fate = Fate::added;
+      ++outcome.added;
+      continue;
+    }
+    row.fate = Fate::leftOut;
+    ++outcome.leftOut;
+    ImportMessage message;
+    put(message.writer, "the date ");
+    putRowDate(message.writer, row);
+    put(message.writer, " is before the latest date of TICK.PRN, ");
+    put(message.writer, latest.text);
+    put(message.writer, ", which lacks it: left out");
+    sendLineMessage(message, import, row.line);
+  }
+  return outcome;
 }
 
 // ------------------------------------------------------------- the append
@@ -458,10 +523,9 @@ bool checkOrder(Import& import) {
 // The row's date in the log's own form, mm/dd/yy, and a zero.
 void logDateOf(const Row& row, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(row.day)) = '\0'; }
 
-// Adds the rows that go in, in the order of their days, as one addition;
-// false when an end mark hides the log's end (nothing added, `hiddenLine`
-// its line).
-bool appendRows(bool reversed, int64_t& hiddenLine) {
+// Adds the rows that go in, by day, as one addition; false when an end
+// mark hides the log's end (nothing added, `hiddenLine` its line).
+bool appendRows(int64_t& hiddenLine) {
   int64_t added = 0;
   char date[9];
   for (int i = 0; i < rows.count; ++i) {
@@ -474,16 +538,33 @@ bool appendRows(bool reversed, int64_t& hiddenLine) {
   if (hiddenLine > 0) return false;
   if (!begun.ok) failOn(begun.failure, begun.name);
   for (int i = 0; i < rows.count; ++i) {
-    const Row& row = rows.of[reversed ? rows.count - 1 - i : i];
-    if (row.fate != Fate::added) continue;
-    logDateOf(row, date);
-    writeTickRecord(tickLog, date, row.tick);
+    if (rows.of[i].fate != Fate::added) continue;
+    logDateOf(rows.of[i], date);
+    writeTickRecord(tickLog, date, rows.of[i].tick);
   }
   // The close syncs what was added and removes the journal; a failure cuts
   // the log back to its length after the end repair.
   const LogAddition ended = endAddition(tickLog);
   if (!ended.ok) failOn(ended.failure, ended.name);
   return true;
+}
+
+// "N records added to TICK.PRN; M rows already in it; K rows left out.",
+// the parts of no rows left off.
+void putSummary(TextWriter& out, const Outcome& outcome) {
+  putNumber(out, outcome.added);
+  put(out, outcome.added == 1 ? " record added to TICK.PRN" : " records added to TICK.PRN");
+  if (outcome.already > 0) {
+    put(out, "; ");
+    putNumber(out, outcome.already);
+    put(out, outcome.already == 1 ? " row already in it" : " rows already in it");
+  }
+  if (outcome.leftOut > 0) {
+    put(out, "; ");
+    putNumber(out, outcome.leftOut);
+    put(out, outcome.leftOut == 1 ? " row left out" : " rows left out");
+  }
+  put(out, ".\n");
 }
 
 }  // namespace
@@ -500,8 +581,6 @@ int runImport(const char* fileName, const char* column) {
   reader.lineNumber = 0;
   rows.count = 0;
   rows.overflowed = false;
-
-  const LatestDate latest = latestDateOfLog();
 
   Columns columns;
   bool first = true;
@@ -525,18 +604,24 @@ int runImport(const char* fileName, const char* column) {
       columns.separator = separator;
       if (header) continue;
     }
-    judgeLine(import, columns, latest);
+    judgeLine(import, columns);
   }
   if (hasFailed(reader.file)) failOn(reader.file);
   closeTextFile(reader.file);
 
-  const bool reversed = checkOrder(import);
+  checkOrder(import);
+  // From here on the rows go by day: the log's days are found among them,
+  // and they are added so. A file newest first is thus taken in reverse.
+  std::sort(rows.of, rows.of + rows.count,
+            [](const Row& a, const Row& b) { return a.day != b.day ? a.day < b.day : a.line < b.line; });
+  const LatestDate latest = matchLog(import);
+  const Outcome outcome = settleRows(import, latest);
   if (import.refused > 0) {
     errorWrite("nothing imported\n");
     return 1;
   }
   int64_t hiddenLine = 0;
-  if (rows.count > 0 && !appendRows(reversed, hiddenLine)) {
+  if (outcome.added > 0 && !appendRows(hiddenLine)) {
     char text[160];
     TextWriter said = writerOver(text);
     putHiddenByEndMark(said, hiddenLine);
@@ -547,8 +632,7 @@ int runImport(const char* fileName, const char* column) {
 
   char buffer[128];
   TextWriter out = writerOver(buffer, drainToOutput);
-  putNumber(out, rows.count);
-  put(out, rows.count == 1 ? " record added to TICK.PRN.\n" : " records added to TICK.PRN.\n");
+  putSummary(out, outcome);
   drainText(out);
   return 0;
 }

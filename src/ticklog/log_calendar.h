@@ -4,10 +4,10 @@
 // within the years the log's dates can name (kFirstLogYear to kLastLogYear;
 // two-digit years put in their century by yearOfTwoDigits); and a day
 // written out, in the log's form, in ISO 8601 or in the form it was read
-// in. The import reads its files' dates by these rules, orders its records
-// after the latest such date of the log, quotes them as its file has them
-// and writes them in the log's form; the export writes each record's day in
-// ISO 8601 by them.
+// in. The import reads its files' dates by these rules, matches them with
+// the log's such dates, quotes them as its file has them and writes them
+// in the log's form; the export writes each record's day in ISO 8601 by
+// them.
 #pragma once
 
 #include <cstddef>
