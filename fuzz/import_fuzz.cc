@@ -18,11 +18,16 @@ bool isSeparator(char byte, Separator separator) {
   return false;
 }
 
-// A date read is a day of the log's years, and the log's own form of it
-// (mm/dd/yy, as the import writes it) reads back as the same day.
+// A date read is a day of the log's years, written in the form it was read
+// in it is its text again, and the log's own form of it (mm/dd/yy, as the
+// import writes it) reads back as the same day.
 void checkDate(const char* text, size_t length) {
   LogDate date;
-  if (readDateOfAnyForm(text, length, date) != DateReading::ok) return;
+  DateForm form = kLogDateForm;
+  if (readDateOfAnyForm(text, length, date, &form) != DateReading::ok) return;
+  char written[16];
+  FUZZ_CHECK(std::string(written, putDateOfForm(written, date, form)) == std::string(text, length),
+             "a date read, written in its form, is its text");
   FUZZ_CHECK(isLogYear(date.year) && isCalendarDay(date.year, date.month, date.day), "a date read is a day");
   char typed[9] = {static_cast<char>('0' + date.month / 10),     static_cast<char>('0' + date.month % 10), '/',
                    static_cast<char>('0' + date.day / 10),       static_cast<char>('0' + date.day % 10),   '/',

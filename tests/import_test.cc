@@ -16,7 +16,8 @@ struct Case {
   std::string log;  // TICK.PRN before; "-" for none
   int status;
   std::string err;
-  std::string added;  // what TICK.PRN gains
+  std::string added;      // what TICK.PRN gains
+  std::string more = "";  // the summary's parts after the records added
 };
 
 void runCases(const std::vector<Case>& cases) {
@@ -43,7 +44,7 @@ void runCases(const std::vector<Case>& cases) {
     int records = 0;  // each record holds its one run of three blanks
     for (size_t at = c.added.find("   "); at != std::string::npos; at = c.added.find("   ", at + 3)) ++records;
     const std::string count = std::to_string(records) + (records == 1 ? " record" : " records");
-    EXPECT_EQ(run.out, count + " added to TICK.PRN.\n") << c.what;
+    EXPECT_EQ(run.out, count + " added to TICK.PRN" + c.more + ".\n") << c.what;
   }
 }
 
@@ -117,6 +118,21 @@ TEST(Import, EachFormOfFileAddsItsRecordsInTheLogsOwnForm) {
        0,
        "",
        "01/05/93   5\r\n"},
+      {"empty fields at a line's end do not count",
+       "Date,Close,\n01/02/93,300,\n01/04/93,-45, ,\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"a trailing comma without a header", "01/02/93,300,\n01/04/93,-45,\n", {}, "-", 0, "", two},
+      {"a name twice that names neither the date nor the tick",
+       "Date,Tick,Close,Close\n01/02/93,300,1,1\n01/04/93,-45,2,2\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
       {"a header alone", "Date,Close\n", {}, "01/04/93   1\r\n", 0, "", ""},
       {"an empty file", "", {}, "-", 0, "", ""},
   });
@@ -247,49 +263,220 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        "in.csv:4: no tick (field 2): '01/05/93'\n" +
            nothing,
        ""},
-      {"not after the log's latest date, written in another form",
-       "01/04/93,5\n",
-       {},
-       "1/3/93   1\r\n1993-01-04   2\r\n",
-       1,
-       "in.csv:1: the date '01/04/93' is not later than 1993-01-04, the latest date of TICK.PRN\n" + nothing,
-       ""},
-      // The latest date is the log's latest, wherever it stands, not its last line's.
-      {"not after the latest date of a log out of order",
-       "01/04/93,5\n",
-       {},
-       "01/05/93   1\r\n01/02/93   2\r\n",
-       1,
-       "in.csv:1: the date '01/04/93' is not later than 01/05/93, the latest date of TICK.PRN\n" + nothing,
-       ""},
-      {"not after the log's latest date",
-       "01/04/93,5\n01/05/93,6\n",
-       {},
-       "01/04/93   1\r\n",
-       1,
-       "in.csv:1: the date '01/04/93' is not later than 01/04/93, the latest date of TICK.PRN\n" + nothing,
-       ""},
       {"out of order, both lines named",
        "01/02/93,1\n01/04/93,2\n01/03/93,3\n01/05/93,4\n",
        {},
        "-",
        1,
-       "in.csv:3: the date 1993-01-03 is not later than 1993-01-04 on line 2\n" + nothing,
+       "in.csv:3: the date '01/03/93' is not later than '01/04/93' on line 2\n" + nothing,
        ""},
       {"a date twice",
        "01/02/93,1\n1993-01-02,2\n",
        {},
        "-",
        1,
-       "in.csv:2: the date 1993-01-02 is not later than 1993-01-02 on line 1\n" + nothing,
+       "in.csv:2: the date '1993-01-02' is not later than '01/02/93' on line 1\n" + nothing,
        ""},
       {"newest first but for one",
        "01/05/93,1\n01/04/93,2\n01/06/93,3\n01/03/93,4\n01/02/93,5\n",
        {},
        "-",
        1,
-       "in.csv:3: the date 1993-01-06 is not earlier than 1993-01-04 on line 2 (the file runs newest first)\n" +
+       "in.csv:3: the date '01/06/93' is not earlier than '01/04/93' on line 2 (the file runs newest first)\n" +
            nothing,
+       ""},
+      // Every fault in one round: the order of the dates is judged over
+      // every line whose date reads, whatever else is wrong with it.
+      {"out of order beside a bad tick",
+       "01/02/93,1\n01/04/93,x\n01/03/93,3\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: the tick 'x' is not a number from -32768 to 32767 other than 0\n"
+       "in.csv:3: the date '01/03/93' is not later than '01/04/93' on line 2\n" +
+           nothing,
+       ""},
+      {"out of order, the line before it too wide",
+       "01/02/93,1\n01/04/93,2,3\n01/03/93,3\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: more fields than a date and a tick (--column chooses the tick's): '01/04/93,2,3'\n"
+       "in.csv:3: the date '01/03/93' is not later than '01/04/93' on line 2\n" +
+           nothing,
+       ""},
+      {"more fields than the header",
+       "Date,Close\n01/02/93,1,250\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: more fields than the header's 2 columns: '01/02/93,1,250'\n" + nothing,
+       ""},
+      {"a data source's export with thousands separators",
+       "Date,Open,High,Low,Close,Volume\n01/02/93,1,250,1,260,1,240,1,255,9000\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: more fields than the header's 6 columns: '01/02/93,1,250,1,260,1,240,1,255,9000'\n" + nothing,
+       ""},
+      {"more fields than the header, --column given",
+       "Date,Open,Close\n01/02/93,1,2,3\n",
+       {"--column", "Open"},
+       "-",
+       1,
+       "in.csv:2: more fields than the header's 3 columns: '01/02/93,1,2,3'\n" + nothing,
+       ""},
+  });
+}
+
+TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
+  // The log holds the 4th, 5th and 7th: it skipped the 6th.
+  const std::string log = "01/04/93   1\r\n01/05/93   2\r\n01/07/93   3\r\n";
+  const std::string nothing = "nothing imported\n";
+  runCases({
+      {"the days the log holds with their ticks are skipped",
+       "01/04/93,1\n01/05/93,2\n01/07/93,3\n01/08/93,4\n01/09/93,5\n",
+       {},
+       log,
+       0,
+       "",
+       "01/08/93   4\r\n01/09/93   5\r\n",
+       "; 3 rows already in it"},
+      {"in another form, with a fraction of zeros",
+       "Date,Close\n1993-01-07,3.00\n1993-01-08,4.00\n",
+       {},
+       log,
+       0,
+       "",
+       "01/08/93   4\r\n",
+       "; 1 row already in it"},
+      {"a day the log lacks is left out, with a note",
+       "01/05/93,2\n01/06/93,9\n01/07/93,3\n01/08/93,4\n",
+       {},
+       log,
+       0,
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "01/08/93   4\r\n",
+       "; 2 rows already in it; 1 row left out"},
+      {"days before the log's first are left out too",
+       "1993-01-02,7\n1993-01-03,8\n1993-01-04,1\n",
+       {},
+       log,
+       0,
+       "in.csv:1: the date '1993-01-02' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n"
+       "in.csv:2: the date '1993-01-03' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "",
+       "; 1 row already in it; 2 rows left out"},
+      {"a day the log holds with another tick: nothing imported",
+       "01/05/93,2\n01/07/93,30\n01/08/93,4\n",
+       {},
+       log,
+       1,
+       "in.csv:2: the date '01/07/93' is line 3 of TICK.PRN with 3, not 30\n" + nothing,
+       ""},
+      {"each of them named, beside a note",
+       "01/04/93,-1\n01/06/93,6\n01/07/93,-3\n",
+       {},
+       log,
+       1,
+       "in.csv:1: the date '01/04/93' is line 1 of TICK.PRN with 1, not -1\n"
+       "in.csv:3: the date '01/07/93' is line 3 of TICK.PRN with 3, not -3\n"
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n" +
+           nothing,
+       ""},
+      {"newest first, overlapping",
+       "01/09/93,5\n01/08/93,4\n01/07/93,3\n01/05/93,2\n",
+       {},
+       log,
+       0,
+       "",
+       "01/08/93   4\r\n01/09/93   5\r\n",
+       "; 2 rows already in it"},
+      {"newest first, with a day the log lacks",
+       "01/08/93,4\n01/06/93,6\n01/05/93,2\n",
+       {},
+       log,
+       0,
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "01/08/93   4\r\n",
+       "; 1 row already in it; 1 row left out"},
+      // The latest date is the log's latest, wherever it stands, not its last line's.
+      {"a log whose latest date is not its last line",
+       "01/05/93,2\n01/06/93,6\n01/08/93,4\n",
+       {},
+       "01/04/93   1\r\n01/07/93   3\r\n01/05/93   2\r\n",
+       0,
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "01/08/93   4\r\n",
+       "; 1 row already in it; 1 row left out"},
+      {"before the latest date of a log out of order",
+       "01/04/93,5\n",
+       {},
+       "01/05/93   1\r\n01/02/93   2\r\n",
+       0,
+       "in.csv:1: the date '01/04/93' is before the latest date of TICK.PRN, 01/05/93, which lacks it: left out\n",
+       "",
+       "; 1 row left out"},
+      {"the log's dates in any form",
+       "01/04/93,5\n",
+       {},
+       "1/3/93   1\r\n1993-01-04   2\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is line 2 of TICK.PRN with 2, not 5\n" + nothing,
+       ""},
+      {"the rows after the latest date go in only with the others",
+       "01/04/93,5\n01/05/93,6\n",
+       {},
+       "01/04/93   1\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is line 1 of TICK.PRN with 1, not 5\n" + nothing,
+       ""},
+      // A day the log holds twice is matched with its first record.
+      {"a day twice in the log, its first record's tick",
+       "01/04/93,1\n01/05/93,2\n",
+       {},
+       "01/04/93   1\r\n01/04/93   7\r\n",
+       0,
+       "",
+       "01/05/93   2\r\n",
+       "; 1 row already in it"},
+      {"a day twice in the log, its later record's tick",
+       "01/04/93,7\n",
+       {},
+       "01/04/93   1\r\n01/04/93   7\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is line 1 of TICK.PRN with 1, not 7\n" + nothing,
+       ""},
+      {"the log's tick as the evaluation reads it",
+       "01/04/93,3\n01/05/93,2\n",
+       {},
+       "01/04/93   +003\r\n",
+       0,
+       "",
+       "01/05/93   2\r\n",
+       "; 1 row already in it"},
+      {"a record of the log without a tick",
+       "01/04/93,5\n",
+       {},
+       "01/04/93\r\n01/05/93   2\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is line 1 of TICK.PRN with no tick, not 5\n" + nothing,
+       ""},
+      // The log's lines are counted by their line ends: a long line is read
+      // as several records, and is still one line.
+      {"the log's line, after a long one",
+       "01/04/93,4\n",
+       {},
+       "01/03/93   1   " + std::string(100, 'x') + "\r\n01/04/93   3\r\n",
+       1,
+       "in.csv:1: the date '01/04/93' is line 2 of TICK.PRN with 3, not 4\n" + nothing,
+       ""},
+      {"a row with a bad tick is not matched",
+       "01/04/93,x\n01/05/93,2\n",
+       {},
+       log,
+       1,
+       "in.csv:1: the tick 'x' is not a number from -32768 to 32767 other than 0\n" + nothing,
        ""},
   });
 }
@@ -333,6 +520,41 @@ TEST(Import, AColumnThatCannotBeChosenIsAUsageError) {
        "-",
        2,
        "zephalon: --column names the date's column: the tick needs a column of its own\n" + tryHelp,
+       ""},
+      {"a number beyond the header's columns",
+       "Date,Open,High,Low,Close,Volume\n01/02/93,1,2,3,4,5\n",
+       {"--column", "7"},
+       "-",
+       2,
+       "zephalon: in.csv has no column 7; its columns: Date, Open, High, Low, Close, Volume\n" + tryHelp,
+       ""},
+      {"a number of an empty field at the header's end",
+       "Date,Close,\n01/02/93,1\n",
+       {"--column", "3"},
+       "-",
+       2,
+       "zephalon: in.csv has no column 3; its columns: Date, Close\n" + tryHelp,
+       ""},
+      {"the tick's column named twice",
+       "Date,Close,Close\n01/02/93,1,2\n",
+       {},
+       "-",
+       2,
+       "zephalon: in.csv has two columns named 'Close' (2 and 3); choose the tick's with --column N\n" + tryHelp,
+       ""},
+      {"the column --column names twice, in any case",
+       "Date,Open,OPEN,Close\n01/02/93,1,2,3\n",
+       {"--column", "open"},
+       "-",
+       2,
+       "zephalon: in.csv has two columns named 'Open' (2 and 3); choose the tick's with --column N\n" + tryHelp,
+       ""},
+      {"the date's column named twice",
+       "Date,Close,date\n01/02/93,1,01/02/93\n",
+       {},
+       "-",
+       2,
+       "zephalon: in.csv has two columns named 'Date' (1 and 3): the date's column must be named once\n" + tryHelp,
        ""},
   });
 }
@@ -380,9 +602,15 @@ TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "36525 records added to TICK.PRN.\n");
   EXPECT_EQ(dir.read("TICK.PRN"), log);
-  // One more day is not later than the last.
+  // The same history again is all in the log already.
+  run = runProgram("", {"import", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "0 records added to TICK.PRN; 36525 rows already in it.\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), log);
+  // The last day with another tick is refused.
   dir.write("more.csv", "2068-12-31,5\n");
   run = runProgram("", {"import", "more.csv"});
   EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "more.csv:1: the date '2068-12-31' is line 36525 of TICK.PRN with 12, not 5\nnothing imported\n");
   EXPECT_EQ(dir.read("TICK.PRN"), log);
 }

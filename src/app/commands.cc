@@ -122,7 +122,7 @@ const CommandRow kCommands[] = {
      kNoKeys,
      FolderNeed::exclusive,
      import,
-     "add a CSV file's readings to TICK.PRN, all of them or none"},
+     "add a CSV file's readings later than TICK.PRN's, all or none"},
     {"export",
      0,
      {},

@@ -1,5 +1,6 @@
 #include "import/import.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/log_calendar.h"
-#include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -95,75 +95,42 @@ struct Import {
   int64_t refused = 0;
 };
 
-// Sends what is wrong with line `line` of FILE, as FILE:LINE: message. The
-// message is made only for a line refused: most lines pass.
-void sendMessage(const ImportMessage& body, Import& import, int64_t line) {
+// FILE's name, as the messages show it.
+void putFileName(TextWriter& out, const Import& import) {
+  putShownText(out, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+}
+
+// Writes what there is to say of line `line` of FILE, as FILE:LINE: message.
+// The message is made only for such a line: most lines pass.
+void sendLineMessage(const ImportMessage& body, const Import& import, int64_t line) {
   ImportMessage message;
-  putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+  putFileName(message.writer, import);
   putByte(message.writer, ':');
   putNumber(message.writer, line);
   put(message.writer, ": ");
   put(message.writer, body.text, body.writer.length);
   put(message.writer, "\n");
   errorWrite(textOf(message.writer));
+}
+
+// A line refused: named, and counted, so that nothing is imported.
+void refuseLine(const ImportMessage& body, Import& import, int64_t line) {
+  sendLineMessage(body, import, line);
   ++import.refused;
-}
-
-// yyyy-mm-dd, from a day number.
-void putIsoDay(TextWriter& out, int32_t day) {
-  char text[10];
-  put(out, text, static_cast<size_t>(putIsoDate(text, dateOfDayNumber(day)) - text));
-}
-
-// ------------------------------------------------------------- the log
-
-// The latest calendar date among the records of the log, as a day number
-// (0 when it has none) and as the log holds it. A log that does not exist
-// has none; one that cannot be read ends the import, status 2.
-struct LatestDate {
-  int32_t day = 0;
-  char text[kDateColumns + 1] = {};
-};
-
-TextFile tickLog;  // static storage: its buffer is large
-
-LatestDate latestDateOfLog() {
-  LatestDate latest;
-  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
-    if (failureOf(tickLog).error == ENOENT) return latest;
-    failOn(tickLog);
-  }
-  char lineBuffer[kTickLineSize];
-  DateField date;
-  TickField tick;
-  int16_t value = 0;
-  for (;;) {
-    clearTickFields(date, tick);
-    if (readTickFields(tickLog, lineBuffer, date, tick, value) < 0) break;
-    size_t start = 0;
-    while (start < kDateColumns && date[start] == ' ') ++start;
-    LogDate day;
-    if (!readCalendarDate(date + start, kDateColumns - start, day)) continue;
-    if (dayNumberOf(day) > latest.day) {
-      latest.day = dayNumberOf(day);
-      std::memcpy(latest.text, date + start, kDateColumns - start);
-      latest.text[kDateColumns - start] = '\0';
-    }
-  }
-  if (hasFailed(tickLog)) failOn(tickLog);
-  closeTextFile(tickLog);
-  return latest;
 }
 
 // ------------------------------------------------------------- the columns
 
-// Which fields of a line hold the date and the tick (from 0), and whether a
-// line may have others.
+// Which fields of a line hold the date and the tick (from 0), and how many
+// a line may fill.
+constexpr size_t kAnyWidth = SIZE_MAX;
 struct Columns {
   Separator separator = Separator::comma;
   size_t date = 0;
   size_t tick = 1;
-  bool othersAllowed = false;
+  size_t width = 2;  // the header's; without one a date and a tick, or any
+                     // number of fields when --column chooses the tick's
+  bool header = false;
 };
 
 bool isColumnNumber(const char* text) {
@@ -174,33 +141,52 @@ bool isColumnNumber(const char* text) {
   return true;
 }
 
-// The header's names, as a usage error lists them.
+// The header's names, as a usage error lists them: its columns, the empty
+// fields at its end not counted.
 void putHeaderNames(TextWriter& out, const char* line, const SplitLine& header) {
-  const size_t kept = header.count < kMaxImportFields ? header.count : kMaxImportFields;
+  const size_t kept = header.width < kMaxImportFields ? header.width : kMaxImportFields;
   for (size_t i = 0; i < kept; ++i) {
     if (i > 0) put(out, ", ");
     putShownText(out, line + header.fields[i].start, header.fields[i].length);
   }
-  if (kept < header.count) put(out, ", ...");
+  if (kept < header.width) put(out, ", ...");
 }
 
 // The columns a header names, or the ones that --column chooses; a choice
 // that cannot be made is a usage error.
 Columns chooseColumns(const Import& import, const char* column, const char* line, const SplitLine* header) {
   Columns columns;
-  columns.othersAllowed = header != nullptr || column != nullptr;
+  columns.header = header != nullptr;
+  columns.width = header != nullptr ? header->width : column != nullptr ? kAnyWidth : 2;
   ImportMessage message;
   const size_t kept = header == nullptr ? 0 : header->count < kMaxImportFields ? header->count : kMaxImportFields;
-  auto named = [&](const char* name, size_t& at) {
+  // The column the header gives `name`. A name it gives two columns is a
+  // usage error, since either could be meant; `choice` says what to do.
+  auto named = [&](const char* name, size_t& at, const char* choice) {
+    size_t found = kept;
     for (size_t i = 0; i < kept; ++i) {
-      if (fieldIsName(line + header->fields[i].start, header->fields[i].length, name)) {
-        at = i;
-        return true;
+      if (!fieldIsName(line + header->fields[i].start, header->fields[i].length, name)) continue;
+      if (found == kept) {
+        found = i;
+        continue;
       }
+      putFileName(message.writer, import);
+      put(message.writer, " has two columns named ");
+      putQuoted(message.writer, line + header->fields[found].start, header->fields[found].length);
+      put(message.writer, " (");
+      putNumber(message.writer, static_cast<int64_t>(found + 1));
+      put(message.writer, " and ");
+      putNumber(message.writer, static_cast<int64_t>(i + 1));
+      put(message.writer, ")");
+      put(message.writer, choice);
+      failUsage({textOf(message.writer)});
     }
-    return false;
+    if (found == kept) return false;
+    at = found;
+    return true;
   };
-  if (header != nullptr) named("date", columns.date);
+  constexpr const char* kChooseTick = "; choose the tick's with --column N";
+  if (header != nullptr) named("date", columns.date, ": the date's column must be named once");
   if (column != nullptr && isColumnNumber(column)) {
     int64_t number = 0;
     for (size_t at = 0; column[at] != '\0' && number <= int64_t{kMaxImportFields}; ++at) {
@@ -211,27 +197,36 @@ Columns chooseColumns(const Import& import, const char* column, const char* line
       putNumber(message.writer, int64_t{kMaxImportFields});
       failUsage({textOf(message.writer)});
     }
+    if (header != nullptr && static_cast<size_t>(number) > header->width) {
+      putFileName(message.writer, import);
+      put(message.writer, " has no column ");
+      putNumber(message.writer, number);
+      put(message.writer, "; its columns: ");
+      putHeaderNames(message.writer, line, *header);
+      failUsage({textOf(message.writer)});
+    }
     columns.tick = static_cast<size_t>(number - 1);
   } else if (column != nullptr) {
     if (header == nullptr) {
-      putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+      putFileName(message.writer, import);
       put(message.writer, " has no header line to find the column ");
       putQuoted(message.writer, column, std::strlen(column));
       put(message.writer, " in; give its number");
       failUsage({textOf(message.writer)});
     }
-    if (!named(column, columns.tick)) {
-      putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+    if (!named(column, columns.tick, kChooseTick)) {
+      putFileName(message.writer, import);
       put(message.writer, " has no column ");
       putQuoted(message.writer, column, std::strlen(column));
       put(message.writer, "; its columns: ");
       putHeaderNames(message.writer, line, *header);
       failUsage({textOf(message.writer)});
     }
-  } else if (header != nullptr && !named("tick", columns.tick) && !named("close", columns.tick)) {
+  } else if (header != nullptr && !named("tick", columns.tick, kChooseTick) &&
+             !named("close", columns.tick, kChooseTick)) {
     // A header of two columns that names neither: the second is the tick.
-    if (header->count != 2) {
-      putShownText(message.writer, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+    if (header->width != 2) {
+      putFileName(message.writer, import);
       put(message.writer, " has no column named tick or close; choose the tick's with --column (its columns: ");
       putHeaderNames(message.writer, line, *header);
       put(message.writer, ")");
@@ -246,34 +241,75 @@ Columns chooseColumns(const Import& import, const char* column, const char* line
   return columns;
 }
 
-// ------------------------------------------------------------- the records
+// ------------------------------------------------------------- the rows
 
-// The records that pass, in the order of the file: each date as a day
-// number, each tick, and its line for a message about the order.
-struct Record {
-  int32_t day;
-  int16_t tick;
-  int64_t line;
+// What becomes of a line whose date reads.
+enum class Fate : unsigned char {
+  refused,    // the line is refused: its date counts for the order alone
+  unmatched,  // a good row, not yet matched with the log
+  already,    // the log holds its day with its tick: skipped
+  differs,    // the log holds its day with another tick: refused
+  leftOut,    // before the log's latest date, on a day the log lacks
+  added,      // after the log's latest date
 };
 
-struct Records {
-  Record of[kMaxImportRecords];
+// A line whose date reads: its day as a number, the form it is written in
+// (for a message that quotes it), its tick, its line.
+struct Row {
+  int64_t line;
+  int32_t day;
+  int16_t tick;
+  DateForm form;
+  Fate fate;
+};
+static_assert(sizeof(Row) == 16, "a row for each day of the log's years: about 600 KB");
+
+struct Rows {
+  Row of[kMaxImportRecords];
   int count = 0;
   bool overflowed = false;
 };
 
-Records records;  // static storage: it is large
+Rows rows;  // static storage: it is large
 LineReader reader;
 SplitLine split;
 
-// Judges one line of data; a line that passes becomes a record.
-void judgeLine(Import& import, const Columns& columns, const LatestDate& latest) {
+// 'DATE', the row's date quoted as FILE writes it.
+void putRowDate(TextWriter& out, const Row& row) {
+  char text[16];
+  putQuoted(out, text, static_cast<size_t>(putDateOfForm(text, dateOfDayNumber(row.day), row.form) - text));
+}
+
+// A row for the line being judged, refused until the line passes; nullptr
+// once there are more than the dates could rise through, which refuses the
+// line that first overflows.
+Row* addRow(Import& import, const LogDate& date, DateForm form) {
+  if (rows.count < kMaxImportRecords) {
+    Row& row = rows.of[rows.count++];
+    row = Row{reader.lineNumber, dayNumberOf(date), 0, form, Fate::refused};
+    return &row;
+  }
+  if (!rows.overflowed) {
+    rows.overflowed = true;
+    ImportMessage message;
+    put(message.writer, "more dated lines than the days from ");
+    putLogYears(message.writer);
+    put(message.writer, ": their dates cannot all rise");
+    refuseLine(message, import, reader.lineNumber);
+  }
+  return nullptr;
+}
+
+// Judges one line of data. A line whose date reads becomes a row, so that
+// the order of the dates is judged over every such line, whatever else is
+// wrong with it: a misplaced date shows in the same round as a bad tick.
+void judgeLine(Import& import, const Columns& columns) {
   ImportMessage message;
   if (reader.tooLong) {
     put(message.writer, "a line longer than ");
     putNumber(message.writer, int64_t{kImportLineSize});
     put(message.writer, " bytes");
-    sendMessage(message, import, reader.lineNumber);
+    refuseLine(message, import, reader.lineNumber);
     return;
   }
   // The line as it stands, for the message: splitting takes its quotes off.
@@ -286,35 +322,38 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     original = copy;
   }
   splitFields(reader.text, length, columns.separator, split);
-  auto refuseLine = [&](const char* what) {
+  auto refuseWithLine = [&](const char* what) {
     put(message.writer, what);
     putQuoted(message.writer, original, length);
-    sendMessage(message, import, reader.lineNumber);
+    refuseLine(message, import, reader.lineNumber);
   };
-  if (split.fault == SplitFault::openQuote) return refuseLine("a quote not closed on its line: ");
-  if (split.fault == SplitFault::afterCloseQuote) return refuseLine("more after a closing quote: ");
-  if (!columns.othersAllowed && split.count > 2) {
-    put(message.writer, "more fields than a date and a tick (--column chooses the tick's): ");
-    putQuoted(message.writer, original, length);
-    sendMessage(message, import, reader.lineNumber);
-    return;
+  if (split.fault == SplitFault::openQuote) return refuseWithLine("a quote not closed on its line: ");
+  if (split.fault == SplitFault::afterCloseQuote) return refuseWithLine("more after a closing quote: ");
+  LogDate date;
+  DateForm form = kLogDateForm;
+  DateReading dateReading = DateReading::notADate;
+  Row* row = nullptr;
+  const FieldSpan dateField = split.count > columns.date ? split.fields[columns.date] : FieldSpan{};
+  const char* dateText = reader.text + dateField.start;
+  if (split.count > columns.date) {
+    dateReading = readDateOfAnyForm(dateText, dateField.length, date, &form);
+    if (dateReading == DateReading::ok) row = addRow(import, date, form);
+  }
+  if (split.width > columns.width) {
+    if (!columns.header) return refuseWithLine("more fields than a date and a tick (--column chooses the tick's): ");
+    put(message.writer, "more fields than the header's ");
+    putNumber(message.writer, static_cast<int64_t>(columns.width));
+    return refuseWithLine(" columns: ");
   }
   const size_t needed = (columns.date > columns.tick ? columns.date : columns.tick) + 1;
   if (split.count < needed) {
     const bool noDate = split.count <= columns.date;
     put(message.writer, noDate ? "no date (field " : "no tick (field ");
     putNumber(message.writer, static_cast<int64_t>((noDate ? columns.date : columns.tick) + 1));
-    put(message.writer, "): ");
-    putQuoted(message.writer, original, length);
-    sendMessage(message, import, reader.lineNumber);
-    return;
+    return refuseWithLine("): ");
   }
-  const FieldSpan dateField = split.fields[columns.date];
   const FieldSpan tickField = split.fields[columns.tick];
-  const char* dateText = reader.text + dateField.start;
   const char* tickText = reader.text + tickField.start;
-  LogDate date;
-  const DateReading dateReading = readDateOfAnyForm(dateText, dateField.length, date);
   int16_t tick = 0;
   const TickReading tickReading = readImportTick(tickText, tickField.length, tick);
   if (dateReading != DateReading::ok) {
@@ -334,83 +373,198 @@ void judgeLine(Import& import, const Columns& columns, const LatestDate& latest)
     putQuoted(message.writer, tickText, tickField.length);
     put(message.writer, tickReading == TickReading::fraction ? " has a fraction: a tick is a whole count"
                                                              : " is not a number from -32768 to 32767 other than 0");
-  } else if (dayNumberOf(date) <= latest.day) {
-    put(message.writer, "the date ");
-    putQuoted(message.writer, dateText, dateField.length);
-    put(message.writer, " is not later than ");
-    put(message.writer, latest.text);
-    put(message.writer, ", the latest date of TICK.PRN");
   } else {
-    if (records.count < kMaxImportRecords) {
-      records.of[records.count++] = Record{dayNumberOf(date), tick, reader.lineNumber};
-    } else if (!records.overflowed) {
-      records.overflowed = true;
-      put(message.writer, "more dated lines than the days from ");
-      putLogYears(message.writer);
-      put(message.writer, ": their dates cannot all rise");
-      sendMessage(message, import, reader.lineNumber);
+    if (row != nullptr) {
+      row->tick = tick;
+      row->fate = Fate::unmatched;
     }
     return;
   }
-  sendMessage(message, import, reader.lineNumber);
+  refuseLine(message, import, reader.lineNumber);
 }
 
-// Whether the records run wholly newest first; otherwise names every one
-// that breaks the order most of them keep.
-bool checkOrder(Import& import) {
+// Names, in the order of the file, every row that breaks the order most of
+// them keep: a file wholly newest first keeps its own, and breaks none.
+void checkOrder(Import& import) {
   int64_t rising = 0;
   int64_t falling = 0;
-  for (int i = 1; i < records.count; ++i) {
-    if (records.of[i].day > records.of[i - 1].day) ++rising;
-    if (records.of[i].day < records.of[i - 1].day) ++falling;
+  for (int i = 1; i < rows.count; ++i) {
+    if (rows.of[i].day > rows.of[i - 1].day) ++rising;
+    if (rows.of[i].day < rows.of[i - 1].day) ++falling;
   }
-  if (records.count >= 2 && falling == records.count - 1) return true;
   const bool newestFirst = falling > rising;
-  for (int i = 1; i < records.count; ++i) {
-    const Record& before = records.of[i - 1];
-    const Record& record = records.of[i];
-    if (newestFirst ? record.day < before.day : record.day > before.day) continue;
+  for (int i = 1; i < rows.count; ++i) {
+    const Row& before = rows.of[i - 1];
+    const Row& row = rows.of[i];
+    if (newestFirst ? row.day < before.day : row.day > before.day) continue;
     ImportMessage message;
     put(message.writer, "the date ");
-    putIsoDay(message.writer, record.day);
+    putRowDate(message.writer, row);
     put(message.writer, newestFirst ? " is not earlier than " : " is not later than ");
-    putIsoDay(message.writer, before.day);
+    putRowDate(message.writer, before);
     put(message.writer, " on line ");
     putNumber(message.writer, before.line);
     if (newestFirst) put(message.writer, " (the file runs newest first)");
-    sendMessage(message, import, record.line);
+    refuseLine(message, import, row.line);
   }
-  return false;
+}
+
+// ------------------------------------------------------------- the log
+
+// The latest calendar date among the records of the log, as a day number
+// (0 when it has none) and as the log holds it.
+struct LatestDate {
+  int32_t day = 0;
+  char text[kDateTextSize] = {};
+};
+
+TextFile tickLog;  // static storage: its buffer is large
+
+// The rows of a day the log holds, met first in its record on line
+// `logLine`: a row with that record's tick is already there, one with
+// another is refused. The rows go by day.
+void matchDay(Import& import, int32_t day, bool hasTick, int16_t tick, int64_t logLine) {
+  Row* const end = rows.of + rows.count;
+  Row* row = std::lower_bound(rows.of, end, day, [](const Row& row, int32_t day) { return row.day < day; });
+  for (; row != end && row->day == day; ++row) {
+    if (row->fate != Fate::unmatched) continue;  // refused, or matched with a record before
+    if (hasTick && tick == row->tick) {
+      row->fate = Fate::already;
+      continue;
+    }
+    row->fate = Fate::differs;
+    ImportMessage message;
+    put(message.writer, "the date ");
+    putRowDate(message.writer, *row);
+    put(message.writer, " is line ");
+    putNumber(message.writer, logLine);
+    put(message.writer, " of TICK.PRN with ");
+    if (hasTick) {
+      putNumber(message.writer, tick);
+    } else {
+      put(message.writer, "no tick");
+    }
+    put(message.writer, ", not ");
+    putNumber(message.writer, row->tick);
+    refuseLine(message, import, row->line);
+  }
+}
+
+// Reads the log once, by the reading rules (ticklog/tick_record.h): its
+// latest calendar date, and each row on a day the log holds matched with
+// the first record of that day, the one a check leaves be. A log that does
+// not exist holds nothing; one that cannot be read ends the import, status 2.
+LatestDate matchLog(Import& import) {
+  LatestDate latest;
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
+    if (failureOf(tickLog).error == ENOENT) return latest;
+    failOn(tickLog);
+  }
+  char piece[kTickLineSize];
+  size_t length = 0;
+  int64_t lineOfNext = 1;  // lines are counted by their LF: a long one is several pieces
+  while (readTickLine(tickLog, piece, &length)) {
+    const int64_t line = lineOfNext;
+    if (length > 0 && piece[length - 1] == '\n') ++lineOfNext;
+    char dateText[kDateTextSize] = "";
+    char tickText[kTickTextSize] = "";
+    const int fields = parseTickRecord(piece, dateText, tickText);
+    const size_t dateLength = std::strlen(dateText);
+    LogDate date;
+    if (fields == 0 || !readCalendarDate(dateText, dateLength, date)) continue;
+    const int32_t day = dayNumberOf(date);
+    if (day > latest.day) {
+      latest.day = day;
+      std::memcpy(latest.text, dateText, dateLength + 1);
+    }
+    if (rows.count > 0) matchDay(import, day, fields == 2, tickValueOf(tickText), line);
+  }
+  if (hasFailed(tickLog)) failOn(tickLog);
+  closeTextFile(tickLog);
+  return latest;
+}
+
+// What became of the rows, for the summary.
+struct Outcome {
+  int added = 0;
+  int already = 0;
+  int leftOut = 0;
+};
+
+// The rows the log does not hold: after its latest date they are added;
+// before it they cannot go in, since the log grows only at its end, and
+// each is left out with a note of its own.
+Outcome settleRows(const Import& import, const LatestDate& latest) {
+  Outcome outcome;
+  for (int i = 0; i < rows.count; ++i) {
+    Row& row = rows.of[i];
+    if (row.fate == Fate::already) ++outcome.already;
+    if (row.fate != Fate::unmatched) continue;
+    if (row.day > latest.day) {
+      row.fate = Fate::added;
+      ++outcome.added;
+      continue;
+    }
+    row.fate = Fate::leftOut;
+    ++outcome.leftOut;
+    ImportMessage message;
+    put(message.writer, "the date ");
+    putRowDate(message.writer, row);
+    put(message.writer, " is before the latest date of TICK.PRN, ");
+    put(message.writer, latest.text);
+    put(message.writer, ", which lacks it: left out");
+    sendLineMessage(message, import, row.line);
+  }
+  return outcome;
 }
 
 // ------------------------------------------------------------- the append
 
-// The record's date in the log's own form, mm/dd/yy, and a zero.
-void logDateOf(const Record& record, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(record.day)) = '\0'; }
+// The row's date in the log's own form, mm/dd/yy, and a zero.
+void logDateOf(const Row& row, char (&date)[9]) { *putLogDate(date, dateOfDayNumber(row.day)) = '\0'; }
 
-// Adds the records as one addition; false when an end mark hides the log's
-// end (nothing added, `hiddenLine` its line).
-bool appendRecords(bool reversed, int64_t& hiddenLine) {
+// Adds the rows that go in, by day, as one addition; false when an end
+// mark hides the log's end (nothing added, `hiddenLine` its line).
+bool appendRows(int64_t& hiddenLine) {
   int64_t added = 0;
   char date[9];
-  for (int i = 0; i < records.count; ++i) {
-    logDateOf(records.of[i], date);
-    added += tickRecordLength(date, records.of[i].tick);
+  for (int i = 0; i < rows.count; ++i) {
+    if (rows.of[i].fate != Fate::added) continue;
+    logDateOf(rows.of[i], date);
+    added += tickRecordLength(date, rows.of[i].tick);
   }
   const LogAddition begun = beginAddition(tickLog, added);
   hiddenLine = begun.hiddenLine;
   if (hiddenLine > 0) return false;
   if (!begun.ok) failOn(begun.failure, begun.name);
-  for (int i = 0; i < records.count; ++i) {
-    const Record& record = records.of[reversed ? records.count - 1 - i : i];
-    logDateOf(record, date);
-    writeTickRecord(tickLog, date, record.tick);
+  for (int i = 0; i < rows.count; ++i) {
+    if (rows.of[i].fate != Fate::added) continue;
+    logDateOf(rows.of[i], date);
+    writeTickRecord(tickLog, date, rows.of[i].tick);
   }
   // The close syncs what was added and removes the journal; a failure cuts
   // the log back to its length after the end repair.
   const LogAddition ended = endAddition(tickLog);
   if (!ended.ok) failOn(ended.failure, ended.name);
   return true;
+}
+
+// "N records added to TICK.PRN; M rows already in it; K rows left out.",
+// the parts of no rows left off.
+void putSummary(TextWriter& out, const Outcome& outcome) {
+  putNumber(out, outcome.added);
+  put(out, outcome.added == 1 ? " record added to TICK.PRN" : " records added to TICK.PRN");
+  if (outcome.already > 0) {
+    put(out, "; ");
+    putNumber(out, outcome.already);
+    put(out, outcome.already == 1 ? " row already in it" : " rows already in it");
+  }
+  if (outcome.leftOut > 0) {
+    put(out, "; ");
+    putNumber(out, outcome.leftOut);
+    put(out, outcome.leftOut == 1 ? " row left out" : " rows left out");
+  }
+  put(out, ".\n");
 }
 
 }  // namespace
@@ -425,10 +579,8 @@ int runImport(const char* fileName, const char* column) {
   reader.start = reader.end = 0;
   reader.ended = false;
   reader.lineNumber = 0;
-  records.count = 0;
-  records.overflowed = false;
-
-  const LatestDate latest = latestDateOfLog();
+  rows.count = 0;
+  rows.overflowed = false;
 
   Columns columns;
   bool first = true;
@@ -452,18 +604,24 @@ int runImport(const char* fileName, const char* column) {
       columns.separator = separator;
       if (header) continue;
     }
-    judgeLine(import, columns, latest);
+    judgeLine(import, columns);
   }
   if (hasFailed(reader.file)) failOn(reader.file);
   closeTextFile(reader.file);
 
-  const bool reversed = checkOrder(import);
+  checkOrder(import);
+  // From here on the rows go by day: the log's days are found among them,
+  // and they are added so. A file newest first is thus taken in reverse.
+  std::sort(rows.of, rows.of + rows.count,
+            [](const Row& a, const Row& b) { return a.day != b.day ? a.day < b.day : a.line < b.line; });
+  const LatestDate latest = matchLog(import);
+  const Outcome outcome = settleRows(import, latest);
   if (import.refused > 0) {
     errorWrite("nothing imported\n");
     return 1;
   }
   int64_t hiddenLine = 0;
-  if (records.count > 0 && !appendRecords(reversed, hiddenLine)) {
+  if (outcome.added > 0 && !appendRows(hiddenLine)) {
     char text[160];
     TextWriter said = writerOver(text);
     putHiddenByEndMark(said, hiddenLine);
@@ -474,8 +632,7 @@ int runImport(const char* fileName, const char* column) {
 
   char buffer[128];
   TextWriter out = writerOver(buffer, drainToOutput);
-  putNumber(out, records.count);
-  put(out, records.count == 1 ? " record added to TICK.PRN.\n" : " records added to TICK.PRN.\n");
+  putSummary(out, outcome);
   drainText(out);
   return 0;
 }

@@ -38,6 +38,7 @@ Separator separatorOf(const char* line, size_t length) {
 
 void splitFields(char* line, size_t length, Separator separator, SplitLine& split) {
   split.count = 0;
+  split.width = 0;
   split.fault = SplitFault::none;
   size_t at = 0;
   const bool blanks = separator == Separator::blanks;
@@ -90,6 +91,7 @@ void splitFields(char* line, size_t length, Separator separator, SplitLine& spli
     }
     if (split.count < kMaxImportFields) split.fields[split.count] = field;
     ++split.count;
+    if (field.length > 0) split.width = split.count;
     if (at == length) return;
     ++at;  // the separator
     if (blanks) {
@@ -139,7 +141,7 @@ bool isHeaderLine(const char* line, const SplitLine& split) {
     const size_t length = split.fields[i].length;
     if (hasAnyDateForm(text, length) || looksLikeNumber(text, length)) return false;
   }
-  return split.count > 0;
+  return split.width > 0;
 }
 
 bool fieldIsName(const char* text, size_t length, const char* name) {

@@ -37,6 +37,8 @@ enum class SplitFault : unsigned char {
 
 struct SplitLine {
   size_t count = 0;  // every field of the line, also those beyond kMaxImportFields
+  size_t width = 0;  // the fields up to the last that is not empty: the line's
+                     // width, the empty fields at its end (a trailing comma) not counted
   FieldSpan fields[kMaxImportFields];
   SplitFault fault = SplitFault::none;
 };
@@ -73,7 +75,7 @@ bool looksLikeNumber(const char* text, size_t length);
 // ------------------------------------------------------------------ header
 
 // Whether the first line's fields make it a header: none has a date's form
-// (hasAnyDateForm) or is a number.
+// (hasAnyDateForm) or is a number, and one at least names something.
 bool isHeaderLine(const char* line, const SplitLine& split);
 
 // Whether a field is `name`, in any case of ASCII letters.

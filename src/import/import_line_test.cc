@@ -8,10 +8,12 @@
 namespace {
 
 // The fields of a line, quotes taken off, or the fault.
-std::vector<std::string> fieldsOf(std::string line, Separator separator, SplitFault* fault = nullptr) {
+std::vector<std::string> fieldsOf(std::string line, Separator separator, SplitFault* fault = nullptr,
+                                  size_t* width = nullptr) {
   static SplitLine split;
   splitFields(line.data(), line.size(), separator, split);
   if (fault != nullptr) *fault = split.fault;
+  if (width != nullptr) *width = split.width;
   std::vector<std::string> fields;
   for (size_t i = 0; i < split.count && i < kMaxImportFields; ++i) {
     fields.emplace_back(line.data() + split.fields[i].start, split.fields[i].length);
@@ -45,6 +47,8 @@ TEST(ImportLine, FieldsAreSplitAndUnquotedAsRfc4180Has) {
       {" 01/02/93 , 300 ", Separator::comma, V{"01/02/93", "300"}},
       {"01/02/93,,300", Separator::comma, V{"01/02/93", "", "300"}},
       {"01/02/93,", Separator::comma, V{"01/02/93", ""}},
+      {"01/02/93,300, ,", Separator::comma, V{"01/02/93", "300", "", ""}},
+      {",,x,", Separator::comma, V{"", "", "x", ""}},
       {",", Separator::comma, V{"", ""}},
       {"\"01/02/93\",\"300\"", Separator::comma, V{"01/02/93", "300"}},
       {"\"1,250\",x", Separator::comma, V{"1,250", "x"}},
@@ -60,8 +64,13 @@ TEST(ImportLine, FieldsAreSplitAndUnquotedAsRfc4180Has) {
   };
   for (const Case& c : cases) {
     SplitFault fault = SplitFault::none;
-    EXPECT_EQ(fieldsOf(c.line, c.separator, &fault), c.fields) << c.line;
+    size_t width = 0;
+    EXPECT_EQ(fieldsOf(c.line, c.separator, &fault, &width), c.fields) << c.line;
     EXPECT_EQ(fault, SplitFault::none) << c.line;
+    // The width leaves out the empty fields at the end.
+    size_t filled = c.fields.size();
+    while (filled > 0 && c.fields[filled - 1].empty()) --filled;
+    EXPECT_EQ(width, filled) << c.line;
   }
 }
 
@@ -87,7 +96,12 @@ TEST(ImportLine, FieldsBeyondTheKeptOnesAreStillCounted) {
   static SplitLine split;
   splitFields(line.data(), line.size(), Separator::comma, split);
   EXPECT_EQ(split.count, kMaxImportFields + 11);
+  EXPECT_EQ(split.width, kMaxImportFields + 11);
   EXPECT_EQ(split.fault, SplitFault::none);
+  line += ",,";
+  splitFields(line.data(), line.size(), Separator::comma, split);
+  EXPECT_EQ(split.count, kMaxImportFields + 13);
+  EXPECT_EQ(split.width, kMaxImportFields + 11);
 }
 
 TEST(ImportLine, TicksFollowTheTypedTicksRuleWithAFractionOfZerosAllowed) {
@@ -121,12 +135,16 @@ TEST(ImportLine, AFirstLineWithoutADateOrANumberIsAHeader) {
     std::string line;
     bool header;
   } cases[] = {
-      {"Date,Close", true},        {"Date,Open,High,Low,Close,Adj Close,Volume", true},
-      {"\"date\",\"tick\"", true}, {"01/02/93,300", false},
+      {"Date,Close", true},
+      {"Date,Open,High,Low,Close,Adj Close,Volume", true},
+      {"\"date\",\"tick\"", true},
+      {"01/02/93,300", false},
       {"01/02/93,abc", false},  // a bad first record, named, not skipped
       {"foo,300", false},       // likewise
       {"99/99/99,x", false},    // a date's form is enough
-      {"Date,2024", false},        {"Date,-1.5", false},
+      {"Date,2024", false},
+      {"Date,-1.5", false},
+      {",,", false},  // empty fields name nothing
   };
   for (const Case& c : cases) {
     std::string line = c.line;

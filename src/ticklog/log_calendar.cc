@@ -16,9 +16,8 @@ bool readDigits(const char* text, size_t length, size_t& at, size_t fewest, size
   return count >= fewest;
 }
 
-// The form of a date, its parts read but not judged. `fourDigitYear` says
-// whether its year was written whole.
-bool readDateForm(const char* text, size_t length, LogDate& date, bool& fourDigitYear) {
+// The form of a date, its parts read but not judged, and how it is written.
+bool readDateForm(const char* text, size_t length, LogDate& date, DateForm& form) {
   size_t at = 0;
   int first = 0;
   if (!readDigits(text, length, at, 1, 4, first) || at >= length) return false;
@@ -33,30 +32,36 @@ bool readDateForm(const char* text, size_t length, LogDate& date, bool& fourDigi
     }
     ++at;
     if (!readDigits(text, length, at, 2, 2, date.day) || at != length) return false;
-    fourDigitYear = true;
+    form = kIsoDateForm;
     return true;
   }
   // m/d/yy, mm/dd/yyyy and the forms between
   if (at > 2 || text[at] != '/') return false;
+  const size_t monthDigits = at;
   date.month = first;
   ++at;
+  const size_t dayAt = at;
   if (!readDigits(text, length, at, 1, 2, date.day) || at >= length || text[at] != '/') return false;
+  const size_t dayDigits = at - dayAt;
   ++at;
   const size_t yearAt = at;
   int year = 0;
   if (!readDigits(text, length, at, 2, 4, year) || at != length) return false;
   const size_t yearDigits = at - yearAt;
   if (yearDigits == 3) return false;
-  fourDigitYear = yearDigits == 4;
-  date.year = fourDigitYear ? year : yearOfTwoDigits(year);
+  form = DateForm{.monthDigits = static_cast<unsigned char>(monthDigits),
+                  .dayDigits = static_cast<unsigned char>(dayDigits),
+                  .yearDigits = static_cast<unsigned char>(yearDigits),
+                  .iso = 0};
+  date.year = yearDigits == 4 ? year : yearOfTwoDigits(year);
   return true;
 }
 
 }  // namespace
 
-DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date) {
+DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date, DateForm* form) {
   LogDate read;
-  bool fourDigitYear = false;
+  DateForm readForm = kLogDateForm;  // mm/dd/yy, unless another form is read
   // The two forms most often read are taken at once: mm/dd/yy, the log's
   // own, and yyyy-mm-dd.
   const auto digit = [&](size_t at) { return isDigit(text[at]); };
@@ -71,9 +76,11 @@ DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date) {
     read.year = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');
     read.month = (text[5] - '0') * 10 + (text[6] - '0');
     read.day = (text[8] - '0') * 10 + (text[9] - '0');
-  } else if (!readDateForm(text, length, read, fourDigitYear)) {
+    readForm = kIsoDateForm;
+  } else if (!readDateForm(text, length, read, readForm)) {
     return DateReading::notADate;
   }
+  if (form != nullptr) *form = readForm;
   if (!isCalendarDay(read.year, read.month, read.day)) return DateReading::notCalendarDay;
   if (!isLogYear(read.year)) return DateReading::outsideYears;
   date = read;
@@ -82,6 +89,24 @@ DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date) {
 
 bool hasAnyDateForm(const char* text, size_t length) {
   LogDate date;
-  bool fourDigitYear = false;
-  return readDateForm(text, length, date, fourDigitYear);
+  DateForm form = kLogDateForm;
+  return readDateForm(text, length, date, form);
+}
+
+char* putDateOfForm(char* to, const LogDate& date, DateForm form) {
+  if (form.iso) return putIsoDate(to, date);
+  // A part of one digit is one below ten: the form was read so.
+  const auto part = [&](int value, unsigned digits) {
+    if (digits == 1) {
+      *to++ = static_cast<char>('0' + value);
+    } else {
+      to = putTwoDigits(to, value);
+    }
+  };
+  part(date.month, form.monthDigits);
+  *to++ = '/';
+  part(date.day, form.dayDigits);
+  *to++ = '/';
+  if (form.yearDigits == 4) to = putTwoDigits(to, date.year / 100);
+  return putTwoDigits(to, date.year % 100);
 }

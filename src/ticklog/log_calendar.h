@@ -3,10 +3,11 @@
 // digit or two) and yyyy-mm-dd, each a real day of the Gregorian calendar
 // within the years the log's dates can name (kFirstLogYear to kLastLogYear;
 // two-digit years put in their century by yearOfTwoDigits); and a day
-// written out, in the log's form and in ISO 8601. The import reads its
-// files' dates by these rules, orders its records after the latest such
-// date of the log and writes them in the log's form; the export writes
-// each record's day in ISO 8601 by them.
+// written out, in the log's form, in ISO 8601 or in the form it was read
+// in. The import reads its files' dates by these rules, matches them with
+// the log's such dates, quotes them as its file has them and writes them
+// in the log's form; the export writes each record's day in ISO 8601 by
+// them.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,22 @@ enum class DateReading : unsigned char {
   outsideYears,    // a day, but outside the years the log's dates can name
 };
 
-// Reads the whole of the `length` bytes at `text` as a date.
-DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date);
+// How a date of one of the forms is written: the digits of its month and
+// of its day (1 or 2) and of its year (2 or 4), or yyyy-mm-dd. A day
+// written in the form it was read in (putDateOfForm) is the text it was
+// read from, so a message can quote a date it kept only as a day.
+struct DateForm {
+  unsigned char monthDigits : 2;
+  unsigned char dayDigits : 2;
+  unsigned char yearDigits : 3;
+  unsigned char iso : 1;
+};
+constexpr DateForm kLogDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 2, .iso = 0};  // mm/dd/yy
+constexpr DateForm kIsoDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 4, .iso = 1};  // yyyy-mm-dd
+
+// Reads the whole of the `length` bytes at `text` as a date; `form`, when
+// given, gets its form (whenever the text has one).
+DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date, DateForm* form = nullptr);
 
 // Whether the text has one of the forms, a day of the calendar or not.
 bool hasAnyDateForm(const char* text, size_t length);
@@ -52,3 +67,5 @@ inline char* putIsoDate(char* to, const LogDate& date) {
   *to++ = '-';
   return putTwoDigits(to, date.day);
 }
+// The day in `form`: at most 10 characters.
+char* putDateOfForm(char* to, const LogDate& date, DateForm form);

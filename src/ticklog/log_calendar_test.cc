@@ -56,12 +56,16 @@ TEST(LogCalendar, EachDateFormIsReadAndJudged) {
   };
   for (const Case& c : cases) {
     LogDate date;
+    DateForm form = kLogDateForm;
     const std::string text = c.text;
-    EXPECT_EQ(readDateOfAnyForm(text.data(), text.size(), date), c.reading) << c.text;
+    EXPECT_EQ(readDateOfAnyForm(text.data(), text.size(), date, &form), c.reading) << c.text;
     if (c.reading != DateReading::ok) continue;
     EXPECT_EQ(date.year, c.year) << c.text;
     EXPECT_EQ(date.month, c.month) << c.text;
     EXPECT_EQ(date.day, c.day) << c.text;
+    // Written in the form it was read in, the day is its text again.
+    char written[16];
+    EXPECT_EQ(std::string(written, putDateOfForm(written, date, form)), text);
   }
 }
 
