@@ -143,7 +143,8 @@ TEST(ChoiceCommands, AddAppendsWhatTheDialogueWouldForTheSameTwoLines) {
       RunResult run = runProgram("4", {"add", c.date, c.tick});
       if (c.refusal == nullptr) {
         EXPECT_EQ(run.status, 0) << what;
-        EXPECT_EQ(run.err, "") << what;
+        // A date earlier than the log's latest is noted (its own test).
+        EXPECT_TRUE(run.err.empty() || run.err.rfind("zephalon: note: ", 0) == 0) << what << ": " << run.err;
         EXPECT_EQ(command.read("TICK.PRN"), menu.read("TICK.PRN")) << what;
       } else {
         // Refused, nothing is written: not even an empty log is made.
@@ -301,5 +302,33 @@ TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
       EXPECT_EQ(dir.read("TICK.PRN"), log) << why;
       EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << why;
     }
+  }
+}
+
+// A date that is not later than the log's latest is added, as the dialogue
+// adds it, and add says once where it stands; the dialogue says nothing.
+TEST(ChoiceCommands, AddNotesADateNotLaterThanTheLogsLatest) {
+  const std::string log = "06/01/95   5\r\n06/08/95   7\r\n06/03/95   9\r\nnot a date   4\r\n";
+  struct Case {
+    const char* date;
+    std::string note;
+  } cases[] = {
+      {"06/09/95", ""},
+      {"01/02/83", "zephalon: note: 01/02/83 is earlier than line 2's 06/08/95 (added; see zephalon check)\n"},
+      {"06/04/95", "zephalon: note: 06/04/95 is earlier than line 2's 06/08/95 (added; see zephalon check)\n"},
+      {"06/03/95", "zephalon: note: 06/03/95 is the same date as line 3 (added; see zephalon check)\n"},
+      {"06/08/1995", "zephalon: note: 06/08/1995 is the same date as line 2 (added; see zephalon check)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    const RunResult run = runProgram("", {"add", c.date, "3"});
+    EXPECT_EQ(run.status, 0) << c.date;
+    EXPECT_EQ(run.err, c.note) << c.date;
+    EXPECT_EQ(dir.read("TICK.PRN"), log + c.date + "   3\r\n") << c.date;
+    dir.write("TICK.PRN", log);
+    const RunResult typed = runProgram(std::string("1") + c.date + "\n3\nE\n4");
+    EXPECT_EQ(typed.err, "") << c.date;
+    EXPECT_EQ(dir.read("TICK.PRN"), log + c.date + "   3\r\n") << c.date;
   }
 }

@@ -460,25 +460,13 @@ LatestDate matchLog(Import& import) {
     if (failureOf(tickLog).error == ENOENT) return latest;
     failOn(tickLog);
   }
-  char piece[kTickLineSize];
-  size_t length = 0;
-  int64_t lineOfNext = 1;  // lines are counted by their LF: a long one is several pieces
-  while (readTickLine(tickLog, piece, &length)) {
-    const int64_t line = lineOfNext;
-    if (length > 0 && piece[length - 1] == '\n') ++lineOfNext;
-    char dateText[kDateTextSize] = "";
-    char tickText[kTickTextSize] = "";
-    const int fields = parseTickRecord(piece, dateText, tickText);
-    const size_t dateLength = std::strlen(dateText);
-    LogDate date;
-    if (fields == 0 || !readCalendarDate(dateText, dateLength, date)) continue;
-    const int32_t day = dayNumberOf(date);
-    if (day > latest.day) {
-      latest.day = day;
-      std::memcpy(latest.text, dateText, dateLength + 1);
+  forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
+    if (record.day > latest.day) {
+      latest.day = record.day;
+      std::memcpy(latest.text, record.dateText, record.dateLength + 1);
     }
-    if (rows.count > 0) matchDay(import, day, fields == 2, tickValueOf(tickText), line);
-  }
+    if (rows.count > 0) matchDay(import, record.day, record.hasTick, record.tick, record.line);
+  });
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
   return latest;

@@ -81,7 +81,3 @@ bool isHeaderLine(const char* line, const SplitLine& split);
 // Whether a field is `name`, in any case of ASCII letters.
 bool fieldIsName(const char* text, size_t length, const char* name);
 
-// A day as one number that orders days as the calendar does: yyyymmdd; and
-// the day such a number names.
-constexpr int32_t dayNumberOf(const LogDate& date) { return date.year * 10000 + date.month * 100 + date.day; }
-constexpr LogDate dateOfDayNumber(int32_t day) { return LogDate{day / 10000, day / 100 % 100, day % 100}; }

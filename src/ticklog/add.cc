@@ -7,6 +7,7 @@
 #include "terminal/failure.h"
 #include "ticklog/entry.h"
 #include "ticklog/log_append.h"
+#include "ticklog/log_calendar.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 #include "text/text_writer.h"
@@ -14,6 +15,43 @@
 namespace {
 
 TextFile tickLog;  // static storage: its buffer is large
+
+// A record that goes in but not at the end of the log's days: dated on a
+// day the log holds already, or earlier than its latest. The dialogue takes
+// it as typed (the check names it); add says so, once, and adds it.
+// Puts the note in `note` (empty when there is none), from the log as it
+// stands before the record is added.
+void noteWhereTheDateStands(const char* date, TextWriter& note) {
+  LogDate typed;
+  readLogDate(date, std::strlen(date), typed);
+  const int32_t day = dayNumberOf(typed);
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) return;  // nothing there to stand beside
+  DatedRecord latest;
+  char latestText[kDateTextSize] = "";
+  int64_t sameDayLine = 0;
+  forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
+    if (record.day > latest.day) {
+      latest = record;
+      std::memcpy(latestText, record.dateText, record.dateLength + 1);
+    }
+    if (record.day == day && sameDayLine == 0) sameDayLine = record.line;
+  });
+  const bool read = !hasFailed(tickLog);
+  closeTextFile(tickLog);
+  if (!read || (sameDayLine == 0 && day > latest.day)) return;
+  put(note, "zephalon: note: ");
+  put(note, date);
+  if (sameDayLine > 0) {
+    put(note, " is the same date as line ");
+    putNumber(note, sameDayLine);
+  } else {
+    put(note, " is earlier than line ");
+    putNumber(note, latest.line);
+    put(note, "'s ");
+    put(note, latestText);
+  }
+  put(note, " (added; see zephalon check)\n");
+}
 
 }  // namespace
 
@@ -28,6 +66,9 @@ int runAdd(const char* date, const char* tick) {
     errorWrite(kTickRefused + 1);
     return 1;
   }
+  char noteText[160];
+  TextWriter note = writerOver(noteText);
+  noteWhereTheDateStands(date, note);
   const LogAddition added = appendRecord(tickLog, date, tickValue);
   if (added.hiddenLine > 0) {
     // Behind such an end mark no reader would ever see the record.
@@ -39,5 +80,6 @@ int runAdd(const char* date, const char* tick) {
     return 1;
   }
   if (!added.ok) failOn(added.failure, added.name);
+  if (note.length > 0) errorWrite(textOf(note));
   return 0;
 }

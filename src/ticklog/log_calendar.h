@@ -11,9 +11,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
+#include "platform/platform.h"
 #include "text/decimal.h"
 #include "ticklog/record_rules.h"
+#include "ticklog/tick_record.h"
+
+// A day as one number that orders days as the calendar does: yyyymmdd; and
+// the day such a number names.
+constexpr int32_t dayNumberOf(const LogDate& date) { return date.year * 10000 + date.month * 100 + date.day; }
+constexpr LogDate dateOfDayNumber(int32_t day) { return LogDate{day / 10000, day / 100 % 100, day % 100}; }
 
 enum class DateReading : unsigned char {
   ok,
@@ -69,3 +78,43 @@ inline char* putIsoDate(char* to, const LogDate& date) {
 }
 // The day in `form`: at most 10 characters.
 char* putDateOfForm(char* to, const LogDate& date, DateForm form);
+
+// A record of the log whose date is a day of the calendar, as the reading
+// rules (tick_record.h) take it: its day, its line (counted by line ends,
+// so a long line read in pieces is one line), its date text, and its tick
+// when it has one.
+struct DatedRecord {
+  int32_t day = 0;
+  int64_t line = 0;
+  const char* dateText = "";
+  size_t dateLength = 0;
+  bool hasTick = false;
+  int16_t tick = 0;
+};
+
+// Reads `log`, open for reading, to its end (or a read error: the caller
+// asks the file), calling each(const DatedRecord&) for every record whose
+// date is a day of the calendar: the one reading of the log's dates that
+// the import and add match theirs with.
+template <typename Each>
+void forEachDatedRecord(TextFile& log, Each&& each) {
+  char piece[kTickLineSize];
+  size_t length = 0;
+  int64_t lineOfNext = 1;
+  while (readTickLine(log, piece, &length)) {
+    DatedRecord record;
+    record.line = lineOfNext;
+    if (length > 0 && piece[length - 1] == '\n') ++lineOfNext;
+    char dateText[kDateTextSize] = "";
+    char tickText[kTickTextSize] = "";
+    const int fields = parseTickRecord(piece, dateText, tickText);
+    record.dateText = dateText;
+    record.dateLength = std::strlen(dateText);
+    LogDate date;
+    if (fields == 0 || !readCalendarDate(dateText, record.dateLength, date)) continue;
+    record.day = dayNumberOf(date);
+    record.hasTick = fields == 2;
+    record.tick = tickValueOf(tickText);
+    each(static_cast<const DatedRecord&>(record));
+  }
+}
