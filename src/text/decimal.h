@@ -46,7 +46,7 @@ constexpr size_t formatDecimal(int64_t value, char* out) {
 // Writes a 16-bit `value` as formatDecimal does, without the zero behind
 // it, a lead of one or two digits and then whole pairs; returns the end.
 // `out` needs 6 bytes. The export formats two of them for every record.
-[[gnu::always_inline]] inline char* putShortDecimal(char* out, int16_t value) {
+inline char* putShortDecimal(char* out, int16_t value) {
   if (value < 0) *out++ = '-';
   const uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
   if (magnitude < 10) {
