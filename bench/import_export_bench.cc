@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
   std::printf("  peak memory: import %ld KiB (of a tenth of the lines: %ld KiB), evaluation %ld KiB, export %ld KiB\n",
               importPeak, tenthPeak, evalPeak, exportPeak);
 
-  // Export against evaluation of a long log.
+  // Export against evaluation of a long log, each writing new files, as in
+  // the rounds above: a file replaced is freed by the run that replaces it,
+  // which for the 37 MB of TICKS.CSV costs more than a tenth of the export.
   clear(dir);
   makeLog(dir + "/TICK.PRN", records);
   evalTimes.clear();
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     std::filesystem::remove(dir + "/OUTPUT");
     std::filesystem::remove(dir + "/SPRDSHT.FIL");
+    std::filesystem::remove(dir + "/TICKS.CSV");
     const Sample evaluated = runIn(dir, {program, "evaluate"});
     const Sample exported = runIn(dir, {program, "export"});
     evalTimes.push_back(evaluated.seconds);
