@@ -64,9 +64,7 @@ char* putTyped(char* to, const unsigned char* text, size_t length) {
 }
 
 // One record's row, in `row`, which has kRowSize bytes. Returns its length.
-// Made in the pass's own loop, so that the record's values stay where the
-// pass holds them.
-[[gnu::always_inline]] inline size_t formatRow(char* row, const PassRecord& record) {
+size_t formatRow(char* row, const PassRecord& record) {
   const size_t start = dateTextStart(record.date);
   const char* typed = record.date + start;
   const size_t typedLength = kDateColumns - start;
@@ -107,14 +105,13 @@ int runExport() {
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);
   EvaluationState state;
-  runEvaluationPass(
-      state, tickLog, [&](const PassRecord& record) __attribute__((always_inline)) {
-        // The row is put straight into the file's buffer, in room for the
-        // longest, and the room it leaves is given back.
-        char* row = reserveText(exportFile, kRowSize);
-        giveBackText(exportFile, kRowSize - formatRow(row, record));
-        return !hasFailed(exportFile);
-      });
+  runEvaluationPass(state, tickLog, [&](const PassRecord& record) {
+    // The row is put straight into the file's buffer, in room for the
+    // longest, and the room it leaves is given back.
+    char* row = reserveText(exportFile, kRowSize);
+    giveBackText(exportFile, kRowSize - formatRow(row, record));
+    return !hasFailed(exportFile);
+  });
   // A read error is no end of the log: the rows would look whole.
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
