@@ -73,9 +73,9 @@ mutants:
 	tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
-# same I/O computing nothing); import of every day from 1969 to 2068 and
-# export, each against an evaluation of the same log; and the trend step
-# checked for all 2^32 inputs.
+# same I/O computing nothing); import of every day from 1969 to 2068, and
+# export and check of the log it makes, each against an evaluation of the
+# same log; and the trend step checked for all 2^32 inputs.
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target evaluation_bench io_floor trend_sweep import_export_bench
 	./$(BUILD)/evaluation_bench ./$(BUILD)/zephalon ./$(BUILD)/io_floor 100000 1000000

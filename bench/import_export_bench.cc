@@ -1,7 +1,8 @@
 // Times `zephalon import` of every day from 1969 to 2068 (36,525 lines, the
 // most one import can add) against `zephalon evaluate` of the log it makes,
-// and `zephalon export` against the evaluation of the same log, side by
-// side in each round; with the peak memory of an import of a tenth of the
+// and `zephalon export` and `zephalon check` (of a log with nothing to look
+// at) against the evaluation of the same log, side by side in each round;
+// with the peak memory of an import of a tenth of the
 // lines beside that of the whole, to show it does not grow with the file.
 // Then export and evaluation of a log of many records (the last argument).
 //
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
 
   // Ratios are medians of the ratio within each round, whose runs meet the
   // same state of this machine.
-  std::vector<double> importTimes, evalTimes, exportTimes, importRatios, exportRatios, importCpu, evalCpu, exportCpu;
+  std::vector<double> importTimes, evalTimes, exportTimes, checkTimes, importRatios, exportRatios, checkRatios,
+      importCpu, evalCpu, exportCpu;
   long importPeak = 0, tenthPeak = 0, evalPeak = 0, exportPeak = 0;
   for (int round = 0; round < kRounds; ++round) {
     clear(dir);
@@ -78,9 +80,11 @@ int main(int argc, char** argv) {
     const Sample imported = runIn(dir, {program, "import", "all.csv"});
     const Sample evaluated = runIn(dir, {program, "evaluate"});
     const Sample exported = runIn(dir, {program, "export"});
-    if (tenth.status != 0 || imported.status != 0 || evaluated.status != 0 || exported.status != 0) {
-      std::fprintf(stderr, "a run failed: import %d, evaluate %d, export %d\n", imported.status, evaluated.status,
-                   exported.status);
+    const Sample checked = runIn(dir, {program, "check"});
+    if (tenth.status != 0 || imported.status != 0 || evaluated.status != 0 || exported.status != 0 ||
+        checked.status != 0) {
+      std::fprintf(stderr, "a run failed: import %d, evaluate %d, export %d, check %d\n", imported.status,
+                   evaluated.status, exported.status, checked.status);
       return 1;
     }
     importTimes.push_back(imported.seconds);
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
     exportTimes.push_back(exported.seconds);
     importRatios.push_back(imported.seconds / evaluated.seconds);
     exportRatios.push_back(exported.seconds / evaluated.seconds);
+    checkTimes.push_back(checked.seconds);
+    checkRatios.push_back(checked.seconds / evaluated.seconds);
     importCpu.push_back(imported.cpuSeconds());
     evalCpu.push_back(evaluated.cpuSeconds());
     exportCpu.push_back(exported.cpuSeconds());
@@ -99,12 +105,15 @@ int main(int argc, char** argv) {
               static_cast<uintmax_t>(std::filesystem::file_size(dir + "/TICK.PRN")));
   std::printf("  import %.2f ms (%.2fx), evaluation %.2f ms, export %.2f ms (%.2fx)\n", median(importTimes) * 1e3,
               median(importRatios), median(evalTimes) * 1e3, median(exportTimes) * 1e3, median(exportRatios));
+  std::printf("  check %.2f ms (%.2fx), nothing to look at\n", median(checkTimes) * 1e3, median(checkRatios));
   std::printf("  processor time (user and system): import %.2f ms, evaluation %.2f ms, export %.2f ms\n",
               median(importCpu) * 1e3, median(evalCpu) * 1e3, median(exportCpu) * 1e3);
   std::printf("  peak memory: import %ld KiB (of a tenth of the lines: %ld KiB), evaluation %ld KiB, export %ld KiB\n",
               importPeak, tenthPeak, evalPeak, exportPeak);
 
-  // Export against evaluation of a long log.
+  // Export against evaluation of a long log, each writing new files, as in
+  // the rounds above: a file replaced is freed by the run that replaces it,
+  // which for the 37 MB of TICKS.CSV costs more than a tenth of the export.
   clear(dir);
   makeLog(dir + "/TICK.PRN", records);
   evalTimes.clear();
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     std::filesystem::remove(dir + "/OUTPUT");
     std::filesystem::remove(dir + "/SPRDSHT.FIL");
+    std::filesystem::remove(dir + "/TICKS.CSV");
     const Sample evaluated = runIn(dir, {program, "evaluate"});
     const Sample exported = runIn(dir, {program, "export"});
     evalTimes.push_back(evaluated.seconds);

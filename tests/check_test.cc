@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,48 @@ TEST(Check, NamesDatesSeenAboveAndDatesOutOfOrder) {
                          "TICK.PRN:" + std::to_string(records + 4) + ": the same date as line 26099\n" +
                          std::to_string(records + 4) + " records, 4 lines to look at\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// A CR is lone unless an LF follows it, also where one read of the log
+// ends and the next begins (the check reads 64 KiB at a time): the line
+// whose CR stands at each of `at` and the bytes around it.
+TEST(Check, ACarriageReturnWhereAReadOfTheLogEnds) {
+  struct Case {
+    size_t at;         // the CR's place in the file, from 0
+    const char* tail;  // what follows the tick of its line
+    bool lone;
+  } cases[] = {
+      {65534, "\r\n", false},  {65535, "\r\n", false},  {65536, "\r\n", false},
+      {65534, "\r\r\n", true}, {65535, "\r\r\n", true}, {65536, "\r\r\n", true},
+  };
+  for (const Case& c : cases) {
+    // Records of days that follow one another (the 1st to the 28th of each
+    // month), the last before the CR's line padded with blanks to put the
+    // CR in its place.
+    int day = 0;
+    auto date = [&] {
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d/%02d/%04d", day / 28 % 12 + 1, day % 28 + 1, 1969 + day / (12 * 28));
+      ++day;
+      return std::string(text);
+    };
+    std::string log;
+    while (log.size() + 100 < c.at) log += date() + "   7\r\n";
+    const size_t rest = c.at - log.size() - 2 * 11 - 2;  // the blanks of the two lines left, a date and "7" each
+    log += date() + std::string(rest / 2, ' ') + "7\r\n";
+    log += date() + std::string(rest - rest / 2, ' ') + "7" + c.tail;
+    ASSERT_EQ(log.find('\r', log.size() - std::strlen(c.tail)), c.at);
+    const int line = day;
+    log += date() + "   7\r\n";
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    RunResult run = check();
+    const std::string summary = std::to_string(day) + " records, " + (c.lone ? "1 line" : "0 lines") + " to look at\n";
+    EXPECT_EQ(
+        run.out,
+        c.lone ? "TICK.PRN:" + std::to_string(line) + ": a carriage return without its line feed\n" + summary : summary)
+        << c.at;
+  }
 }
 
 // The first ten ticks seed the trend with their sum cut to 16 bits: a sum

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
-#include "text/byte_words.h"
 #include "text/shown_text.h"
 #include "text/text_writer.h"
 #include "text/word_scan.h"
@@ -68,62 +67,46 @@ struct RawLine {
 // Reads the next line of the file's bytes, up to and including its LF.
 RawLine readRawLine(LogScanner& scanner) {
   RawLine line;
-  bool crPending = false;  // the byte before was a CR
+  bool crPending = false;  // the buffered bytes ended with a CR
   bool lineEnded = false;
   while (!lineEnded && rawBytesLeft(scanner)) {
     line.any = true;
-    const unsigned char* from = scanner.rawBytes + scanner.rawStart;
-    const unsigned char* end = scanner.rawBytes + scanner.rawEnd;
-    const void* lineFeed = std::memchr(from, '\n', static_cast<size_t>(end - from));
-    const unsigned char* stop = lineFeed != nullptr ? static_cast<const unsigned char*>(lineFeed) : end;
-    lineEnded = lineFeed != nullptr;
-    scanner.rawStart = static_cast<size_t>(stop - scanner.rawBytes) + (lineEnded ? 1 : 0);
-    if (scanner.afterMark) {
-      for (const unsigned char* at = from; at < stop; ++at) scanner.hiddenBytes |= *at != 0x1A;
-      continue;
-    }
-    const unsigned char* at = from;
-    // Eight printable bytes at a time, the usual case.
-    while (stop - at >= 8) {
-      const uint64_t word = byte_words::load(at);
-      if ((byte_words::bytesBelow(word, 0x20) | byte_words::matches(word, 0x7F)) != 0) break;
-      if (crPending) line.loneCr = true;
-      crPending = false;
-      at += 8;
-    }
-    // The rest of the text, up to a CR before the LF, as the eight bytes
-    // that end there, which overlap those above: a record's line is rarely
-    // a multiple of 8.
-    const unsigned char* textEnd = lineEnded && stop > at && stop[-1] == '\r' ? stop - 1 : stop;
-    if (at > from && at < textEnd && textEnd - at <= 8) {
-      const uint64_t word = byte_words::load(textEnd - 8);
-      if ((byte_words::bytesBelow(word, 0x20) | byte_words::matches(word, 0x7F)) == 0) at = textEnd;
-    }
-    for (; at < stop; ++at) {
-      const unsigned char byte = *at;
+    const unsigned char* at = scanner.rawBytes + scanner.rawStart;
+    const unsigned char* const end = scanner.rawBytes + scanner.rawEnd;
+    if (crPending && *at != '\n') line.loneCr = true;
+    crPending = false;
+    while (at < end && !lineEnded) {
       if (scanner.afterMark) {
-        if (byte != 0x1A) scanner.hiddenBytes = true;
+        lineEnded = *at == '\n';
+        scanner.hiddenBytes |= !lineEnded && *at != 0x1A;
+        ++at;
         continue;
       }
       // Most bytes are printable: nothing to note.
-      if (byte >= 0x20 && byte != 0x7F) [[likely]] {
-        if (crPending) line.loneCr = true;
-        crPending = false;
-        continue;
-      }
-      if (crPending) line.loneCr = true;
-      crPending = byte == '\r';
-      if (byte == 0x1A) {
+      while (at < end && *at >= 0x20 && *at != 0x7F) ++at;
+      if (at == end) break;
+      const unsigned char byte = *at++;
+      if (byte == '\n') {
+        lineEnded = true;
+      } else if (byte == '\r') {
+        // A CR is lone unless an LF follows it.
+        if (at == end) {
+          crPending = true;
+        } else if (*at != '\n') {
+          line.loneCr = true;
+        }
+      } else if (byte == 0x1A) {
         line.endMark = true;
         scanner.afterMark = true;
       } else if (byte == 0) {
         line.zeroByte = true;
-      } else if (byte != '\t' && byte != '\r') {
-        if (line.controlByte < 0) line.controlByte = byte;
+      } else if (byte != '\t' && line.controlByte < 0) {
+        line.controlByte = byte;
       }
     }
+    scanner.rawStart = static_cast<size_t>(at - scanner.rawBytes);
   }
-  if (crPending && !lineEnded) line.loneCr = true;
+  if (crPending) line.loneCr = true;
   return line;
 }
 
@@ -209,27 +192,6 @@ Words wordsOf(const char* text) {
   return words;
 }
 
-// The number of the line being read, and the same as digits, counted up
-// one by one: every line's name is written, so it costs no division.
-struct LineCounter {
-  int64_t value = 0;
-  char digits[20];
-  size_t first = sizeof digits - 1;  // the digits are digits[first..20)
-};
-
-void startCounting(LineCounter& counter) {
-  counter = LineCounter{};
-  std::memset(counter.digits, '0', sizeof counter.digits);
-}
-
-void countLine(LineCounter& counter) {
-  ++counter.value;
-  size_t at = sizeof counter.digits - 1;
-  while (counter.digits[at] == '9') counter.digits[at--] = '0';
-  ++counter.digits[at];
-  if (at < counter.first) counter.first = at;
-}
-
 // Where each day of the log's years was last seen, and the dated record
 // before. A day's slot is its year, month and day as a number that grows
 // with the date: 31 slots a month, whatever the month's length, so that no
@@ -239,16 +201,9 @@ constexpr int daySlotOf(const LogDate& date) {
   return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
 }
 
-// The line that last named a day, as the counter had it then.
-struct DaySeen {
-  char digits[20];
-  unsigned char first;  // the digits are digits[first..20)
-  bool seen;
-};
-
 struct DateHistory {
-  DaySeen lineOfDay[kDaySlots];
-  int previousDay = -1;  // the slot of the record before with a day of the calendar
+  int64_t lineOfDay[kDaySlots];  // the line that last named the day, 0 for none
+  int previousDay = -1;          // the slot of the record before with a day of the calendar
   int64_t previousLine = 0;
   char previousText[kDateTextSize] = "";
 };
@@ -313,12 +268,12 @@ void startDates(DateHistory& history) {
 
 // What the date of a record says beside the dates above it: a day named
 // before, a day earlier than that of the record before.
-void orderMessages(TextWriter& message, const char* date, int day, const LineCounter& line, DateHistory& history) {
-  DaySeen& seen = history.lineOfDay[day];
-  if (seen.seen) {
+void orderMessages(TextWriter& message, const char* date, int day, int64_t line, DateHistory& history) {
+  int64_t& seen = history.lineOfDay[day];
+  if (seen > 0) {
     nextPoint(message);
     put(message, "the same date as line ");
-    put(message, seen.digits + seen.first, sizeof seen.digits - seen.first);
+    putNumber(message, seen);
   }
   if (history.previousDay > day) {
     nextPoint(message);
@@ -328,11 +283,9 @@ void orderMessages(TextWriter& message, const char* date, int day, const LineCou
     put(message, "'s ");
     put(message, history.previousText);
   }
-  std::memcpy(seen.digits, line.digits, sizeof seen.digits);
-  seen.first = static_cast<unsigned char>(line.first);
-  seen.seen = true;
+  seen = line;
   history.previousDay = day;
-  history.previousLine = line.value;
+  history.previousLine = line;
   std::memcpy(history.previousText, date, sizeof history.previousText);
 }
 
@@ -341,7 +294,7 @@ void orderMessages(TextWriter& message, const char* date, int day, const LineCou
 // would not have taken or that breaks the order of the dates, a tick that
 // the dialogue would not have taken. The cause of a slip comes before what
 // follows from it: a date run into its tick before "only one word".
-void recordMessages(TextWriter& message, const LineRecords& line, const LineCounter& lineNumber, DateHistory& history) {
+void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
   if (line.pieces > 1) {
     nextPoint(message);
     put(message, "a line of ");
@@ -454,10 +407,10 @@ char outBuffer[64 * 1024];
 constexpr size_t kMessageSize = 1024;
 
 // "TICK.PRN:LINE: ", as editors and compilers write it.
-void putLineName(TextWriter& out, const LineCounter& line) {
+void putLineName(TextWriter& out, int64_t line) {
   put(out, kTickLogName);
   put(out, ":");
-  put(out, line.digits + line.first, sizeof line.digits - line.first);
+  putNumber(out, line);
   put(out, ": ");
 }
 
@@ -471,7 +424,7 @@ struct LineInPlace {
   TextWriter message;  // the points, behind the name
 };
 
-LineInPlace startLine(TextWriter& out, const LineCounter& line) {
+LineInPlace startLine(TextWriter& out, int64_t line) {
   if (out.room - out.length < kMessageSize + 64) drainText(out);
   const size_t start = out.length;
   putLineName(out, line);
@@ -501,16 +454,15 @@ int runCheck() {
   TextWriter out = writerOver(outBuffer, drainToOutput<kCheckFailed>);
   char markText[kMessageSize];
   TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
-  LineCounter markLine;                           // value 0: no end mark
-  LineCounter lineNumber;
-  startCounting(lineNumber);
+  int64_t markLine = 0;                           // 0: no end mark
+  int64_t lineNumber = 0;
   int64_t suspects = 0;
 
   for (;;) {
     const bool hiddenBefore = scanner.afterMark;
     const RawLine raw = readRawLine(scanner);
     if (!raw.any) break;
-    countLine(lineNumber);
+    ++lineNumber;
     if (hiddenBefore) continue;  // behind an end mark: never read
     LineInPlace inPlace = startLine(out, lineNumber);
     TextWriter& message = raw.endMark ? markMessage : inPlace.message;
@@ -526,10 +478,10 @@ int runCheck() {
   }
   char hiddenText[128];
   TextWriter hidden = writerOver(hiddenText);
-  if (markLine.value > 0 && (scanner.hiddenBytes || lineNumber.value > markLine.value)) {
+  if (markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine)) {
     put(hidden, "an end mark (1Ah) hides the rest of the file from the evaluation");
   }
-  if (markLine.value > 0 && hidden.length + markMessage.length > 0) {
+  if (markLine > 0 && hidden.length + markMessage.length > 0) {
     ++suspects;
     putLineName(out, markLine);
     put(out, hidden.bytes, hidden.length);

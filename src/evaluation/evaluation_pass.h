@@ -56,7 +56,7 @@ inline int16_t nextSlot(int16_t position, int slotCount) {
 // of changes goes on from where earlier passes left it, and holds this
 // pass's changes afterwards.
 template <typename Step>
-[[gnu::always_inline]] inline void runEvaluationPass(EvaluationState& state, TextFile& log, Step&& step) {
+inline void runEvaluationPass(EvaluationState& state, TextFile& log, Step&& step) {
   RecordRings rings;
   for (int slot = 0; slot < kTickRingSize; ++slot) {
     clearTickFields(rings.dates[slot % kDateRingSize], rings.ticks[slot]);

@@ -1,6 +1,5 @@
 #include "export/export.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "evaluation/evaluation_pass.h"
@@ -23,17 +22,18 @@ constexpr const char kHeader[] = "date,typed,tick,trend,indicator\r\n";
 // four commas and CR LF.
 constexpr size_t kRowSize = 10 + 24 + 6 + 6 + 7 + 4 + 2;
 
-// The room a row is formatted in: the longest row, and the whole words
-// that a field is moved in, which may run past its end into room that the
-// next field writes over.
-constexpr size_t kRowRoom = kRowSize + 8;
-
 // The typed text as a field: each byte that begins no whole UTF-8
 // character becomes "?"; quoted, its quotes doubled, when it holds a comma
 // or a quote (a line break cannot stand in a date word). Returns the end.
-// The texts of nearly every log take formatRow's quicker way, and only
-// those: texts of printable ASCII without a comma or a quote.
-[[gnu::noinline]] char* putTyped(char* to, const unsigned char* text, size_t length) {
+char* putTyped(char* to, const unsigned char* text, size_t length) {
+  // Most texts are printable ASCII without a comma or a quote: the field is
+  // the text as it stands.
+  size_t plain = 0;
+  while (plain < length && text[plain] >= ' ' && text[plain] <= '~' && text[plain] != ',' && text[plain] != '"') {
+    to[plain] = static_cast<char>(text[plain]);
+    ++plain;
+  }
+  if (plain == length) return to + length;
   char shown[kDateColumns];
   size_t count = 0;
   bool quoted = false;
@@ -63,55 +63,16 @@ constexpr size_t kRowRoom = kRowSize + 8;
   return to;
 }
 
-// The high bit of every byte of `word` that is not a blank.
-constexpr uint64_t notBlanks(uint64_t word) {
-  using namespace byte_words;
-  const uint64_t x = word ^ (kOnes * ' ');
-  return (((x & kLows) + kLows) | x) & kHighs;
-}
-
-// The high bit of every byte of `word` that cannot stand in a field as it
-// is: a control byte, DEL, a byte of 80h or above, a comma or a quote. 0
-// when there is none (other bits may be wrong when there is one).
-constexpr uint64_t notPlain(uint64_t word) {
-  using namespace byte_words;
-  const uint64_t comma = word ^ (kOnes * ',');
-  const uint64_t quote = word ^ (kOnes * '"');
-  return (~bytesBetween(word, ' ', '~') | ((comma - kOnes) & ~comma) | ((quote - kOnes) & ~quote)) & kHighs;
-}
-
-// One record's row, in `row`, which has kRowRoom bytes. Returns its length. Made
-// in the pass's own loop, so that the record's values stay where the pass
-// holds them.
-[[gnu::always_inline]] inline size_t formatRow(char* row, const PassRecord& record) {
-  using byte_words::load;
-  // The date field is its typed text behind blanks, in 11 of 16 bytes: the
-  // 5 beyond count as blanks.
-  const uint64_t low = load(record.date);
-  const uint64_t high = (load(record.date + 8) & byte_words::lowBytes(kDateColumns - 8)) |
-                        (byte_words::kOnes * ' ' & ~byte_words::lowBytes(kDateColumns - 8));
-  const uint64_t lowText = notBlanks(low);
-  const uint64_t highText = notBlanks(high);
-  const size_t start = lowText != 0    ? byte_words::firstMatch(lowText)
-                       : highText != 0 ? 8 + byte_words::firstMatch(highText)
-                                       : kDateColumns;
+// One record's row, in `row`, which has kRowSize bytes. Returns its length.
+size_t formatRow(char* row, const PassRecord& record) {
+  const size_t start = dateTextStart(record.date);
   const char* typed = record.date + start;
   const size_t typedLength = kDateColumns - start;
   char* to = row;
   LogDate date;
   if (readCalendarDate(typed, typedLength, date)) to = putIsoDate(to, date);
   *to++ = ',';
-  if ((notPlain(low) | notPlain(high)) == 0) {
-    // Printable ASCII, blanks in front: the text as it stands, moved as one
-    // word from where it starts (and a second for its last eight bytes,
-    // when it is longer).
-    const size_t from = start < 8 ? start : 8;
-    byte_words::store(to, load(record.date + from) >> (8 * (start - from)));
-    if (typedLength > 8) byte_words::store(to + typedLength - 8, load(record.date + kDateColumns - 8));
-    to += typedLength;
-  } else {
-    to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
-  }
+  to = putTyped(to, reinterpret_cast<const unsigned char*>(typed), typedLength);
   *to++ = ',';
   to = putShortDecimal(to, record.tickValue);
   *to++ = ',';
@@ -144,14 +105,13 @@ int runExport() {
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);
   EvaluationState state;
-  runEvaluationPass(
-      state, tickLog, [&](const PassRecord& record) __attribute__((always_inline)) {
-        // The row is put straight into the file's buffer, in room for the
-        // longest, and the room it leaves is given back.
-        char* row = reserveText(exportFile, kRowRoom);
-        giveBackText(exportFile, kRowRoom - formatRow(row, record));
-        return !hasFailed(exportFile);
-      });
+  runEvaluationPass(state, tickLog, [&](const PassRecord& record) {
+    // The row is put straight into the file's buffer, in room for the
+    // longest, and the room it leaves is given back.
+    char* row = reserveText(exportFile, kRowSize);
+    giveBackText(exportFile, kRowSize - formatRow(row, record));
+    return !hasFailed(exportFile);
+  });
   // A read error is no end of the log: the rows would look whole.
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);

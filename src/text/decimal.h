@@ -20,33 +20,35 @@ inline char* putTwoDigits(char* out, int value) {
 // Writes `value` in signed decimal ("-" when negative, no padding, no "+")
 // and a zero. Returns the number of characters; `out` needs 21 bytes.
 constexpr size_t formatDecimal(int64_t value, char* out) {
-  // Two digits at a time from the right: half the divisions.
   uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  char digits[20] = {};
-  size_t first = sizeof digits;  // the digits are digits[first..20)
+  size_t length = 0;
+  if (value < 0) out[length++] = '-';
+  // The digits counted first (at most 19), then written in place from the
+  // right, two at a time: half the divisions.
+  size_t digits = 1;
+  for (uint64_t limit = 10; digits < 19 && magnitude >= limit; limit *= 10) ++digits;
+  length += digits;
+  out[length] = '\0';
+  size_t at = length;
   while (magnitude >= 100) {
     const size_t pair = static_cast<size_t>(magnitude % 100) * 2;
     magnitude /= 100;
-    digits[--first] = kDecimalPairs[pair + 1];
-    digits[--first] = kDecimalPairs[pair];
+    out[--at] = kDecimalPairs[pair + 1];
+    out[--at] = kDecimalPairs[pair];
   }
   if (magnitude >= 10) {
-    digits[--first] = kDecimalPairs[magnitude * 2 + 1];
-    digits[--first] = kDecimalPairs[magnitude * 2];
+    out[--at] = kDecimalPairs[magnitude * 2 + 1];
+    out[--at] = kDecimalPairs[magnitude * 2];
   } else {
-    digits[--first] = static_cast<char>('0' + magnitude);
+    out[--at] = static_cast<char>('0' + magnitude);
   }
-  size_t length = 0;
-  if (value < 0) out[length++] = '-';
-  while (first < sizeof digits) out[length++] = digits[first++];
-  out[length] = '\0';
   return length;
 }
 
 // Writes a 16-bit `value` as formatDecimal does, without the zero behind
 // it, a lead of one or two digits and then whole pairs; returns the end.
 // `out` needs 6 bytes. The export formats two of them for every record.
-[[gnu::always_inline]] inline char* putShortDecimal(char* out, int16_t value) {
+inline char* putShortDecimal(char* out, int16_t value) {
   if (value < 0) *out++ = '-';
   const uint32_t magnitude = value < 0 ? static_cast<uint32_t>(-int32_t{value}) : static_cast<uint32_t>(value);
   if (magnitude < 10) {

@@ -71,7 +71,7 @@ inline void putPastRoom(TextWriter& writer, const char* bytes, size_t length) {
   putPastRoom(writer, bytes, length);
 }
 
-[[gnu::always_inline]] inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
+inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
 
 inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
 
