@@ -31,9 +31,9 @@ TEST(Check, NamesEachSuspectLine) {
       {"02/29/00   7\r\n", ""},       // 2000, a leap year of the Gregorian calendar
       {"01/02/93   +300\r\n", ""},    // the value it shows
       {"01/02/93   7\n", ""},         // LF alone is a line end too
-      {"\r\n", "an empty line: a record without date or tick"},
-      {"   \t\r\n", "a blank line: a record without date or tick"},
-      {"01/02/93\r\n", "only one word: no tick"},
+      {"\r\n", "an empty line: a record without date or tick; the report shows no date: no date before it; the evaluation uses 0: no tick before it"},
+      {"   \t\r\n", "a blank line: a record without date or tick; the report shows no date: no date before it; the evaluation uses 0: no tick before it"},
+      {"01/02/93\r\n", "only one word: no tick; the evaluation uses 0: no tick before it"},
       {"01/02/93   7   x\r\n", "more than two words: 'x' and what follows is ignored"},
       {"01/02/1993xy   7\r\n", "a first word of 12 characters is read as the date '01/02/1993x' and the tick 'y'"},
       {"01/02/93   12345678\r\n", "the tick '12345678' is cut to '1234567'; the tick '1234567' is read as -10617"},
@@ -43,7 +43,7 @@ TEST(Check, NamesEachSuspectLine) {
       {"02/29/93   7\r\n", "02/29/93 is not a calendar date"},
       {"02/29/2100   7\r\n", "02/29/2100: the year 2100 is outside 1969 to 2068"},
       {"02/29/1993   7\r\n", "02/29/1993 is not a calendar date"},
-      {"01/08/93250\r\n", "01/08/93250: characters after the year '250'; only one word: no tick"},
+      {"01/08/93250\r\n", "01/08/93250: characters after the year '250'; only one word: no tick; the evaluation uses 0: no tick before it"},
       {"01/02/93x   7\r\n", "01/02/93x: characters after the year 'x'"},
       {"01/02/19935   7\r\n", "01/02/19935: characters after the year '935'"},
       {"13/45/1993x   7\r\n", "13/45/1993x: characters after the year 'x'; 13/45/1993 is not a calendar date"},
@@ -65,11 +65,15 @@ TEST(Check, NamesEachSuspectLine) {
       {"01/02/93   7\r\r\n", "a carriage return without its line feed"},
       {"01/02/93\r   7\r\n", "a carriage return without its line feed"},
       {std::string("01/02/93   7\0x\r\n", 16), "a zero byte: nothing after it is read"},
-      {"01/02/93   7\x07\r\n", "a control byte 07h; the tick '7?' is read as 7"},
+      {"01/02/93   7\x07\r\n", "a control byte 07h; the tick '7\\x07' is read as 7"},
+      // Bytes that are no UTF-8 show escaped, as undo and the command line
+      // show them; a UTF-8 character as itself.
+      {"01/03/93\xff\xfe   5\r\n", "the date '01/03/93\\xff\\xfe' does not have the form mm/dd/yy"},
+      {"01/03/93   \xc3\xa9\r\n", "the tick '\xc3\xa9' is read as 0"},
       // Control bytes wherever eight bytes at a time might step over them.
       {"01/02/93\x0b    -4500\r\n", "a control byte 0Bh"},
-      {"01/02/93   12345\x7f\r\n", "a control byte 7Fh; the tick '12345?' is read as 12345"},
-      {"01/02/93   -4500\x1b\r\n", "a control byte 1Bh; the tick '-4500?' is read as -4500"},
+      {"01/02/93   12345\x7f\r\n", "a control byte 7Fh; the tick '12345\\x7f' is read as 12345"},
+      {"01/02/93   -4500\x1b\r\n", "a control byte 1Bh; the tick '-4500\\x1b' is read as -4500"},
       {"01/02/93   -4500 \r\r\n", "a carriage return without its line feed"},
       // A lost line feed: the cause first, then what follows from it.
       {"01/09/93   150\r01/10/93   200\r\n",
@@ -77,7 +81,7 @@ TEST(Check, NamesEachSuspectLine) {
        "read "
        "as 15001; more than two words: '200' and what follows is ignored"},
       {"01/02/93\x1A   7\r\n01/03/93   8\r\n",
-       "an end mark (1Ah) hides the rest of the file from the evaluation; only one word: no tick"},
+       "an end mark (1Ah) hides the rest of the file from the evaluation; only one word: no tick; the evaluation uses 0: no tick before it"},
       {"01/02/93   7\x1A"
        "more\r\n",
        "an end mark (1Ah) hides the rest of the file from the evaluation"},
@@ -105,9 +109,11 @@ TEST(Check, CountsRecordsAndLinesAndLeavesEveryFileAlone) {
   RunResult run = check();
   EXPECT_EQ(run.out,
             "TICK.PRN:2: the same date as line 1\n"
-            "TICK.PRN:3: an empty line: a record without date or tick\n"
+            "TICK.PRN:3: an empty line: a record without date or tick; the report shows no date: no date before "
+            "it; the evaluation uses 0: no tick before it\n"
             "TICK.PRN:5: a line of 90 characters is read as 2 records\n"
-            "TICK.PRN:6: the date 'last' does not have the form mm/dd/yy; only one word: no tick\n"
+            "TICK.PRN:6: the date 'last' does not have the form mm/dd/yy; only one word: no tick; the evaluation "
+            "uses 0: no tick before it\n"
             "7 records, 4 lines to look at\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(dir.read("TICK.PRN"), log);
@@ -139,7 +145,8 @@ TEST(Check, ALogWithSlipsOfSeveralKinds) {
             "TICK.PRN:17: 13/45/92 is not a calendar date\n"
             "TICK.PRN:18: the same date as line 16\n"
             "TICK.PRN:19: 01/02/83 is earlier than line 18's 01/16/93\n"
-            "TICK.PRN:20: 01/20/93250: characters after the year '250'; only one word: no tick\n"
+            "TICK.PRN:20: 01/20/93250: characters after the year '250'; only one word: no tick; the evaluation uses "
+            "4000, the tick of line 10\n"
             "21 records, 5 lines to look at\n");
   EXPECT_EQ(run.status, 1);
 }
@@ -182,7 +189,9 @@ TEST(Check, NamesDatesSeenAboveAndDatesOutOfOrder) {
   EXPECT_EQ(run.out, "TICK.PRN:" + line + ": the same date as line 2; 01/02/1969 is earlier than line " +
                          std::to_string(records) + "'s 12/31/68\n" + "TICK.PRN:" + std::to_string(records + 2) +
                          ": 13/01/93 is not a calendar date\n" + "TICK.PRN:" + std::to_string(records + 3) +
-                         ": an empty line: a record without date or tick\n" +
+                         ": an empty line: a record without date or tick; the report shows the date 12/29/68 of line " +
+                         std::to_string(records - 2) + "; the evaluation uses 7, the tick of line " +
+                         std::to_string(records - 7) + "\n" +
                          "TICK.PRN:" + std::to_string(records + 4) + ": the same date as line 26099\n" +
                          std::to_string(records + 4) + " records, 4 lines to look at\n");
   EXPECT_EQ(run.status, 1);
@@ -317,10 +326,86 @@ TEST(Check, AFileSizeLimitOnItsOutput) {
   RunResult run = runProgram("", {"check"}, options);
   EXPECT_EQ(run.status, 2);
   const std::string findings =
-      "TICK.PRN:1: an empty line: a record without date or tick\n"
-      "TICK.PRN:2: an empty line: a record without date or tick\n";
+      "TICK.PRN:1: an empty line: a record without date or tick; the report shows no date: no date before it; "
+      "the evaluation uses 0: no tick before it\n";
   EXPECT_EQ(dir.read("findings"), findings.substr(0, 100));
   if (!windowsProgram()) {
     EXPECT_EQ(run.err, "zephalon: cannot write standard output: File too large\n");  // wine words it otherwise
+  }
+}
+
+// A record without a tick is evaluated, and shown in the report, with the
+// tick its ring slot last got, ten records before; one without a date shows
+// the date five records before. The check says which, and the report shows
+// just that, at every place in the rings, an empty first slot included.
+TEST(Check, SaysWhatTheEvaluationUsesForAMissingField) {
+  for (int at = 1; at <= 23; ++at) {
+    std::string log;
+    for (int record = 1; record <= 24; ++record) {
+      char line[32];
+      if (record == at) {
+        std::snprintf(line, sizeof line, "01/%02d/93\r\n", record);  // one word: no tick
+      } else if (record == at + 1) {
+        std::snprintf(line, sizeof line, "\r\n");  // neither date nor tick
+      } else {
+        std::snprintf(line, sizeof line, "01/%02d/93   %d\r\n", record, 100 + record);
+      }
+      log += line;
+    }
+    // With the tick of the first record left out too, the slot of the
+    // record ten after it holds nothing yet.
+    if (at == 11) log.replace(0, log.find('\n') + 1, "01/01/93\r\n");
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    const std::string findings = check().out;
+    ASSERT_EQ(runProgram("", {"evaluate"}).status, 0) << at;
+    const std::string report = dir.read("OUTPUT");
+    // The record line of record `n` in the report: the date in columns 1 to
+    // 11, the tick in 13 to 19.
+    auto recordLine = [&](int n) {
+      size_t start = 0;
+      for (int line = 0; line < n + 1; ++line) start = report.find('\n', start) + 1;
+      return report.substr(start, 19);
+    };
+    auto shownTick = [&](int n) {
+      const std::string tick = recordLine(n).substr(12);
+      const size_t first = tick.find_first_not_of(' ');
+      return first == std::string::npos ? std::string("0") : tick.substr(first);
+    };
+    auto shownDate = [&](int n) {
+      const std::string date = recordLine(n).substr(0, 11);
+      const size_t first = date.find_first_not_of(' ');
+      return first == std::string::npos ? std::string() : date.substr(first);
+    };
+    // Record `at` uses the tick of the record ten before it, when that one
+    // had a tick (record 1 has none in the case at 11).
+    const int tickFrom = at > 10 && at != 11 ? at - 10 : 0;
+    const std::string usesOne = tickFrom == 0 ? "the evaluation uses 0: no tick before it"
+                                              : "the evaluation uses " + std::to_string(100 + tickFrom) +
+                                                    ", the tick of line " + std::to_string(tickFrom);
+    EXPECT_NE(findings.find("TICK.PRN:" + std::to_string(at) + ": only one word: no tick; " + usesOne + "\n"),
+              std::string::npos)
+        << at << ": " << findings;
+    EXPECT_EQ(shownTick(at), tickFrom == 0 ? "0" : std::to_string(100 + tickFrom)) << at;
+    // The empty line after it: the date of five records before, and the
+    // tick of ten before.
+    const int blank = at + 1;
+    const int dateFrom = blank > 5 ? blank - 5 : 0;
+    const int blankTickFrom = blank > 10 ? blank - 10 : 0;
+    std::string date = dateFrom == 0 ? "" : recordLine(dateFrom).substr(3, 8);
+    const std::string shows = dateFrom == 0 ? "the report shows no date: no date before it"
+                                            : "the report shows the date " + date + " of line " + std::to_string(dateFrom);
+    EXPECT_NE(findings.find("TICK.PRN:" + std::to_string(blank) + ": an empty line: a record without date or tick; " +
+                            shows),
+              std::string::npos)
+        << at << ": " << findings;
+    EXPECT_EQ(shownDate(blank), date) << at;
+    if (blankTickFrom > 0 && blankTickFrom != at && !(at == 11 && blankTickFrom == 1)) {
+      EXPECT_NE(findings.find("the evaluation uses " + std::to_string(100 + blankTickFrom) + ", the tick of line " +
+                              std::to_string(blankTickFrom) + "\n"),
+                std::string::npos)
+          << at;
+      EXPECT_EQ(shownTick(blank), std::to_string(100 + blankTickFrom)) << at;
+    }
   }
 }

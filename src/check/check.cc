@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "evaluation/evaluation_pass.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
 #include "terminal/console.h"
@@ -117,6 +118,27 @@ struct SeedTicks {
   int64_t records = 0;  // the records read so far, all of them counted
 };
 
+// The evaluation's rings as it reads the log (evaluation_pass.h): the tick
+// slot that each record fills is ten records from the last to fill it, the
+// date slot five; a record that lacks a field shows and uses what its slot
+// last got. Each slot with the line of the record that filled it, 0 for
+// none yet.
+struct RingSlots {
+  int16_t tickValue[kTickRingSize] = {};
+  int64_t tickLine[kTickRingSize] = {};
+  char dateText[kDateRingSize][kDateTextSize] = {};
+  int64_t dateLine[kDateRingSize] = {};
+};
+
+// What a record's slots hold before it fills them: what it shows and uses
+// where it lacks a field.
+struct SlotsBefore {
+  int16_t tickValue = 0;
+  int64_t tickLine = 0;
+  char dateText[kDateTextSize] = "";
+  int64_t dateLine = 0;
+};
+
 // The records the evaluation makes of one line: its pieces, up to the one
 // that ends with the line feed.
 struct LineRecords {
@@ -124,9 +146,10 @@ struct LineRecords {
   size_t pieces = 0;
   size_t characters = 0;     // of the line, its line end not counted
   bool tenthRecord = false;  // the log's tenth record is one of them
+  SlotsBefore before;        // of the first piece
 };
 
-void readLineRecords(LogScanner& scanner, LineRecords& line, SeedTicks& seed) {
+void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line, SeedTicks& seed, RingSlots& rings) {
   char later[kTickLineSize];
   line.first[0] = '\0';
   while (!scanner.readerEnded) {
@@ -136,10 +159,28 @@ void readLineRecords(LogScanner& scanner, LineRecords& line, SeedTicks& seed) {
       scanner.readerEnded = true;
       return;
     }
+    const int tickSlot = static_cast<int>(seed.records % kTickRingSize);
+    const int dateSlot = static_cast<int>(seed.records % kDateRingSize);
+    if (line.pieces == 0) {
+      line.before.tickValue = rings.tickValue[tickSlot];
+      line.before.tickLine = rings.tickLine[tickSlot];
+      std::memcpy(line.before.dateText, rings.dateText[dateSlot], kDateTextSize);
+      line.before.dateLine = rings.dateLine[dateSlot];
+    }
+    char date[kDateTextSize] = "";
+    char tick[kTickTextSize] = "";
+    const int fields = parseTickRecord(piece, date, tick);
+    if (fields >= 1) {
+      std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
+      rings.dateLine[dateSlot] = lineNumber;
+    }
+    if (fields == 2) {
+      rings.tickValue[tickSlot] = tickValueOf(tick);
+      rings.tickLine[tickSlot] = lineNumber;
+    }
     ++line.pieces;
     if (seed.records < kTickRingSize) {
-      char date[kDateTextSize];
-      parseTickRecord(piece, date, seed.ticks[seed.records]);
+      if (fields == 2) std::memcpy(seed.ticks[seed.records], tick, kTickTextSize);
       line.tenthRecord = seed.records == kTickRingSize - 1;
     }
     ++seed.records;
@@ -154,23 +195,6 @@ void readLineRecords(LogScanner& scanner, LineRecords& line, SeedTicks& seed) {
 // The points of one line's message are joined by "; ".
 void nextPoint(TextWriter& message) {
   if (message.length > 0) put(message, "; ");
-}
-
-// Text from the log as the findings show it: nothing from the log may break
-// the line or steer the terminal, so a control byte shows as "?". Only a
-// quoted text can hold one: a date is quoted unless it has the date's form,
-// which is printable.
-void putShown(TextWriter& message, const char* text, size_t length) {
-  size_t shown = 0;  // the bytes before this one are in the message
-  for (size_t at = 0; at < length; ++at) {
-    const unsigned char byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x20 && byte != 0x7F) [[likely]]
-      continue;
-    put(message, text + shown, at - shown);
-    put(message, "?");
-    shown = at + 1;
-  }
-  put(message, text + shown, length - shown);
 }
 
 // The first words of a text, by the reading rules' white space; the text
@@ -221,7 +245,7 @@ RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
   if (!hasDateForm(word, length)) {
     nextPoint(message);
     put(message, "the date ");
-    putQuoted(message, word, length, putShown);
+    putQuoted(message, word, length);
     put(message, " does not have the form mm/dd/yy");
     return {};
   }
@@ -239,7 +263,7 @@ RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
   if (dateLength < length) {
     namePoint();
     put(message, "characters after the year ");
-    putQuoted(message, word + dateLength, length - dateLength, putShown);
+    putQuoted(message, word + dateLength, length - dateLength);
   }
   if (!isLogYear(date.year)) {
     namePoint();
@@ -289,6 +313,39 @@ void orderMessages(TextWriter& message, const char* date, int day, int64_t line,
   std::memcpy(history.previousText, date, sizeof history.previousText);
 }
 
+// What a record without a tick is evaluated with: the tick of the record
+// that last filled its slot, or 0.
+void usedTickMessage(TextWriter& message, const SlotsBefore& before) {
+  nextPoint(message);
+  put(message, "the evaluation uses ");
+  putNumber(message, before.tickValue);
+  if (before.tickLine == 0) {
+    put(message, ": no tick before it");
+    return;
+  }
+  put(message, ", the tick of line ");
+  putNumber(message, before.tickLine);
+}
+
+// What the report shows of a record without a date: the date of the record
+// that last filled its slot, or none.
+void shownDateMessage(TextWriter& message, const SlotsBefore& before) {
+  nextPoint(message);
+  if (before.dateLine == 0) {
+    put(message, "the report shows no date: no date before it");
+    return;
+  }
+  put(message, "the report shows the date ");
+  const size_t length = std::strlen(before.dateText);
+  if (hasDateForm(before.dateText, length)) {
+    put(message, before.dateText, length);
+  } else {
+    putQuoted(message, before.dateText, length);
+  }
+  put(message, " of line ");
+  putNumber(message, before.dateLine);
+}
+
 // What the records of a line say: a line read as several records, a line
 // without its two words or with more, a word cut, a date that the dialogue
 // would not have taken or that breaks the order of the dates, a tick that
@@ -315,6 +372,8 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     nextPoint(message);
     put(message, line.characters == 0 ? "an empty line" : "a blank line");
     put(message, ": a record without date or tick");
+    shownDateMessage(message, line.before);
+    usedTickMessage(message, line.before);
     return;
   }
   if (!plainDateWord) {
@@ -322,9 +381,9 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     put(message, "a first word of ");
     putNumber(message, static_cast<int64_t>(words.of[0].length));
     put(message, " characters is read as the date ");
-    putQuoted(message, dateText, std::strlen(dateText), putShown);
+    putQuoted(message, dateText, std::strlen(dateText));
     put(message, " and the tick ");
-    putQuoted(message, tickText, std::strlen(tickText), putShown);
+    putQuoted(message, tickText, std::strlen(tickText));
     return;
   }
   // The whole first word is the date.
@@ -332,25 +391,26 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
   if (words.count == 1) {
     nextPoint(message);
     put(message, "only one word: no tick");
+    usedTickMessage(message, line.before);
   } else if (words.of[1].length > kTickTextSize - 1) {
     nextPoint(message);
     put(message, "the tick ");
-    putQuoted(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length, putShown);
+    putQuoted(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
     put(message, " is cut to ");
-    putQuoted(message, tickText, std::strlen(tickText), putShown);
+    putQuoted(message, tickText, std::strlen(tickText));
   }
   int16_t value = 0;
   if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
     nextPoint(message);
     put(message, "the tick ");
-    putQuoted(message, tickText, std::strlen(tickText), putShown);
+    putQuoted(message, tickText, std::strlen(tickText));
     put(message, " is read as ");
     putNumber(message, tickValueOf(tickText));
   }
   if (words.count > 2) {
     nextPoint(message);
     put(message, "more than two words: ");
-    putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length, putShown);
+    putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
     put(message, " and what follows is ignored");
   }
   if (day.slot >= 0) {
@@ -451,6 +511,7 @@ int runCheck() {
   startDates(dates);
   SeedTicks& seed = theSeed;
   seed = SeedTicks{};
+  RingSlots rings;
   TextWriter out = writerOver(outBuffer, drainToOutput<kCheckFailed>);
   char markText[kMessageSize];
   TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
@@ -467,7 +528,7 @@ int runCheck() {
     LineInPlace inPlace = startLine(out, lineNumber);
     TextWriter& message = raw.endMark ? markMessage : inPlace.message;
     LineRecords line;
-    readLineRecords(scanner, line, seed);
+    readLineRecords(scanner, lineNumber, line, seed, rings);
     // A byte the reader drops or stops at is the cause of what the records
     // then show: it comes first.
     byteMessages(message, raw);

@@ -50,14 +50,11 @@ inline void putShownText(TextWriter& writer, const char* text) {
   putShownText(writer, text, length);
 }
 
-// A word between single quotes, 'WORD', as every message quotes one: its
-// text shown by `show`, which is putShownText's way unless a message has
-// its own (the check's findings show a control byte as "?").
-using ShowText = void (*)(TextWriter& writer, const char* text, size_t length);
-inline void showEscaped(TextWriter& writer, const char* text, size_t length) { putShownText(writer, text, length); }
-inline void putQuoted(TextWriter& writer, const char* text, size_t length, ShowText show = showEscaped) {
+// A word between single quotes, 'WORD', as every message quotes one, its
+// text shown by putShownText.
+inline void putQuoted(TextWriter& writer, const char* text, size_t length) {
   putByte(writer, '\'');
-  show(writer, text, length);
+  putShownText(writer, text, length);
   putByte(writer, '\'');
 }
 inline void putQuoted(TextWriter& writer, const char* word) {

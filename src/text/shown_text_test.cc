@@ -59,8 +59,6 @@ TEST(PutQuoted, QuotesTheWordAsItIsShown) {
   TextWriter writer = writerOver(buffer);
   putQuoted(writer, "a\x1b]0b");
   putQuoted(writer, "c'd", 2);
-  putQuoted(writer, "e\x01", 2, [](TextWriter& out, const char* text, size_t length) {
-    for (size_t at = 0; at < length; ++at) putByte(out, text[at] < ' ' ? '?' : text[at]);
-  });
-  EXPECT_EQ(std::string(buffer, writer.length), "'a\\x1b]0b''c'''e?'");
+  putQuoted(writer, "e\xff", 2);
+  EXPECT_EQ(std::string(buffer, writer.length), "'a\\x1b]0b''c'''e\\xff'");
 }
