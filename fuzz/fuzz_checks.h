@@ -19,9 +19,9 @@ void checkCheck(const uint8_t* data, size_t size);
 // line feed and 29 characters.
 void checkPrinting(const uint8_t* data, size_t size);
 
-// The bytes as typed input to the entry dialogue: every record it adds is
+// The bytes as typed input to the dialogue: every record it adds is
 // read back by the log reader with the date and tick value accepted.
-void checkEntry(const uint8_t* data, size_t size);
+void checkDialogue(const uint8_t* data, size_t size);
 
 // The bytes as one line of a file of readings for the import: its fields in
 // order inside the line, an unquoted field without separators, every date

@@ -31,7 +31,7 @@ int replay(const char* target, void (*check)(const uint8_t*, size_t)) {
 
 TEST(FuzzCorpus, Evaluation) { EXPECT_GT(replay("evaluation", checkEvaluation), 0); }
 TEST(FuzzCorpus, Printing) { EXPECT_GT(replay("printing", checkPrinting), 0); }
-TEST(FuzzCorpus, Entry) { EXPECT_GT(replay("entry", checkEntry), 0); }
+TEST(FuzzCorpus, Dialogue) { EXPECT_GT(replay("dialogue", checkDialogue), 0); }
 TEST(FuzzCorpus, Check) { EXPECT_GT(replay("check", checkCheck), 0); }
 TEST(FuzzCorpus, Import) { EXPECT_GT(replay("import", checkImport), 0); }
 TEST(FuzzCorpus, Typing) { EXPECT_GT(replay("typing", checkTyping), 0); }

@@ -14,7 +14,7 @@
 #include "terminal/failure.h"
 #include "text/shown_text.h"
 #include "ticklog/add.h"
-#include "ticklog/entry.h"
+#include "ticklog/dialogue.h"
 #include "undo/undo.h"
 
 namespace {
@@ -82,28 +82,40 @@ int print(const CommandWords&) {
 int import(const CommandWords& words) { return runImport(words.operands[0], words.optionValues[0]); }
 int exportTicks(const CommandWords&) { return runExport(); }
 
-constexpr ConsoleUse kNoKeys = ConsoleUse::outputOnly;
-
 }  // namespace
 
 // name, menu key, operands, options, console, folder, run, summary
 const CommandRow kCommands[] = {
     {nullptr, '1', {}, {}, ConsoleUse::keyboard, FolderNeed::exclusivePerRecord, dialogue, "the dialogue"},
-    {"add", 0, {"DATE", "TICK"}, {}, kNoKeys, FolderNeed::exclusive, add, "add one record to TICK.PRN, as choice 1 does"},
+    {"add",
+     0,
+     {"DATE", "TICK"},
+     {},
+     ConsoleUse::outputOnly,
+     FolderNeed::exclusive,
+     add,
+     "add one record to TICK.PRN, as choice 1 does"},
     {"evaluate",
      '2',
      {},
      {},
-     kNoKeys,
+     ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      evaluate,
      "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
-    {"print", '3', {}, {}, kNoKeys, FolderNeed::exclusive, print, "send OUTPUT to the printer stream, as choice 3 does"},
+    {"print",
+     '3',
+     {},
+     {},
+     ConsoleUse::outputOnly,
+     FolderNeed::exclusive,
+     print,
+     "send OUTPUT to the printer stream, as choice 3 does"},
     {"show",
      0,
      {},
      {{"--last", "N", "show the last N records (10 unless given)"}},
-     kNoKeys,
+     ConsoleUse::outputOnly,
      FolderNeed::shared,
      show,
      "show TICK.PRN's last records with their trend and indicator"},
@@ -119,7 +131,7 @@ const CommandRow kCommands[] = {
      0,
      {"FILE"},
      {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
-     kNoKeys,
+     ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      import,
      "add a CSV file's readings later than TICK.PRN's, all or none"},
@@ -127,7 +139,7 @@ const CommandRow kCommands[] = {
      0,
      {},
      {},
-     kNoKeys,
+     ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      exportTicks,
      "write TICK.PRN with its trend and indicator into TICKS.CSV"},
@@ -135,7 +147,7 @@ const CommandRow kCommands[] = {
      0,
      {},
      {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},
-     kNoKeys,
+     ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      chart,
      "draw TICK.PRN, its trend and its indicator into CHART.SVG"},
@@ -143,11 +155,18 @@ const CommandRow kCommands[] = {
      0,
      {},
      {},
-     kNoKeys,
+     ConsoleUse::outputOnly,
      FolderNeed::shared,
      check,
      "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
-    {"--help", 0, {}, {}, kNoKeys, FolderNeed::none, showHelp, "show this text (-h and help too, and /? on Windows)"},
-    {"--version", 0, {}, {}, kNoKeys, FolderNeed::none, showVersion, "show the version"},
+    {"--help",
+     0,
+     {},
+     {},
+     ConsoleUse::outputOnly,
+     FolderNeed::none,
+     showHelp,
+     "show this text (-h and help too, and /? on Windows)"},
+    {"--version", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, showVersion, "show the version"},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];

@@ -78,45 +78,32 @@ struct Column {
 
 // A record's date as the chart shows it, in the title, on the axis and in
 // the readout.
-struct DateText {
+struct ChartDate {
   unsigned char bytes[kDateColumns];
   size_t length = 0;
 };
 
-// A day of the log's calendar as mm/dd/yyyy: the chart's one writer of a
-// date, so that a long log's two-digit years of both centuries read in
-// their order (12/31/1999, 01/01/2000).
-DateText dayText(const LogDate& day) {
-  DateText date;
-  auto putPair = [&date](int value) {  // 00 to 99
-    std::memcpy(date.bytes + date.length, kDecimalPairs + 2 * value, 2);
-    date.length += 2;
-  };
-  putPair(day.month);
-  date.bytes[date.length++] = '/';
-  putPair(day.day);
-  date.bytes[date.length++] = '/';
-  putPair(day.year / 100);
-  putPair(day.year % 100);
-  return date;
-}
-
-// The date field's text, without the blanks before it: mm/dd/yyyy where it
-// reads as a day of the log's calendar (ticklog/log_calendar.h), else as
-// typed.
-DateText dateTextOf(const DateField& field) {
-  const size_t start = dateTextStart(field);
+// The record's date text, without the blanks before it: a day of the log's
+// calendar as mm/dd/yyyy, so that a long log's two-digit years of both
+// centuries read in their order (12/31/1999, 01/01/2000); any other text as
+// it stands.
+ChartDate chartDateOf(const DateText& text) {
+  const size_t start = dateTextStart(text);
+  ChartDate date;
   LogDate day;
-  if (readCalendarDate(field + start, kDateColumns - start, day)) return dayText(day);
-  DateText date;
+  if (readCalendarDate(text + start, kDateColumns - start, day)) {
+    char* const bytes = reinterpret_cast<char*>(date.bytes);
+    date.length = static_cast<size_t>(putDateOfForm(bytes, day, kChartDateForm) - bytes);
+    return date;
+  }
   date.length = kDateColumns - start;
-  std::memcpy(date.bytes, field + start, date.length);
+  std::memcpy(date.bytes, text + start, date.length);
   return date;
 }
 
 // The last record, as the title area reads it out.
 struct LastRecord {
-  DateField date;
+  DateText date;
   int16_t tick = 0;
   int16_t trend = 0;
   int32_t value = 0;  // in ten-thousandths
@@ -131,15 +118,15 @@ struct Chart {
   int64_t records = 0;     // drawn, from firstDrawn on
   int64_t columnCount = 0;
   Column columns[kMaxColumns];
-  DateText firstDate;
-  DateText lastDate;
+  ChartDate firstDate;
+  ChartDate lastDate;
   LastRecord last;
   int64_t trendRecords = 0;  // drawn records with a trend
   int64_t valueRecords = 0;  // and with an indicator value
   // The records whose dates label the axis, counted from firstDrawn.
   int labelCount = 0;
   int64_t labelRecord[kMaxLabels];
-  DateText labelText[kMaxLabels];
+  ChartDate labelText[kMaxLabels];
   // The upper panel's axis: every tick and trend drawn, and zero.
   ValueAxis axis = {0, 1, 1};
 };
@@ -231,9 +218,9 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
       if (!column.hasValue || tenThousandths > column.valueHigh) column.valueHigh = tenThousandths;
       column.hasValue = true;
     }
-    if (drawn == 0) chart.firstDate = dateTextOf(record.date);
+    if (drawn == 0) chart.firstDate = chartDateOf(record.date);
     if (label < chart.labelCount && chart.labelRecord[label] == drawn) {
-      chart.labelText[label++] = dateTextOf(record.date);
+      chart.labelText[label++] = chartDateOf(record.date);
     }
     return ++index < records;
   };
@@ -243,7 +230,7 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
   // The log may have shrunk meanwhile: what was drawn is what there was.
   chart.records = index > firstDrawn ? index - firstDrawn : 0;
   chart.labelCount = label;
-  chart.lastDate = dateTextOf(chart.last.date);
+  chart.lastDate = chartDateOf(chart.last.date);
 }
 
 // ------------------------------------------------------------- laid out
@@ -290,7 +277,7 @@ void putTenths(TextWriter& out, int64_t tenths) {
 
 // A record's date; one without a date of its own (none before it either)
 // shows so, in the title and on the axis alike.
-void putDate(TextWriter& out, const DateText& date) {
+void putDate(TextWriter& out, const ChartDate& date) {
   if (date.length == 0) {
     put(out, kNoDateText);
   } else {

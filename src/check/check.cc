@@ -233,7 +233,7 @@ struct DateHistory {
 };
 
 // The day a record's date names: its slot, or -1 for none; and how many
-// characters of the date word name it.
+// characters of the date text name it.
 struct RecordDay {
   int slot = -1;
   size_t length = 0;

@@ -21,8 +21,8 @@ enum class PassPhase : unsigned char { seed, main };
 
 // One record of the pass, as a step gets it.
 struct PassRecord {
-  const DateField& date;  // its date slot, as its record line shows it
-  const TickField& tick;  // its tick slot, likewise
+  const DateText& date;  // its date slot, as its record line shows it
+  const TickText& tick;  // its tick slot, likewise
   int16_t tickValue;      // the tick value of that slot's text
   PassPhase phase;
   int16_t trend;             // main phase: the trend after this record's step
@@ -39,7 +39,7 @@ struct PassRecord {
 // its form.
 constexpr int kDateRingSize = 5;
 struct RecordRings {
-  alignas(16) DateField dates[kDateRingSize];  // stored a word at a time
+  alignas(16) DateText dates[kDateRingSize];  // stored a word at a time
   TickRing ticks;
   int16_t tickValues[kTickRingSize];  // beside each tick slot, its text's value
   char lineBuffer[kTickLineSize];     // a piece that the fast reader cannot split in place

@@ -19,7 +19,7 @@ void writeReportHeader(TextFile& report);
 
 // "\n%11s %7s": a line end, the date right-aligned in 11 columns, a blank,
 // the tick right-aligned in 7; the fields hold the texts so aligned.
-inline void writeRecordLine(TextFile& report, const DateField& date, const TickField& tick) {
+inline void writeRecordLine(TextFile& report, const DateText& date, const TickText& tick) {
   char* line = reserveText(report, 2 + kDateColumns + 1 + kTickColumns);
   line[0] = '\r';
   line[1] = '\n';

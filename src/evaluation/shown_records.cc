@@ -23,8 +23,8 @@ int64_t countLogRecords(TextFile& log) {
   if (!openTextFile(log, kTickLogName, FileMode::read)) failOn(log);
   int64_t records = 0;
   char lineBuffer[kTickLineSize];
-  DateField date;
-  TickField tick;
+  DateText date;
+  TickText tick;
   int16_t value = 0;
   clearTickFields(date, tick);
   while (readTickFields(log, lineBuffer, date, tick, value) >= 0) ++records;

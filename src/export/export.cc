@@ -24,7 +24,7 @@ constexpr size_t kRowSize = 10 + 24 + 6 + 6 + 7 + 4 + 2;
 
 // The typed text as a field: each byte that begins no whole UTF-8
 // character becomes "?"; quoted, its quotes doubled, when it holds a comma
-// or a quote (a line break cannot stand in a date word). Returns the end.
+// or a quote (a line break cannot stand in a date text). Returns the end.
 char* putTyped(char* to, const unsigned char* text, size_t length) {
   // Most texts are printable ASCII without a comma or a quote: the field is
   // the text as it stands.

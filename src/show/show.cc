@@ -48,9 +48,9 @@ void putValueRight(TextWriter& out, int32_t tenThousandths, size_t width) {
   putRight(out, value, formatTenThousandths(tenThousandths, value), width);
 }
 
-// The date field's text as a message shows a word from outside the
+// The date text as a message shows a word from outside the
 // program; returns the columns it takes on a terminal.
-size_t putDate(TextWriter& out, const DateField& date) {
+size_t putDate(TextWriter& out, const DateText& date) {
   const size_t start = dateTextStart(date);
   char shownText[4 * kDateColumns + 1];  // every byte escaped
   TextWriter shown = writerOver(shownText);
@@ -103,16 +103,16 @@ void putRow(TextWriter& out, const PassRecord& record) {
 // What the summary says of the whole log, gathered as its records pass.
 struct Summary {
   int64_t records = 0;
-  DateField firstDate;
-  DateField lastDate;
+  DateText firstDate;
+  DateText lastDate;
   bool hasTrend = false;    // some record has a trend
   bool hasValue = false;    // and an indicator value
   int32_t lastValue = 0;    // the last of them, in ten-thousandths,
-  DateField lastValueDate;  // and its record's date
+  DateText lastValueDate;  // and its record's date
 };
 
 // A date of the summary; one without a text says so.
-void putSummaryDate(TextWriter& out, const DateField& date) {
+void putSummaryDate(TextWriter& out, const DateText& date) {
   if (dateTextStart(date) == kDateColumns) {
     put(out, kNoDateText);
   } else {

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
-#include "ticklog/entry.h"
+#include "ticklog/dialogue.h"
 #include "ticklog/log_append.h"
 #include "ticklog/log_calendar.h"
 #include "ticklog/record_rules.h"
@@ -58,12 +58,12 @@ void noteWhereTheDateStands(const char* date, TextWriter& note) {
 int runAdd(const char* date, const char* tick) {
   // Judged before anything is opened: a refused record leaves no trace.
   if (!isTypedDate(date, std::strlen(date))) {
-    errorWrite(kDateRefused + 1);
+    errorWrite(kDateRefused);
     return 1;
   }
   int16_t tickValue = 0;
   if (!readTypedTick(tick, std::strlen(tick), tickValue)) {
-    errorWrite(kTickRefused + 1);
+    errorWrite(kTickRefused);
     return 1;
   }
   char noteText[160];

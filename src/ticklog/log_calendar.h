@@ -43,6 +43,7 @@ struct DateForm {
 };
 constexpr DateForm kLogDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 2, .iso = 0};  // mm/dd/yy
 constexpr DateForm kIsoDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 4, .iso = 1};  // yyyy-mm-dd
+constexpr DateForm kChartDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 4, .iso = 0};  // mm/dd/yyyy
 
 // Reads the whole of the `length` bytes at `text` as a date; `form`, when
 // given, gets its form (whenever the text has one).

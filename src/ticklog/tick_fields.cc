@@ -5,7 +5,7 @@
 #include "text/word_scan.h"
 #include "ticklog/tick_record.h"
 
-int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateField& date, TickField& tick, int16_t& tickValue) {
+int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateText& date, TickText& tick, int16_t& tickValue) {
   if (!readTickLine(log, lineBuffer)) return -1;
   char dateText[kDateTextSize];
   char tickText[kTickTextSize];

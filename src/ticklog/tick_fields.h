@@ -18,24 +18,24 @@
 
 // The two fields of a record as the report shows them: the date text
 // right-aligned in 11 columns and the tick text in 7, blanks in front. A
-// date field is 16 bytes, of which the first 11 count; a tick field is 8,
+// DateText is 16 bytes, of which the first 11 count; a TickText is 8,
 // the 7 columns and a zero, so that it is also the tick text with blanks
 // before it (its tick value is that of the text). All blanks is an empty text.
 constexpr size_t kDateColumns = 11;
 constexpr size_t kTickColumns = 7;
-using DateField = char[16];
-using TickField = char[kTickColumns + 1];
+using DateText = char[16];
+using TickText = char[kTickColumns + 1];
 
 // Fills both fields with the empty text.
-inline void clearTickFields(DateField& date, TickField& tick) {
+inline void clearTickFields(DateText& date, TickText& tick) {
   std::memset(date, ' ', sizeof date);
   std::memset(tick, ' ', kTickColumns);
   tick[kTickColumns] = '\0';
 }
 
-// Where the date field's text starts, behind the blanks in front of it:
+// Where the date text starts, behind the blanks in front of it:
 // kDateColumns for the empty text.
-inline size_t dateTextStart(const DateField& date) {
+inline size_t dateTextStart(const DateText& date) {
   size_t start = 0;
   while (start < kDateColumns && date[start] == ' ') ++start;
   return start;
@@ -43,7 +43,7 @@ inline size_t dateTextStart(const DateField& date) {
 
 // readTickFields for a piece that is not a short plain line: read with
 // readTickLine into `lineBuffer`, split with parseTickRecord, then aligned.
-[[gnu::cold]] int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
+[[gnu::cold]] int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateText& date, TickText& tick,
                                            int16_t& tickValue);
 
 namespace tick_fields {
@@ -80,10 +80,10 @@ inline int16_t tickValueOfWord(uint64_t word, unsigned count) {
   return static_cast<int16_t>(value & 0xFFFF);
 }
 
-// The date field for a word of `length` bytes (1 to 11) whose first sixteen
+// The date text for a word of `length` bytes (1 to 11) whose first sixteen
 // bytes are `first` and `second`: byte j of the field is byte j - shift of
 // the word, blanks before it.
-inline void alignDate(uint64_t first, uint64_t second, unsigned length, DateField& date) {
+inline void alignDate(uint64_t first, uint64_t second, unsigned length, DateText& date) {
   const unsigned shift = static_cast<unsigned>(kDateColumns) - length;
   uint64_t low;
   uint64_t high;
@@ -101,8 +101,8 @@ inline void alignDate(uint64_t first, uint64_t second, unsigned length, DateFiel
   byte_words::store(date + 8, high);
 }
 
-// The tick field for a word of `length` bytes (1 to 7) that starts `word`.
-inline void alignTick(uint64_t word, unsigned length, TickField& tick) {
+// The tick text for a word of `length` bytes (1 to 7) that starts `word`.
+inline void alignTick(uint64_t word, unsigned length, TickText& tick) {
   const unsigned shift = static_cast<unsigned>(kTickColumns) - length;
   const uint64_t blanks = kBlankWord & ((uint64_t{1} << 8 * shift) - 1);
   byte_words::store(tick, ((word << 8 * shift) & lowBytes(kTickColumns)) | blanks);
@@ -112,17 +112,17 @@ inline void alignTick(uint64_t word, unsigned length, TickField& tick) {
 // line end lies in the buffer, is split where it lies.
 constexpr unsigned kWindow = 24;
 // The window is read as three words from the first unread byte, even when
-// no byte is buffered, and a date word is loaded as two words from its
+// no byte is buffered, and a date text is loaded as two words from its
 // start, which may lie just before the line end: both stay inside the zero
 // slack behind the buffered bytes.
 static_assert(kWindow % 8 == 0 && kWindow <= kTextFileSlack, "the window stays inside the slack");
-static_assert(2 * 8 <= kTextFileSlack, "a date word's two words stay inside the slack");
+static_assert(2 * 8 <= kTextFileSlack, "a date text's two words stay inside the slack");
 static_assert(kWindow < 32, "the window's masks are 32 bits wide");
 
 // Splits the line of `length` characters at `text`, none of them below 20h,
 // exactly as parseTickRecord splits any line. `ends` has bit i set when
 // byte i is a blank or below it.
-inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends, DateField& date, TickField& tick,
+inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends, DateText& date, TickText& tick,
                           int16_t& tickValue) {
   const uint32_t inLine = (uint32_t{1} << length) - 1;
   const uint32_t wordBytes = ~ends & inLine;
@@ -133,7 +133,7 @@ inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t e
   const unsigned dateLength =
       std::min(static_cast<unsigned>(std::countr_zero(stops >> dateStart)), static_cast<unsigned>(kDateColumns));
   alignDate(load(text + dateStart), load(text + dateStart + 8), dateLength, date);
-  // The tick is the next word, or the rest of a date word cut at 11.
+  // The tick is the next word, or the rest of a first word cut at 11.
   const uint32_t later = wordBytes & (~uint32_t{0} << (dateStart + dateLength));
   if (later == 0) return 1;
   const unsigned tickStart = static_cast<unsigned>(std::countr_zero(later));
@@ -154,7 +154,7 @@ inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t e
 // `tickValue`; what the piece does not supply is left untouched. Returns
 // the number of fields found, 0 to 2, or -1 at the end of the data or
 // after a read error.
-[[gnu::always_inline]] inline int readTickFields(TextFile& log, char* lineBuffer, DateField& date, TickField& tick,
+[[gnu::always_inline]] inline int readTickFields(TextFile& log, char* lineBuffer, DateText& date, TickText& tick,
                                                  int16_t& tickValue) {
   using namespace tick_fields;
   // Most lines are short and plain: under 24 characters, no byte below 20h

@@ -47,8 +47,8 @@ TEST(ReadTickFields, AgreesWithTheWordByWordSplit) {
   static TextFile reference;
   ASSERT_TRUE(openTextFile(log, kTickLogName, FileMode::read));
   ASSERT_TRUE(openTextFile(reference, kTickLogName, FileMode::read));
-  DateField date;
-  TickField tick;
+  DateText date;
+  TickText tick;
   clearTickFields(date, tick);
   int16_t value = 0;
   std::string dateText;  // what the slots hold, by the word-by-word split

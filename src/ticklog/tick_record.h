@@ -25,8 +25,8 @@ constexpr size_t kTickTextSize = 8;   // 7 characters and the zero
 // other character (none gives 0); the result cut to its low 16 bits.
 int16_t tickValueOf(const char* text);
 
-// Splits one line into the date word (at most 11 characters) and the tick
-// word (at most 7); a field the line does not supply leaves its destination
+// Splits one line into the date text (at most 11 characters) and the tick
+// text (at most 7); a field the line does not supply leaves its destination
 // untouched. Returns the number of fields found, 0 to 2.
 int parseTickRecord(const char* line, char* dateText, char* tickText);
 

@@ -1,4 +1,4 @@
-#include "ticklog/entry.h"
+#include "ticklog/dialogue.h"
 
 #include "platform/platform.h"
 #include "terminal/console.h"
@@ -54,6 +54,7 @@ void updateData(void (*holdForRecord)(bool hold)) {
     LineStatus dateStatus = consoleReadLine(dateLine, sizeof dateLine, dateLength);
     if (dateStatus == LineStatus::endOfInput || dateLine[0] == 'E' || dateLine[0] == 'e') break;
     if (dateStatus == LineStatus::tooLong || !isTypedDate(dateLine, dateLength)) {
+      consoleWrite("\n");
       consoleWrite(kDateRefused);
       continue;
     }
@@ -64,6 +65,7 @@ void updateData(void (*holdForRecord)(bool hold)) {
     if (tickStatus == LineStatus::endOfInput) break;
     int16_t tickValue = 0;
     if (tickStatus == LineStatus::tooLong || !readTypedTick(tickLine, tickLength, tickValue)) {
+      consoleWrite("\n");
       consoleWrite(kTickRefused);
       continue;
     }

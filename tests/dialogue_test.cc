@@ -1,4 +1,4 @@
-// The tick entry dialogue, run end to end through pipes.
+// The dialogue, run end to end through pipes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@ std::string screen(const std::string& dialogueText) {
 }
 }  // namespace
 
-TEST(EntryDialogue, AcceptedRecordsAreAppendedInOrder) {
+TEST(Dialogue, AcceptedRecordsAreAppendedInOrder) {
   ScratchDir dir;
   dir.write("TICK.PRN", "01/01/90   5\r\n");
   RunResult run = dialogue("01/15/92\n300\r\n01/16/92\r\n-45\n01/02/1990\n+300\n");
@@ -31,7 +31,7 @@ TEST(EntryDialogue, AcceptedRecordsAreAppendedInOrder) {
   EXPECT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/15/92   300\r\n01/16/92   -45\r\n01/02/1990   300\r\n");
 }
 
-TEST(EntryDialogue, ExitAtTheFirstPrompt) {
+TEST(Dialogue, ExitAtTheFirstPrompt) {
   const char* exits[] = {"E\n", "e\n", "Exit\n", "end\n", "Eaaaaaaaaaaaaaaaaaaaaaaaaaaa\n"};
   for (const char* exitLine : exits) {
     ScratchDir dir;
@@ -46,7 +46,7 @@ TEST(EntryDialogue, ExitAtTheFirstPrompt) {
   EXPECT_EQ(dir.read("TICK.PRN"), "keep\r\n\x1A");  // untouched, end mark too
 }
 
-TEST(EntryDialogue, RefusedDatesAndTicksWriteNothing) {
+TEST(Dialogue, RefusedDatesAndTicksWriteNothing) {
   struct Case {
     std::string lines;
     std::string shown;
@@ -83,14 +83,14 @@ TEST(EntryDialogue, RefusedDatesAndTicksWriteNothing) {
   }
 }
 
-TEST(EntryDialogue, AfterATickErrorTheDateIsAskedAgain) {
+TEST(Dialogue, AfterATickErrorTheDateIsAskedAgain) {
   ScratchDir dir;
   RunResult run = dialogue("01/02/90\n0\n01/03/90\n7\n");
   EXPECT_EQ(run.out, screen(kDatePrompt + kTickPrompt + kTickError + kDatePrompt + kTickPrompt));
   EXPECT_EQ(dir.read("TICK.PRN"), "01/03/90   7\r\n");
 }
 
-TEST(EntryDialogue, LongLinesAreConsumedWhole) {
+TEST(Dialogue, LongLinesAreConsumedWhole) {
   ScratchDir dir;
   // The rest of an over-long line must not become the next answer.
   std::string longDate = "01/02/90" + std::string(200, '9') + "\n";
@@ -100,7 +100,7 @@ TEST(EntryDialogue, LongLinesAreConsumedWhole) {
   EXPECT_EQ(dir.read("TICK.PRN"), "01/04/90   9\r\n");
 }
 
-TEST(EntryDialogue, TicksAreStoredAsTheirValue) {
+TEST(Dialogue, TicksAreStoredAsTheirValue) {
   ScratchDir dir;
   dialogue("12/31/99\n0300\n01/01/00\n 300 \n01/02/1990\n  -7\n01/02/90\n32767\n01/02/90\n-32768\n01/03/90\n+300\n");
   EXPECT_EQ(dir.read("TICK.PRN"),
@@ -108,7 +108,7 @@ TEST(EntryDialogue, TicksAreStoredAsTheirValue) {
             "01/03/90   300\r\n");
 }
 
-TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
+TEST(Dialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
   struct Case {
     const char* input;
     const char* log;
@@ -129,7 +129,7 @@ TEST(EntryDialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
 
 // Trailing end marks go and a last line gets its line end before the first
 // record added; E alone leaves the log untouched.
-TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
+TEST(Dialogue, TheFirstRecordFollowsAWholeLastLine) {
   struct Case {
     std::string before;
     const char* typed;
@@ -151,7 +151,7 @@ TEST(EntryDialogue, TheFirstRecordFollowsAWholeLastLine) {
   }
 }
 
-TEST(EntryDialogue, FailuresEndTheProgramWithStatus1) {
+TEST(Dialogue, FailuresEndTheProgramWithStatus1) {
   {
     ScratchDir dir;
     ASSERT_EQ(mkdir("TICK.PRN", 0755), 0);
@@ -184,7 +184,7 @@ TEST(EntryDialogue, FailuresEndTheProgramWithStatus1) {
 
 // The log is a regular file in the dialogue too: a device or a FIFO is
 // refused when the dialogue starts, not at the first record's sync.
-TEST(EntryDialogue, ALogThatIsNoRegularFileIsRefusedAtOnce) {
+TEST(Dialogue, ALogThatIsNoRegularFileIsRefusedAtOnce) {
   if (windowsProgram()) GTEST_SKIP() << "devices and FIFOs are POSIX's";
   for (const char* kind : {"/dev/null", "/dev/full", "fifo"}) {
     ScratchDir dir;
@@ -203,7 +203,7 @@ TEST(EntryDialogue, ALogThatIsNoRegularFileIsRefusedAtOnce) {
 // record typed after an editor saved the log (a new file renamed over it)
 // goes into the file the editor saved, and so does one after an edit in
 // place.
-TEST(EntryDialogue, ARecordGoesIntoTheLogAsAnEditorLeftIt) {
+TEST(Dialogue, ARecordGoesIntoTheLogAsAnEditorLeftIt) {
   const std::string edited = "01/01/90   5\r\n01/02/90   60\r\n";
   for (const bool renamed : {true, false}) {
     ScratchDir dir;

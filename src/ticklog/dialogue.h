@@ -1,4 +1,4 @@
-// The tick entry dialogue, menu choice 1: dates and ticks typed at the
+// The dialogue, menu choice 1: dates and ticks typed at the
 // console become records at the end of TICK.PRN.
 #pragma once
 
@@ -9,7 +9,7 @@
 // TICK.PRN cannot be opened, read (its end) or written.
 void updateData(void (*holdForRecord)(bool hold));
 
-// What the dialogue says of a date or a tick it refuses; zephalon add says
-// the same without the line end before it.
-constexpr const char kDateRefused[] = "\nError in Date input.\n";
-constexpr const char kTickRefused[] = "\nError in Tick input.\n";
+// What the dialogue says of a date or a tick it refuses, on a line of its
+// own after the typed one; zephalon add says the same on standard error.
+constexpr const char kDateRefused[] = "Error in Date input.\n";
+constexpr const char kTickRefused[] = "Error in Tick input.\n";

@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "platform/platform.h"
 #include "terminal/console.h"
-#include "ticklog/entry.h"
+#include "ticklog/dialogue.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -90,7 +90,7 @@ std::vector<Accepted> acceptedFrom(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void checkEntry(const uint8_t* data, size_t size) {
+void checkDialogue(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   std::vector<Accepted> expected = acceptedFrom(typedLines(input));
 
