@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ratio: of the medians; ratio*: median of the ratios within each round\n");
 
-  // The commands beside the menu against the evaluation of the same log,
+  // The subcommands against the evaluation of the same log,
   // alternately in each round: the chart, the check, and the chart's file
   // size. The log's dates run round the calendar over and over, so the
   // check names nearly every line (a day seen above, a date earlier than

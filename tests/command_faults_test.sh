@@ -76,7 +76,7 @@ for command in add evaluate print undo; do
           [ "$command" == undo ] && grep -q "^Removed" "$run_dir/out" && fail "$what: Removed said of a failed cut"
           ;;
         2)
-          # A file that could not be opened or read, as beside the menu.
+          # A file that could not be opened or read, as a subcommand does.
           grep -q "^zephalon: cannot \(open\|read\) " "$run_dir/err" || fail "$what: status 2 with '$(cat "$run_dir/err")'"
           same "$run_dir/TICK.PRN" "$work/old" || fail "$what: status 2, TICK.PRN changed"
           ;;

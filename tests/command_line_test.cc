@@ -141,7 +141,7 @@ TEST(CommandLine, TheCommandsReadNoInputAndLeaveTheProgramsFilesAlone) {
 }
 
 // A text asked for that cannot be written fails the command, as the
-// commands beside the menu fail.
+// subcommands fail.
 TEST(CommandLine, HelpAndVersionIntoAFullDisk) {
   for (const char* option : {"--help", "--version"}) {
     ScratchDir dir;

@@ -25,7 +25,7 @@
 //   cursor:X,Y            the cursor stands in column X of row Y (from 0)
 //   input-mode:+HEX, input-mode:-HEX
 //                         the console's input mode has, or lacks, these bits
-//                         now (while the program runs: the program's mode)
+//                         now (while the program runs: raw mode)
 //   code-pages            both code pages are as run found them
 //   exit:STATUS           waits for the program's end; its exit status is
 //                         STATUS (decimal or 0x hex), and the modes and the

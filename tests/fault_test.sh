@@ -9,7 +9,7 @@
 # repaired it), no journal may be left, a failure must be reported with
 # status 1 and the name of its file (the console's own failure with status 1
 # alone), EINTR must change nothing, and the log must still evaluate. Then
-# the commands beside the menu: chart and check with a fault at each of
+# the subcommands: chart and check with a fault at each of
 # their calls, --help into a full disk, check into a closed pipe.
 set -u
 . "$(dirname "$0")/needs.sh"
@@ -116,7 +116,7 @@ mapfile -t targets < <(calls_of write)
 total=${#targets[@]}
 for file in OUTPUT SPRDSHT.FIL PRN TICK.PRN; do cp "$run_dir/$file" "$work/expected.$file"; done
 [ "$total" -gt 40 ] || fail "only $total writes seen"
-# The signals beyond the usual ones, each of which must take the way out too.
+# The signals beyond the usual ones, each of which must take the exit path too.
 # (The realtime ones by number: the first two belong to the C library.)
 more_signals=(PIPE ALRM USR1 USR2 XCPU VTALRM PROF "$(kill -l RTMIN)" "$(kill -l RTMAX)")
 first_stdout=0
@@ -292,11 +292,11 @@ for ((limit = old_size; limit <= largest + 1; limit += 7)); do
   log_is_whole "$what" && still_evaluates "$what"
 done
 
-# ------------------------------------------------ the commands beside the menu
+# ------------------------------------------------ the subcommands
 
 # The chart with a fault at each of its calls: an earlier chart stays whole
 # unless the new one is whole, no temporary file is left, and the failure is
-# named as the commands beside the menu name it.
+# named as the subcommands name it.
 printf 'earlier chart' > "$work/old.CHART.SVG"
 chart_run() {
   fresh

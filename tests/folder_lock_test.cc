@@ -506,7 +506,7 @@ uint32_t crcOf(const std::string& bytes) {
 }  // namespace
 
 // A journal that names a file no journal may name cuts nothing: whichever
-// command finds it removes it, saying so beside the menu (the menu's
+// command finds it removes it, saying so as a subcommand (the menu's
 // screen is its own).
 TEST(FolderFrame, AJournalForAnotherFileCutsNothing) {
   const std::string body = "ZEPHALON JOURNAL 2\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";

@@ -71,7 +71,7 @@ next_start_leaves_whole() {
 repairs=0
 count_journal() { [ -e "$run_dir/ZEPHALON.JNL" ] && repairs=$((repairs + 1)); }
 
-# A reader beside the menu rolls a journal back as every command does: the
+# A reader subcommand rolls a journal back as every command does: the
 # series cut off goes, the rest stays.
 readers_roll_back() {
   local what=$1

@@ -103,7 +103,7 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 EOF
 }
 
-# Every command beside the menu, as the native program's --help lists them:
+# Every subcommand, as the native program's --help lists them:
 # the texts that name the commands must name each one.
 commands=()
 names_every_command() {  # WHAT FILE

@@ -99,9 +99,9 @@ TEST(TerminalInput, ATerminalWithoutCursorControlGetsNoEscapeSequence) {
   }
 }
 
-// On the way out the row is ended where the cursor is not at a row's
+// On the exit path the row is ended where the cursor is not at a row's
 // start, and only there: after 4, after a message that ends its row.
-TEST(TerminalInput, TheWayOutEndsTheRow) {
+TEST(TerminalInput, TheExitPathEndsTheRow) {
   struct Case {
     const char* keys;
     int status;

@@ -303,7 +303,7 @@ expect_status "Ctrl-C in the dialogue" 130
 expect_mode_restored "Ctrl-C in the dialogue"
 
 # Ctrl-Z stops the program with the terminal restored; once continued, the
-# program's mode is back and the screen is put back: the menu drawn again,
+# raw mode is back and the screen is put back: the menu drawn again,
 # or, in the dialogue, the prompt and the line typed so far on a fresh row.
 stop_and_continue() {
   tm send-keys -t 0 C-z

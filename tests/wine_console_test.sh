@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program under a Windows parent, in wine's consoles (tmux
 # panes): console_driver.exe starts it, types key events into the console,
-# reads the screen, and checks that every way out (status 52, status 1,
+# reads the screen, and checks that every exit path (status 52, status 1,
 # Ctrl-C, a kill from outside) gives the console back its input mode, its
 # output mode and its code pages as it found them. Each session runs in a
 # pane and a directory of its own, all at once.
@@ -64,7 +64,7 @@ expect_log() {
 # code pages are untouched; F5 at the menu is no 1 (the 1 typed after it
 # starts the dialogue and is not typed into the date); Home, End, Left,
 # Delete, a repeat count and Ctrl-Z on an empty date. The program's Ctrl-Z
-# ends the dialogue, 4 ends the program, whose way out ends the row.
+# ends the dialogue, 4 ends the program, whose exit path ends the row.
 start_driver keys mode:+200 "run:$program_windows" "wait:$menu_prompt" input-mode:-206 input-mode:+9 code-pages \
   key:f5 key:1 "row:9=$menu_prompt 1" "row:10=$date_prompt" \
   type:1/02/90y key:home type:0 key:end key:left key:delete "row:10=$date_prompt 01/02/90" key:enter \

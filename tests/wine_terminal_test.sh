@@ -3,7 +3,7 @@
 # row by row, a key read without Enter, F5 as no digit, the dialogue's rows,
 # a line edited with Backspace and with Ctrl-U, a Tab and a control byte
 # kept in the line, Ctrl-L, a pasted CR LF, the exit status, the row
-# ended on the way out, an argument beyond ASCII in a message (on the
+# ended on the exit path, an argument beyond ASCII in a message (on the
 # console and in a file), Ctrl-C, and the terminal's mode after each end;
 # with console_driver.exe for a parent, the console's own modes and code
 # pages after Ctrl-C.
@@ -72,9 +72,9 @@ expect_status "exit" 52
 expect_mode_restored "exit 52"
 [ "$(od -An -c "$work/TICK.PRN" | tr -s ' ')" == "$(printf '01/02/90   300\r\n01/18/93   90\r\n' | od -An -c | tr -s ' ')" ] ||
   fail "TICK.PRN holds '$(cat -A "$work/TICK.PRN")'"
-# The way out ended the menu's row: what follows starts on a row of its own.
+# The exit path ended the menu's row: what follows starts on a row of its own.
 wait_for "Try 'zephalon --help'."
-expect_row 9 "Input Number of Selection(1-4): 4" "after the way out"
+expect_row 9 "Input Number of Selection(1-4): 4" "after the exit path"
 expect_row 10 "zephalon: unknown command 'café'" "a UTF-8 argument on the console"
 expect_row 11 "Try 'zephalon --help'." "a UTF-8 argument on the console"
 for _ in $(seq 200); do [ -s "$work/argument.status" ] && break; sleep 0.05; done

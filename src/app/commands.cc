@@ -1,4 +1,4 @@
-// What each command beside the menu takes, and what runs it: the one table
+// What each subcommand takes, and what runs it: the one table
 // the command line is read by and --help is made from.
 #include "app/command_line.h"
 #include "app/frame.h"
@@ -65,7 +65,7 @@ int undo(const CommandWords&) { return runUndo(); }
 
 // The menu's choices, and the commands that stand for them in scripts.
 int dialogue(const CommandWords&) {
-  updateData(holdFolderForRecord);
+  updateData(lockFolderForRecord);
   return 0;
 }
 int add(const CommandWords& words) { return runAdd(words.operands[0], words.operands[1]); }

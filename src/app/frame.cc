@@ -178,7 +178,7 @@ void rollBackAtStart() {
   unlockFolder();
 }
 
-void holdFolderForRecord(bool hold) {
+void lockFolderForRecord(bool hold) {
   if (hold) {
     lockExclusive();
   } else {

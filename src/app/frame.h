@@ -9,15 +9,15 @@
 
 // Runs the row's body in its frame and returns its status.
 //  - exclusive: the lock taken, else the command refused (status 1: at the
-//    menu "Error opening ZEPHALON.LCK file.", beside it "zephalon: cannot
-//    lock ZEPHALON.LCK: REASON"); then the journal rolled back.
+//    menu "Error opening ZEPHALON.LCK file.", for a subcommand "zephalon:
+//    cannot lock ZEPHALON.LCK: REASON"); then the journal rolled back.
 //  - shared: the lock taken; a journal found is rolled back under the
 //    exclusive lock first. Where the lock cannot be had because the folder
 //    is read-only or ZEPHALON.LCK is no lockable file, the reader goes on
 //    without it, saying so on standard error, and reads a log that a
 //    journal it cannot roll back names only up to the journal's length.
 //  - exclusivePerRecord: nothing; the body asks for the lock per record
-//    (holdFolderForRecord).
+//    (lockFolderForRecord).
 // In a folder that holds none of the program's files no lock file is
 // made until the body opens one of them.
 int runInFrame(const CommandRow& row, const CommandWords& words);
@@ -28,4 +28,4 @@ void rollBackAtStart();
 
 // The dialogue's lock for one record: taken (a journal rolled back, or the
 // program ended as for an exclusive body) when `hold`, released otherwise.
-void holdFolderForRecord(bool hold);
+void lockFolderForRecord(bool hold);

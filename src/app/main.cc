@@ -1,4 +1,4 @@
-// The program's entry: the menu, or one of the commands beside it.
+// The program's entry: the menu, or one of the subcommands.
 #include "app/command_line.h"
 #include "app/frame.h"
 #include "app/menu.h"

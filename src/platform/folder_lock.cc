@@ -34,7 +34,7 @@ int lockFolder(FolderLock kind) {
   const sys::Handle handle = sys::openLockFile(kLockName, exclusive, error);
   if (handle == sys::kNoHandle) return error;
   // Released on every exit path, after the files are settled.
-  if (!holdLock(handle)) {
+  if (!registerLock(handle)) {
     sys::closeFile(handle);
     return EMFILE;
   }
@@ -46,7 +46,7 @@ int lockFolder(FolderLock kind) {
   }
   if (result != sys::LockResult::taken) {
     error = sys::lastError() != 0 ? sys::lastError() : ENOLCK;
-    letGoLock(handle);
+    unregisterLock(handle);
     sys::closeFile(handle);
     return error;
   }
@@ -57,7 +57,7 @@ int lockFolder(FolderLock kind) {
 void unlockFolder() {
   takeDeferred = nullptr;
   if (lockHandle == sys::kNoHandle) return;
-  letGoLock(lockHandle);
+  unregisterLock(lockHandle);
   sys::unlockFile(lockHandle);
   sys::closeFile(lockHandle);
   lockHandle = sys::kNoHandle;

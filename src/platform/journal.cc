@@ -308,7 +308,7 @@ int startJournal(TextFile& file, int64_t finalLength) {
   const size_t length = journalText(text, record);
   // One step, which the exit paths wait for: the journal is there and whole,
   // and the file's exit path removes it, or it is not there at all.
-  holdWaysOut();
+  enterCriticalSection();
   // Created new: a journal is never written through a link.
   sys::Opened opened;
   const sys::Handle handle = sys::openFile(kJournalName, FileMode::temporary, opened);
@@ -320,7 +320,7 @@ int startJournal(TextFile& file, int64_t finalLength) {
     if (error != 0) sys::deleteFile(kJournalName);
   }
   if (error == 0) file.journaled = true;
-  releaseWaysOut();
+  leaveCriticalSection();
   return error;
 }
 

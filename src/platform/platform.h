@@ -3,7 +3,7 @@
 // its start to its end. The commands are written against this header (and
 // the console's, terminal/console.h, which is built on it). Behind it,
 // portable code (text_file.cc, journal.cc, folder_lock.cc, printer.cc and
-// process.cc, which holds the registry of open files that every way out
+// process.cc, which holds the registry of open files that every exit path
 // settles) over a few system calls (system.h), implemented once for each
 // system (system_posix.cc, system_win32.cc).
 #pragma once
@@ -11,39 +11,32 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sets the console up: first opens each standard descriptor (on Windows,
-// standard handle) that is closed on the null device, so that no file of
-// the program ever takes its place; notes whether standard input and output
-// are terminals (consoles); with a terminal for input, puts it for the
-// whole run into the program's mode (no echo, no line editing by the
-// terminal, its signal keys and output processing as they were). Every way
-// out gives the terminal its own mode back, cuts back what an unfinished
-// FileMode::appendAllOrNothing file got and removes temporary files: the
-// normal end, exit status 1, and every signal whose default is to end the
-// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-// SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, the realtime signals and the rest,
-// and the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), after which the
-// program dies of the same signal; on Windows Ctrl-C, Ctrl-Break, closing
-// the window, logoff and shutdown. A signal that whoever started the
-// program ignored stays ignored (the faults excepted). SIGTSTP restores the
-// terminal for the stop, and the continue sets the program's mode again.
-// SIGXFSZ is ignored: a write beyond a file-size limit fails as any other
-// failed write does. Call once, before anything else here. A command that
-// reads no keys (ConsoleUse::outputOnly) leaves the terminal's mode alone.
-// The program's mode hands CR on as typed; a terminal without cursor
-// control (on POSIX, TERM unset, empty, dumb, emacs or cons25) is in it only
-// while a key is read, and is sent no escape sequence. On a terminal, the
-// ways out end the row when the cursor is not at the start of one.
+// How a command uses the console; startPlatform's argument.
 enum class ConsoleUse {
-  keyboard,   // the menu: reads keys, and a console that fails ends it quietly
-  question,   // a command beside the menu that asks a question: reads keys,
-              // and fails as the commands beside the menu fail
-  outputOnly  // a command beside the menu that reads no keys
+  keyboard,   // the menu: reads keys; a console that fails ends it quietly
+  question,   // a subcommand that asks a question: reads keys, fails as subcommands fail
+  outputOnly  // a subcommand that reads no keys: the terminal's mode is left alone
 };
+
+// Sets the process up; call once, before anything else here. Closed
+// standard descriptors (handles) are opened on the null device, so that no
+// file of the program takes their place. A terminal for input is put in raw
+// mode for the run when `use` reads keys (no echo, no line editing; its
+// signal keys and output processing as they were); one without cursor
+// control is in raw mode only while a key is read, and is sent no escape
+// sequence; a stop (SIGTSTP) gives the terminal its mode until the
+// continue. Signal handlers (on Windows, a console control handler) are
+// installed for every signal whose default ends the process, the faults
+// included; a signal ignored by whoever started the program stays ignored,
+// but for the faults. SIGXFSZ is ignored, so a write beyond a file-size
+// limit fails as any other write does. Every exit path (endProcess, or a
+// handler, after which the process dies of the same signal) cuts back
+// unfinished appendAllOrNothing files, removes temporary files, releases
+// the folder's lock, gives the terminal its mode back and ends the row
+// when the cursor is not at the start of one.
 void startPlatform(ConsoleUse use = ConsoleUse::keyboard);
 
-// What startPlatform was given: whether the program runs its menu, whose
-// console failures end it quietly, or a command beside it.
+// What startPlatform was given: the menu, or a subcommand.
 ConsoleUse consoleUse();
 
 // The folder the program works in from now on, as `make -C` and `git -C`
@@ -56,34 +49,27 @@ int enterFolder(const char* path);
 // may name a file.
 const char* systemHelpWord();
 
-// Puts the program's arguments in UTF-8, as every text of the program is.
-// On Windows they are read again from the command line as the system keeps
-// it, in UTF-16, since the C runtime's argv holds them in the ANSI code page,
-// which loses every character beyond it; the texts are static and live as
-// long as the process. Elsewhere the arguments stay as they came. Call once,
-// first thing in main.
+// Puts the program's arguments in UTF-8 (on Windows, read again from the
+// system's UTF-16 command line; the texts live as long as the process).
+// Call once, first thing in main.
 void programArguments(int& argc, char**& argv);
 
 // ------------------------------------------------------------- text files
 
 // Every text file is a regular file (or a link to one), opened without
-// waiting: a directory, a device or a FIFO, which might never end or never
-// open, is refused at once.
+// waiting: a directory, a device or a FIFO is refused at once.
 enum class FileMode {
   read,                // an existing file, from its start
   write,               // created, or emptied when it exists
   append,              // created when missing; every write goes to the end
-  appendAllOrNothing,  // as append, but what is added stands or falls as a
-                       // whole: a failed flush, sync or close,
-                       // abandonTextFile, or the end of the process
-                       // (endProcess, or a signal that ends it) before a
-                       // successful close cut the file back to its length
-                       // at the open; and with the journal (startJournal),
-                       // so do a kill -9 and a power cut
-  temporary,           // created new, never through a link (a stale file of the
-                       // name, even a link, is removed first, never followed);
-                       // put in the place of another file by replaceWithTemporary,
-                       // and removed on every other way out
+  appendAllOrNothing,  // as append, but what is added stands or falls whole:
+                       // any exit path before a successful close cuts the
+                       // file back to its length at the open, and so does
+                       // the next rollback after a kill -9 or a power cut
+                       // (startJournal)
+  temporary,           // created new, never through a link (a stale file of
+                       // the name is removed first); it replaces its target
+                       // (replaceWithTemporary) or is removed on exit
 };
 
 constexpr size_t kTextFileBufferSize = 256 * 1024;
@@ -103,11 +89,9 @@ struct FileFailure {
 };
 constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
 
-// A text file in DOS form. On writing, every "\n" becomes CR LF on disk; on
-// reading, every CR is dropped wherever it stands and a byte 1Ah ends the
-// data: that byte and everything behind it are never read. The buffer lives
-// in the struct, so a file costs no allocation; a file open for writing
-// holds its bytes there in disk form. Treat the fields as private.
+// A text file in DOS form: written, every "\n" becomes CR LF; read, every
+// CR is dropped and a byte 1Ah ends the data. The buffer lives in the
+// struct, so a file costs no allocation. Treat the fields as private.
 struct TextFile {
   intptr_t handle = -1;  // wide enough for any system's handle
   FileMode mode = FileMode::read;
@@ -142,10 +126,8 @@ inline const FileFailure& failureOf(const TextFile& file) { return file.failure;
 const char* reasonOf(const FileFailure& failure);
 
 // Opens `name` (kept as a pointer: it must outlive the file) in the current
-// directory. Returns false, leaving the file closed and its failure told by
-// failureOf, when it cannot be opened; so too when the program holds as
-// many files as it ever may (EMFILE, as when the system runs out of
-// descriptors), a file the open made removed again.
+// directory. False when it cannot be opened, the file closed and failureOf
+// telling why (EMFILE when the registry of open files is full).
 bool openTextFile(TextFile& file, const char* name, FileMode mode);
 
 // Reads the next line of a file open for reading: characters up to and
@@ -156,11 +138,10 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode);
 bool readTextLine(TextFile& file, char* line, size_t size, size_t* length = nullptr);
 
 // Reading without copying, for the tick log's fast reader
-// (ticklog/tick_fields.h), whose contract these two and kTextFileSlack are:
-// the bytes of a file open for reading that are buffered and not read yet, as they stand on disk (CRs and all; the data
-// ends before any 1Ah), followed by at least kTextFileSlack zero bytes.
-// `held` says how many; it is 0 when the buffer is used up, and the next
-// readTextLine fills it again. Valid until the next read of the file.
+// (ticklog/tick_fields.h): the buffered bytes not read yet, as on disk (CRs
+// and all; the data ends before any 1Ah), `held` of them, followed by at
+// least kTextFileSlack zero bytes. `held` is 0 when the buffer is used up;
+// the next readTextLine fills it. Valid until the next read of the file.
 inline const unsigned char* bufferedBytes(const TextFile& file, size_t& held) {
   held = file.end - file.start;
   return file.buffer + file.start;
@@ -221,14 +202,11 @@ bool syncTextFile(TextFile& file);
 // what keeps one). Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
 
-// For an addition that stands or falls with another file's step between
-// its close and its end (the report put in its place): closes an
-// appendAllOrNothing file as closeTextFile does, synced, but keeps its
-// journal; a failure cuts it back and removes the journal, returning false.
-// From then on every exit path leaves the journal for the next rollback.
-// finishAddition removes the journal (false when it cannot: the file is
-// then cut back by its name); cancelAddition cuts the file back by its
-// name and removes the journal.
+// An addition that stands or falls with a later step (the report's
+// replace): closeKeepingJournal closes an appendAllOrNothing file synced
+// but keeps its journal (on failure it cuts back, removes it and returns
+// false); finishAddition removes the journal (false when it cannot, the
+// file then cut back by name); cancelAddition cuts back and removes it.
 bool closeKeepingJournal(TextFile& file);
 bool finishAddition(TextFile& file);
 void cancelAddition(TextFile& file);
@@ -239,22 +217,18 @@ void cancelAddition(TextFile& file);
 // when it holds nothing the program wrote to it.
 void abandonTextFile(TextFile& file);
 
-// The journal of the current folder, ZEPHALON.JNL: while an
-// appendAllOrNothing file is being added to, which file it is and the
-// length it is cut back to, so that a run cut off by a kill -9 or a power
-// cut leaves no part of what it was adding once the journal is rolled back.
+// The folder's rollback journal: while an appendAllOrNothing file is added
+// to, which file and the length to cut it back to after a kill -9 or a
+// power cut.
 constexpr const char* kJournalName = "ZEPHALON.JNL";
 
-// Writes the journal for an appendAllOrNothing file, durably (the journal
-// and the folder synced): to be called after any repair of the file's end,
-// before the first byte is added. Beside the name and the length it keeps
-// the file's identity, a fingerprint of its content (the CRC-32 of the 4
-// KiB before that length) and, when `finalLength` is not -1, the length
-// the file will have once the addition is done. Every write of such a file
-// to the system needs it first. Returns 0, or the system's error number:
-// the journal could not be written (its file is then not left behind), or,
-// when the file counts as failed afterwards (hasFailed), the file itself
-// could not be read for its fingerprint.
+// Writes the journal for an appendAllOrNothing file, durably (journal and
+// folder synced), after any repair of the file's end and before its first
+// write: the file's name, length, identity and fingerprint (CRC-32 of the
+// 4 KiB before that length) and, unless -1, `finalLength`, its length once
+// the addition is done (journal.cc has the format). Returns 0, or the
+// system's error number: the journal could not be written (and is not left
+// behind), or, when hasFailed(file), the file could not be read.
 int startJournal(TextFile& file, int64_t finalLength = -1);
 
 // What a journal found in the folder is worth.
@@ -289,12 +263,10 @@ struct JournalRepair {
   FileFailure failure;
 };
 
-// Before anything else touches the files of the folder, under the folder's
-// exclusive lock: a journal that applies (judgeJournal) has its file cut
-// back and synced, and is removed; any other journal is removed without
-// cutting anything. The folder is synced after the removal. A journal that
-// cannot be removed (a folder of its name) or a cut that fails is a
-// failure.
+// Under the exclusive lock, before anything else touches the folder's
+// files: a journal that applies has its file cut back and synced; every
+// journal is then removed and the folder synced. A cut or a removal that
+// fails is a failure.
 JournalRepair rollBackJournal(const char* const* mayName, size_t count);
 
 // Whether a temporary file is synced before it replaces its target: a file
@@ -302,21 +274,17 @@ JournalRepair rollBackJournal(const char* const* mayName, size_t count);
 // from the log is not (a power cut may then leave the earlier one).
 enum class Replace : unsigned char { synced, unsynced };
 
-// Opens the temporary file that is to replace `target` whole (the one
-// replace of every file the program rewrites): named `temporary`, in the
-// folder of the file `target` names, so that a link named `target` is
-// followed and the file it names replaced, the link kept. A target that is
-// there and is no regular file (a directory, a device, a FIFO) fails the
-// open, named as `target`; a temporary file that cannot be made fails it
-// under its own name. Returns false, the failure told by failureOf.
+// Opens `temporary`, the file that is to replace `target` whole by atomic
+// replace, in the folder of the file `target` names (a link is followed
+// and kept). A target that is no regular file fails the open under its own
+// name, a temporary that cannot be made under the temporary's. False on
+// failure, told by failureOf.
 bool openReplacement(TextFile& file, const char* target, const char* temporary, Replace replace);
 
-// Puts the temporary file in the place of its target, whole or not at all:
-// what it holds synced (Replace::synced), the permissions of the file it
-// replaces given to it, renamed over it, and then the folder synced. When
-// anything fails, the temporary file is removed and the target left as it
-// was; the failure is told by failureOf (its step writing). Returns false
-// on failure.
+// The atomic replace: the temporary synced (Replace::synced), given the
+// target's permissions, renamed over it, the folder synced. On failure
+// (false, told by failureOf at writing) the temporary is removed and the
+// target left as it was.
 bool replaceWithTemporary(TextFile& file);
 
 // The file's last byte on disk, 0 to 255, or -1 when it is empty or it
@@ -402,14 +370,10 @@ const char* printerName();
 
 // --------------------------------------------------------------- process
 
-// Ends the process with `status`: every text file still open is flushed and
-// closed (an appendAllOrNothing file is cut back instead, a temporary file
-// removed), the folder's lock released, and the terminal gets back the mode
-// it had at start. A signal or a console event that comes meanwhile waits:
-// the process ends once, with `status`.
-// The menu's failure (status 1, or 2 for a folder of -C that cannot be
-// entered), in a window of its own that closes with
-// the program (on Windows, alone in its console and reading its keys from
-// it), first says "Press any key to close this window." and waits for a
-// key, its files settled and the folder free: its message can be read.
+// The normal exit path: every open text file flushed and closed (an
+// unfinished appendAllOrNothing file cut back, a temporary file removed),
+// the folder's lock released, the terminal's mode restored, then exit with
+// `status`, inside a critical section. The menu's failure (1, or 2 for a
+// -C folder that cannot be entered) in a window that closes with the
+// program first says "Press any key to close this window." and waits.
 [[noreturn]] void endProcess(int status);

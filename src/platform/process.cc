@@ -1,45 +1,46 @@
 // The process from its start to its end: the console set up, the registry
-// of the files whose end the program settles, the one cut-back, and the
-// ways out, endProcess and the handlers of signals and console events
-// (which the system files install and which call settleHeldFiles).
+// of the files whose end the program settles, the one cut-back, the
+// critical section, and the exit paths: endProcess, and the signal and
+// console control handlers (installed by the system files) that call
+// settleRegisteredFiles.
 #include "platform/process.h"
 
 namespace {
 
-enum class Held : unsigned char { nothing, textFile, lock };
+enum class Registered : unsigned char { nothing, textFile, lock };
 
 struct Entry {
-  Held what = Held::nothing;
+  Registered what = Registered::nothing;
   TextFile* file = nullptr;             // a text file
   sys::Handle handle = sys::kNoHandle;  // the lock
 };
 
-// Changed only with the ways out held, so that a way out finds it whole.
-Entry registry[kMaxHeldFiles];
+// Changed only inside a critical section, so that an exit path finds it whole.
+Entry registry[kMaxRegisteredFiles];
 
-int holds = 0;  // how deep holdWaysOut is nested (the main thread's own count)
+int criticalDepth = 0;  // how deep enterCriticalSection is nested (the main thread's own count)
 
 ConsoleUse startedFor = ConsoleUse::keyboard;
 
-bool hold(const Entry& held) {
-  holdWaysOut();
+bool add(const Entry& added) {
+  enterCriticalSection();
   bool room = false;
   for (Entry& entry : registry) {
-    if (entry.what != Held::nothing) continue;
-    entry = held;
+    if (entry.what != Registered::nothing) continue;
+    entry = added;
     room = true;
     break;
   }
-  releaseWaysOut();
+  leaveCriticalSection();
   return room;
 }
 
-void letGo(Held what, const TextFile* file, sys::Handle handle) {
-  holdWaysOut();
+void remove(Registered what, const TextFile* file, sys::Handle handle) {
+  enterCriticalSection();
   for (Entry& entry : registry) {
     if (entry.what == what && entry.file == file && entry.handle == handle) entry = Entry{};
   }
-  releaseWaysOut();
+  leaveCriticalSection();
 }
 
 }  // namespace
@@ -55,13 +56,13 @@ int enterFolder(const char* path) { return sys::enterFolder(path) ? 0 : sys::las
 
 const char* systemHelpWord() { return sys::kHelpWord; }
 
-bool holdTextFile(TextFile& file) { return hold(Entry{Held::textFile, &file, sys::kNoHandle}); }
+bool registerTextFile(TextFile& file) { return add(Entry{Registered::textFile, &file, sys::kNoHandle}); }
 
-bool holdLock(sys::Handle handle) { return hold(Entry{Held::lock, nullptr, handle}); }
+bool registerLock(sys::Handle handle) { return add(Entry{Registered::lock, nullptr, handle}); }
 
-void letGoTextFile(TextFile& file) { letGo(Held::textFile, &file, sys::kNoHandle); }
+void unregisterTextFile(TextFile& file) { remove(Registered::textFile, &file, sys::kNoHandle); }
 
-void letGoLock(sys::Handle handle) { letGo(Held::lock, nullptr, handle); }
+void unregisterLock(sys::Handle handle) { remove(Registered::lock, nullptr, handle); }
 
 bool cutBackTo(sys::Handle handle, int64_t length) {
   const int64_t size = sys::fileSize(handle);
@@ -70,12 +71,12 @@ bool cutBackTo(sys::Handle handle, int64_t length) {
   return sys::syncFile(handle);
 }
 
-void holdWaysOut() {
-  if (holds++ == 0) sys::blockWaysOut();
+void enterCriticalSection() {
+  if (criticalDepth++ == 0) sys::blockSignals();
 }
 
-void releaseWaysOut() {
-  if (--holds == 0) sys::unblockWaysOut();
+void leaveCriticalSection() {
+  if (--criticalDepth == 0) sys::unblockSignals();
 }
 
 void takeBack(TextFile& file, bool closing) {
@@ -93,23 +94,23 @@ void takeBack(TextFile& file, bool closing) {
   if (whole && file.journaled) sys::deleteFile(kJournalName);
 }
 
-void sys::settleHeldFiles() {
+void sys::settleRegisteredFiles() {
   for (const Entry& entry : registry) {
-    if (entry.what != Held::textFile) continue;
+    if (entry.what != Registered::textFile) continue;
     TextFile& file = *entry.file;
     if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) takeBack(file, false);
   }
   for (const Entry& entry : registry) {
-    if (entry.what == Held::lock) unlockFile(entry.handle);
+    if (entry.what == Registered::lock) unlockFile(entry.handle);
   }
 }
 
 void endProcess(int status) {
   // One exit path: a signal or a console event that comes now waits, and
   // the process ends with `status` once its files are settled.
-  holdWaysOut();
+  enterCriticalSection();
   for (Entry& entry : registry) {
-    if (entry.what == Held::textFile) {
+    if (entry.what == Registered::textFile) {
       TextFile& file = *entry.file;
       if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
         takeBack(file, true);  // unfinished: as it was before
@@ -121,7 +122,7 @@ void endProcess(int status) {
         }
         sys::closeFile(file.handle);
       }
-    } else if (entry.what == Held::lock) {
+    } else if (entry.what == Registered::lock) {
       sys::unlockFile(entry.handle);
       sys::closeFile(entry.handle);
     }
@@ -133,9 +134,9 @@ void endProcess(int status) {
   // settled and the folder free meanwhile, and a Ctrl-C or the window's
   // close ends the wait as it ends the program.
   if ((status == 1 || status == 2) && startedFor == ConsoleUse::keyboard) {
-    releaseWaysOut();
+    leaveCriticalSection();
     sys::holdWindowOpen();
-    holdWaysOut();
+    enterCriticalSection();
   }
   sys::exitNow(status);
 }

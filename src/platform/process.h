@@ -1,7 +1,7 @@
-// The process's own part of the platform, for its portable code: the one
+// The process's own part of the platform, for its portable code: the
 // registry of the files whose end the program settles itself, the one
-// cut-back, and the hold that keeps the ways out from a step that must be
-// whole. Internal to the platform (process.cc).
+// cut-back, and the critical section that keeps the exit paths from a step
+// that must be whole. Internal to the platform (process.cc).
 #pragma once
 
 #include <cstdint>
@@ -9,29 +9,29 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 
-// What is held at most at once. The program holds four (an evaluation's
-// log, spreadsheet file and report, and the folder's lock); the rest is
-// room for the commands to come. At the limit, a file is not opened, as
-// when the system runs out of descriptors: the open fails with EMFILE
-// ("Too many open files"), and nothing of it stays.
-constexpr int kMaxHeldFiles = 8;
+// Entries the registry has. A command registers four at most (an
+// evaluation's log, spreadsheet file and report, and the folder's lock).
+// When it is full, a file is not opened, as when the system runs out of
+// descriptors: the open fails with EMFILE ("Too many open files"), and
+// nothing of it stays.
+constexpr int kMaxRegisteredFiles = 8;
 
 // Registers an open text file, whose end then follows its mode: endProcess
 // writes out what it buffers and closes it, or takes it back (takeBack)
 // when it is unfinished (an appendAllOrNothing or temporary file), and
-// every other exit path takes an unfinished one back. False when
-// kMaxHeldFiles are held. The registry calls nothing of the files' own
+// every other exit path takes an unfinished one back. False when the
+// registry is full. The registry calls nothing of the files' own
 // code: it ends them with the system's calls alone.
-bool holdTextFile(TextFile& file);
+bool registerTextFile(TextFile& file);
 
-// Registers the folder's lock, which every way out releases, after the
-// files. False when kMaxHeldFiles are held.
-bool holdLock(sys::Handle handle);
+// Registers the folder's lock, which every exit path releases, after the
+// files. False when the registry is full.
+bool registerLock(sys::Handle handle);
 
 // Takes a text file or the lock out of the registry, before its handle is
 // closed.
-void letGoTextFile(TextFile& file);
-void letGoLock(sys::Handle handle);
+void unregisterTextFile(TextFile& file);
+void unregisterLock(sys::Handle handle);
 
 // Called by every open of a file of the folder (text files, the printer
 // stream) before it is made: takes a lock that deferFolderLock deferred,
@@ -54,19 +54,18 @@ void takeBack(TextFile& file, bool closing);
 
 // Cuts a file back to `length` and syncs it, never making it longer (one
 // found shorter is left so): the program's one cut-back, for a failed
-// commit, a close or an abandon, and every way out. Makes only calls a
+// commit, a close or an abandon, and every exit path. Makes only calls a
 // signal handler may make. False when it could not.
 bool cutBackTo(sys::Handle handle, int64_t length);
 
 // An appendAllOrNothing file back to its length at the open.
 inline bool cutBack(const TextFile& file) { return cutBackTo(file.handle, file.keepLength); }
 
-// Keeps the ways out (a signal, a console event) from what comes until
-// releaseWaysOut: one that comes meanwhile takes its way out only then,
-// and so finds the registry and each file's cut-back length whole. Each
-// change of those is made with the ways out held, and so is each write of
-// an appendAllOrNothing file: on Windows a console event comes on a thread
-// of its own, and must not cut a file back while a write to it is under
-// way. Holds nest.
-void holdWaysOut();
-void releaseWaysOut();
+// A critical section: a signal or console event that comes before
+// leaveCriticalSection is handled only then, and so finds the registry and
+// each file's cut-back length whole. Every change of those, and every write
+// of an appendAllOrNothing file, is made inside one (on Windows the console
+// control handler runs on a thread of its own and must not cut a file back
+// while a write to it is under way). Sections nest.
+void enterCriticalSection();
+void leaveCriticalSection();

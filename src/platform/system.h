@@ -23,33 +23,27 @@ extern const char* const kHelpWord;
 
 // ---------------------------------------------------------------- process
 
-// Notes whether standard input and output are a terminal (a console); puts
-// an input terminal into the program's mode (no echo, no line editing,
-// signal keys on) and arranges for its own mode to come back on every way
-// out; makes a write beyond a file-size limit fail instead of ending the
-// process. Before anything else, a standard descriptor (handle) that is
-// closed (missing) is opened on the null device, so no file of the program
-// ever takes its place.
-// A command that reads no keys (`keyboard` false) leaves the terminal's
-// mode alone.
+// startPlatform's system part (platform.h): the closed standard
+// descriptors (handles) opened on the null device, the terminals noted, an
+// input terminal put in raw mode when `keyboard`, and the signal handlers
+// (console control handler) installed, with the terminal's own mode back
+// on every exit path.
 void start(bool keyboard);
 
 bool inputIsTerminal();
 bool outputIsTerminal();
 
-// What a handler of the ways out (a signal, a console event) calls once
-// the ways out are blocked: every unfinished file cut back (its journal
-// removed once it is whole) or removed, the folder's lock released; with
-// calls that a signal handler may make. The platform's portable code
-// (process.cc) implements it over its registry; each system's handler of
-// the ways out calls it.
-void settleHeldFiles();
+// What a signal handler (console control handler) calls with the signals
+// blocked: every unfinished file cut back (its journal removed once it is
+// whole) or removed, the folder's lock released, with async-signal-safe
+// calls only. Implemented over the registry in process.cc.
+void settleRegisteredFiles();
 
-// Keeps the ways out from interrupting what comes until unblockWaysOut: a
-// signal (a console event) that comes meanwhile takes its way out only
-// then. Not nested (process.cc's holdWaysOut counts for them).
-void blockWaysOut();
-void unblockWaysOut();
+// Blocks the ending signals (on Windows, makes the console control handler
+// wait) until unblockSignals. Not nested: enterCriticalSection (process.h)
+// counts for them.
+void blockSignals();
+void unblockSignals();
 
 // Gives the terminal back its own mode and ends the process with `status`.
 [[noreturn]] void exitNow(int status);
@@ -83,10 +77,11 @@ struct Opened {
 
 // Opens `name` in the current directory in `mode`; kNoHandle when it cannot
 // be opened. Only a regular file (or a link to one) is opened, and without
-// waiting: a directory, a device or a FIFO is refused at once. FileMode::
-// write opens without emptying; FileMode::temporary creates the file new,
-// never through a link (a name that is there already fails). Appending
-// opens for reading too where the file allows it.
+// waiting: a directory, a device or a FIFO is refused at once.
+// FileMode::write empties the file once it is known to be a regular one;
+// FileMode::temporary creates the file new, never through a link (a name
+// that is there already fails). Appending opens for reading too where the
+// file allows it.
 Handle openFile(const char* name, FileMode mode, Opened& opened);
 
 // Opens `name` for appending whatever it is (the printer stream may be a
@@ -207,7 +202,7 @@ TerminalInput readTerminal(unsigned char* into, size_t size, size_t& got, KeyEve
 // does not (on POSIX: TERM unset, empty, dumb, emacs or cons25) is sent no
 // escape sequence at all: a screen clear becomes a line end, a line is read
 // with the terminal's own editing and echo (readInput, in the terminal's
-// own mode), and a key is read in the program's mode, which it takes from
+// own mode), and a key is read in raw mode, which it takes from
 // startKeyRead to endKeyRead. Elsewhere those two do nothing.
 bool terminalMovesCursor();
 void startKeyRead();
@@ -244,7 +239,7 @@ size_t terminalRows();
 size_t terminalColumns();
 
 // Whether the cursor stands at the start of a row, as the console last left
-// it; the ways out end the row when it does not (on a terminal only).
+// it; the exit paths end the row when it does not (on a terminal only).
 void setCursorAtRowStart(bool atRowStart);
 
 }  // namespace sys

@@ -42,39 +42,39 @@ bool outputTerminal = false;
 bool cursorControl = true;  // TERM names a terminal that takes cursor movements
 bool haveSavedMode = false;
 struct termios savedMode;
-struct termios programMode;
-// Whether the program's mode is the one to be in: for the whole run, or
+struct termios rawMode;
+// Whether raw mode is the one to be in: for the whole run, or
 // only while a key is read where the terminal has no cursor control. A
 // continue after a stop sets it again when it is.
-volatile sig_atomic_t inProgramMode = 0;
+volatile sig_atomic_t inRawMode = 0;
 // Set when the program was continued after a stop: the screen is to be put
 // back at the next read.
 volatile sig_atomic_t continuedFlag = 0;
 // Set on SIGWINCH: the line in progress is to be drawn again at the new size.
 volatile sig_atomic_t resizedFlag = 0;
-// The cursor's place as the console last left it, for the ways out.
+// The cursor's place as the console last left it, for the exit paths.
 volatile sig_atomic_t cursorAtRowStart = 1;
 // A signal that a waiting key read must notice writes a byte here, so that
 // the wait ends even when the signal comes just before it begins.
 int wakeReader = -1;
 int wakeWriter = -1;
 
-void enterProgramMode() {
-  inProgramMode = 1;
-  if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &programMode);
+void enterRawMode() {
+  inRawMode = 1;
+  if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
 }
 
 void restoreTerminal() {
   if (haveSavedMode) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
-void leaveProgramMode() {
-  inProgramMode = 0;
+void leaveRawMode() {
+  inRawMode = 0;
   restoreTerminal();
 }
 
-// On the way out: the shell's prompt starts on a row of its own.
-void endRowOnTheWayOut() {
+// On every exit path: the shell's prompt starts on a row of its own.
+void endRowOnExit() {
   if (outputTerminal && !cursorAtRowStart) {
     ssize_t ignored = write(STDOUT_FILENO, "\n", 1);
     (void)ignored;
@@ -118,7 +118,7 @@ void setHandler(int signalNumber, void (*handler)(int), int flags) {
 }
 
 // The signals whose default is to end the process, other than the faults:
-// each takes the way out. SIGXFSZ is not among them: it is ignored, so that
+// each has the exit handler. SIGXFSZ is not among them: it is ignored, so that
 // a write beyond a file-size limit fails as any other does.
 constexpr int kEndingSignals[] = {
     SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
@@ -139,33 +139,33 @@ constexpr int kEndingSignals[] = {
     SIGLOST,
 #endif
 };
-// The faults: they take the way out too, whoever ignored them.
+// The faults: they have the exit handler too, whoever ignored them.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// The ending signals that blockWaysOut keeps back (the faults cannot wait).
+// The ending signals that blockSignals keeps back (the faults cannot wait).
 sigset_t endingSignals;
-sigset_t maskBeforeHold;
-bool waysOutBlocked = false;  // blockWaysOut holds them
+sigset_t maskBeforeBlock;
+bool signalsBlocked = false;  // blockSignals holds them
 
 void onEndingSignal(int signalNumber) {
-  settleHeldFiles();
+  settleRegisteredFiles();
   restoreTerminal();
-  endRowOnTheWayOut();
+  endRowOnExit();
   // Die of the same signal, so the parent sees how the program ended.
   setHandler(signalNumber, SIG_DFL, 0);
   raise(signalNumber);  // delivered as the handler returns
 }
 
-// Takes the way out on `signalNumber`, unless whoever started the program
-// ignored it (`always`: whatever was done with it).
-void takeWayOutOn(int signalNumber, bool always) {
+// Installs the exit handler for `signalNumber`, unless whoever started the
+// program ignored it (`always`: whatever was done with it).
+void catchSignal(int signalNumber, bool always) {
   struct sigaction current;
   if (sigaction(signalNumber, nullptr, &current) != 0) return;  // no such signal here
   if (!always && current.sa_handler == SIG_IGN) return;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = onEndingSignal;
-  sigfillset(&action.sa_mask);  // one way out at a time
+  sigfillset(&action.sa_mask);  // one exit path at a time
   action.sa_flags = SA_RESTART;
   if (sigaction(signalNumber, &action, nullptr) == 0 && !always) sigaddset(&endingSignals, signalNumber);
 }
@@ -186,7 +186,7 @@ void openClosedStandardDescriptors() {
 
 void onContinue(int) {
   int savedErrno = errno;
-  if (inProgramMode) enterProgramMode();
+  if (inRawMode) enterRawMode();
   continuedFlag = 1;
   wakeKeyReader();
   errno = savedErrno;
@@ -210,7 +210,7 @@ void onStopKey(int) {
   raise(SIGTSTP);  // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &stopOnly, nullptr);
   setHandler(SIGTSTP, onStopKey, 0);
-  if (inProgramMode) enterProgramMode();
+  if (inRawMode) enterRawMode();
   continuedFlag = 1;
   wakeKeyReader();
   errno = savedErrno;
@@ -226,22 +226,22 @@ void start(bool keyboard) {
   // A write past a file-size limit fails with EFBIG, reported as any other.
   signal(SIGXFSZ, SIG_IGN);
   sigemptyset(&endingSignals);
-  for (int signalNumber : kEndingSignals) takeWayOutOn(signalNumber, false);
+  for (int signalNumber : kEndingSignals) catchSignal(signalNumber, false);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
-  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) takeWayOutOn(signalNumber, false);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) catchSignal(signalNumber, false);
 #endif
-  for (int signalNumber : kFaultSignals) takeWayOutOn(signalNumber, true);
+  for (int signalNumber : kFaultSignals) catchSignal(signalNumber, true);
   if (keyboard && inputTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0) {
     haveSavedMode = true;
     // Nothing is echoed and no line is gathered by the terminal: the program
     // echoes each key as it reads it. CR comes as it is typed, for the key
     // decoder to make CR, LF and CR LF one Enter each. The signal keys and
     // the output processing stay as they were.
-    programMode = savedMode;
-    programMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    programMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
-    programMode.c_cc[VMIN] = 1;
-    programMode.c_cc[VTIME] = 0;
+    rawMode = savedMode;
+    rawMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    rawMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    rawMode.c_cc[VMIN] = 1;
+    rawMode.c_cc[VTIME] = 0;
     int wake[2];
     if (pipe(wake) == 0) {
       wakeReader = spareDescriptor(wake[0]);
@@ -251,8 +251,8 @@ void start(bool keyboard) {
     setHandler(SIGCONT, onContinue, 0);  // no restart: a waiting read notices
     setHandler(SIGWINCH, onResize, SA_RESTART);
     // Where the terminal has no cursor control, lines are its own to read:
-    // the program's mode is taken only while a key is read.
-    if (cursorControl) enterProgramMode();
+    // raw mode is taken only while a key is read.
+    if (cursorControl) enterRawMode();
   }
 }
 
@@ -264,18 +264,18 @@ void holdWindowOpen() {}
 
 void exitNow(int status) {
   restoreTerminal();
-  endRowOnTheWayOut();
+  endRowOnExit();
   _exit(status);
 }
 
-void blockWaysOut() {
-  sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeHold);
-  waysOutBlocked = true;
+void blockSignals() {
+  sigprocmask(SIG_BLOCK, &endingSignals, &maskBeforeBlock);
+  signalsBlocked = true;
 }
 
-void unblockWaysOut() {
-  waysOutBlocked = false;
-  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+void unblockSignals() {
+  signalsBlocked = false;
+  sigprocmask(SIG_SETMASK, &maskBeforeBlock, nullptr);
 }
 
 int lastError() { return errno; }
@@ -623,11 +623,11 @@ TerminalInput readTerminal(unsigned char* into, size_t size, size_t& got, KeyEve
 }
 
 void startKeyRead() {
-  if (!cursorControl && haveSavedMode) enterProgramMode();
+  if (!cursorControl && haveSavedMode) enterRawMode();
 }
 
 void endKeyRead() {
-  if (!cursorControl && haveSavedMode) leaveProgramMode();
+  if (!cursorControl && haveSavedMode) leaveRawMode();
 }
 
 int asLineModeByte(unsigned char byte) {
@@ -644,11 +644,11 @@ namespace {
 
 // A write to the console and the cursor's place after it, as one step.
 bool writeToConsole(int handle, const char* data, size_t length, RowAfter after) {
-  const bool hold = !waysOutBlocked;
-  if (hold) blockWaysOut();
+  const bool hold = !signalsBlocked;
+  if (hold) blockSignals();
   const bool written = writeAll(handle, data, length, WriteAt::position);
   if (written && after != RowAfter::unchanged) cursorAtRowStart = after == RowAfter::atStart ? 1 : 0;
-  if (hold) unblockWaysOut();
+  if (hold) unblockSignals();
   return written;
 }
 

@@ -38,8 +38,8 @@ bool outputConsole = false;
 bool errorConsole = false;
 DWORD savedInputMode = 0;
 DWORD savedOutputMode = 0;
-// Set by the console's writers on the main thread, read by the ways out,
-// the console-control handler's thread among them.
+// Set by the console's writers on the main thread, read by the exit paths,
+// the console control handler's thread among them.
 std::atomic<bool> cursorAtRowStart{true};
 
 // The console's code pages are never changed: every text passes through the
@@ -57,14 +57,14 @@ bool truncateTo(HANDLE handle, LONGLONG length) {
   return SetFilePointerEx(handle, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
-// Held by a step that the ways out must not interrupt (blockWaysOut): each
+// Held by a step that the exit paths must not interrupt (blockSignals): each
 // write of an unfinished file among them. The handler of the console's
 // events, which runs on a thread of its own while the main thread goes on,
 // takes it before anything else, so it waits for such a step to end, and
 // never gives it back: the main thread stops at its next step, and the
 // handler cuts back files that nothing writes to any more.
-SRWLOCK waysOut = SRWLOCK_INIT;
-bool waysOutBlocked = false;  // blockWaysOut holds it (the main thread's own)
+SRWLOCK exitPathLock = SRWLOCK_INIT;
+bool signalsBlocked = false;  // blockSignals holds it (the main thread's own)
 
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
 // program as a signal does on POSIX: unfinished files cut back, temporary
@@ -76,8 +76,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      AcquireSRWLockExclusive(&waysOut);  // never released: the process ends
-      settleHeldFiles();
+      AcquireSRWLockExclusive(&exitPathLock);  // never released: the process ends
+      settleRegisteredFiles();
       endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -189,7 +189,7 @@ void writeToConsole(HANDLE console, const char* data, size_t length) {
   }
 }
 
-// The ways out leave the cursor at the start of a row, so that what the
+// The exit paths leave the cursor at the start of a row, so that what the
 // console shows next (the shell's prompt) starts on a row of its own.
 void endRowOnConsole() {
   if (outputConsole && !cursorAtRowStart) writeToConsole(consoleOutput, "\n", 1);
@@ -260,14 +260,14 @@ void holdWindowOpen() {
   }
 }
 
-void blockWaysOut() {
-  AcquireSRWLockExclusive(&waysOut);
-  waysOutBlocked = true;
+void blockSignals() {
+  AcquireSRWLockExclusive(&exitPathLock);
+  signalsBlocked = true;
 }
 
-void unblockWaysOut() {
-  waysOutBlocked = false;
-  ReleaseSRWLockExclusive(&waysOut);
+void unblockSignals() {
+  signalsBlocked = false;
+  ReleaseSRWLockExclusive(&exitPathLock);
 }
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which older headers lack: what the program
@@ -645,10 +645,10 @@ int asLineModeByte(unsigned char byte) { return byte; }
 namespace {
 
 // A write and the cursor's place after it, as one step that the console's
-// handler waits for: it takes waysOut before it ends the row.
+// handler waits for: it takes exitPathLock before it ends the row.
 bool writeHeld(HANDLE handle, bool console, const char* data, size_t length, RowAfter after) {
-  const bool hold = !waysOutBlocked;
-  if (hold) AcquireSRWLockExclusive(&waysOut);
+  const bool hold = !signalsBlocked;
+  if (hold) AcquireSRWLockExclusive(&exitPathLock);
   bool written = true;
   if (console) {
     writeToConsole(handle, data, length);
@@ -656,7 +656,7 @@ bool writeHeld(HANDLE handle, bool console, const char* data, size_t length, Row
     written = writeAll(ours(handle), data, length, WriteAt::position);
   }
   if (written && after != RowAfter::unchanged) cursorAtRowStart = after == RowAfter::atStart;
-  if (hold) ReleaseSRWLockExclusive(&waysOut);
+  if (hold) ReleaseSRWLockExclusive(&exitPathLock);
   return written;
 }
 

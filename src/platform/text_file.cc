@@ -1,6 +1,6 @@
 // DOS text files over the system calls of system.h: the same code on every
-// system. Each open file is held in the process's registry (process.h),
-// which settles it on every way out.
+// system. Each open file is in the process's registry (process.h), which
+// settles it on every exit path.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,12 +69,12 @@ bool writeBuffer(TextFile& file) {
   // that forgot would lose the guard against a kill -9 without a sign.
   if (file.mode == FileMode::appendAllOrNothing && !file.journaled && length > 0) abort();
   file.unsynced = true;
-  // A way out waits for the write of an unfinished file before it cuts the
-  // file back: on Windows it comes on a thread of its own.
+  // An exit path waits for the write of an unfinished file before it cuts
+  // the file back: on Windows it comes on a thread of its own.
   const bool unfinished = file.mode == FileMode::appendAllOrNothing;
-  if (unfinished) holdWaysOut();
+  if (unfinished) enterCriticalSection();
   const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
-  if (unfinished) releaseWaysOut();
+  if (unfinished) leaveCriticalSection();
   // A temporary file is synced once it is whole: what it was given is
   // synced meanwhile, beside the making of the rest.
   if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startSyncing(file.handle);
@@ -135,7 +135,7 @@ bool endJournal(TextFile& file) {
 
 // Out of the registry, before its handle is closed.
 void release(TextFile& file) {
-  letGoTextFile(file);
+  unregisterTextFile(file);
   file.handle = sys::kNoHandle;
   file.start = file.end = 0;
 }
@@ -151,7 +151,7 @@ const char* reasonOf(const FileFailure& failure) {
 
 namespace {
 
-bool openAndHold(TextFile& file, const char* name, FileMode mode) {
+bool openAndRegister(TextFile& file, const char* name, FileMode mode) {
   // A temporary file left by a run that was cut off goes first; a link of
   // its name is removed, never followed.
   if (mode == FileMode::temporary && !sys::deleteFile(name) && sys::lastError() != ENOENT) {
@@ -168,7 +168,7 @@ bool openAndHold(TextFile& file, const char* name, FileMode mode) {
   file.created = opened.created;
   file.writeOnly = opened.writeOnly;
   file.keepLength = opened.length;
-  if (!holdTextFile(file)) {
+  if (!registerTextFile(file)) {
     // More files than the registry holds: not opened, as when the system
     // runs out of descriptors.
     sys::closeFile(handle);
@@ -199,9 +199,9 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   beforeOpening(name, mode != FileMode::read);
   // From the open to the registry in one step: an exit path that came
   // between would leave a file the open made (a temporary one) behind.
-  holdWaysOut();
-  const bool opened = openAndHold(file, name, mode);
-  releaseWaysOut();
+  enterCriticalSection();
+  const bool opened = openAndRegister(file, name, mode);
+  leaveCriticalSection();
   return opened;
 }
 
@@ -318,7 +318,7 @@ namespace {
 // exit paths held off, so that a signal cannot come between the two.
 bool closeAllOrNothing(TextFile& file, bool keepJournal) {
   bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
-  holdWaysOut();
+  enterCriticalSection();
   bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
   const sys::Handle handle = file.handle;
   // A kept addition stays in the registry, closed, until it is finished or
@@ -335,11 +335,11 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
     // its name.
     if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
     ok = false;
-    if (kept) letGoTextFile(file);
+    if (kept) unregisterTextFile(file);
     kept = false;
   }
   if (kept) {
-    releaseWaysOut();
+    leaveCriticalSection();
     return true;
   }
   // Else the journal is left for its rollback. A journal that cannot be
@@ -351,7 +351,7 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
     ok = false;
   }
   file.journaled = false;
-  releaseWaysOut();
+  leaveCriticalSection();
   return ok;
 }
 
@@ -382,7 +382,7 @@ bool closeKeepingJournal(TextFile& file) {
 
 bool finishAddition(TextFile& file) {
   if (!file.journaled) return true;
-  holdWaysOut();
+  enterCriticalSection();
   bool ok = endJournal(file);
   // A journal that cannot be removed (for good) would take the addition
   // off at the next start: so it goes now, and the command has failed.
@@ -390,27 +390,27 @@ bool finishAddition(TextFile& file) {
     noteFailure(file, FileStep::writing, sys::lastError());
     sys::cutBackFile(file.name, file.keepLength);
   }
-  letGoTextFile(file);
-  releaseWaysOut();
+  unregisterTextFile(file);
+  leaveCriticalSection();
   return ok;
 }
 
 void cancelAddition(TextFile& file) {
   if (!file.journaled) return;
-  holdWaysOut();
+  enterCriticalSection();
   takeBack(file, true);
   file.journaled = false;
-  letGoTextFile(file);
-  releaseWaysOut();
+  unregisterTextFile(file);
+  leaveCriticalSection();
 }
 
 void abandonTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return;
-  holdWaysOut();
+  enterCriticalSection();
   takeBack(file, true);
   release(file);
   file.journaled = false;
-  releaseWaysOut();
+  leaveCriticalSection();
 }
 
 namespace {
@@ -472,7 +472,7 @@ bool replaceWithTemporary(TextFile& file) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }
-  holdWaysOut();
+  enterCriticalSection();
   const sys::Handle handle = file.handle;
   if (!sys::closeFile(handle) && ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
@@ -486,7 +486,7 @@ bool replaceWithTemporary(TextFile& file) {
   }
   if (!ok) sys::deleteFile(file.name);
   release(file);
-  releaseWaysOut();
+  leaveCriticalSection();
   return ok;
 }
 
@@ -530,9 +530,9 @@ bool cutTextFile(TextFile& file, int64_t length) {
   }
   // What was cut is gone for good: a cut back must not bring it back.
   if (file.keepLength > length) {
-    holdWaysOut();
+    enterCriticalSection();
     file.keepLength = length;
-    releaseWaysOut();
+    leaveCriticalSection();
   }
   return true;
 }

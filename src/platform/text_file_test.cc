@@ -255,13 +255,13 @@ TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {
   closeTextFile(file);
 }
 
-// The program holds at most kMaxHeldFiles files at once: one more is not
+// The program holds at most kMaxRegisteredFiles files at once: one more is not
 // opened, as when the system runs out of descriptors, and leaves nothing
 // behind; once one of them is closed, the next opens.
 TEST_F(TextFileTest, OneFileMoreThanTheProgramHoldsIsNotOpened) {
-  static TextFile held[kMaxHeldFiles];
-  static std::string names[kMaxHeldFiles];
-  for (int i = 0; i < kMaxHeldFiles; ++i) {
+  static TextFile held[kMaxRegisteredFiles];
+  static std::string names[kMaxRegisteredFiles];
+  for (int i = 0; i < kMaxRegisteredFiles; ++i) {
     names[i] = "held" + std::to_string(i);
     ASSERT_TRUE(openTextFile(held[i], names[i].c_str(), i % 2 == 0 ? FileMode::write : FileMode::appendAllOrNothing))
         << i;
@@ -273,6 +273,6 @@ TEST_F(TextFileTest, OneFileMoreThanTheProgramHoldsIsNotOpened) {
   ASSERT_TRUE(closeTextFile(held[0]));
   ASSERT_TRUE(openTextFile(file, "onemore", FileMode::write));
   EXPECT_TRUE(closeTextFile(file));
-  for (int i = 1; i < kMaxHeldFiles; ++i) EXPECT_TRUE(closeTextFile(held[i])) << i;
+  for (int i = 1; i < kMaxRegisteredFiles; ++i) EXPECT_TRUE(closeTextFile(held[i])) << i;
   EXPECT_TRUE(dir.exists("onemore"));
 }

@@ -32,8 +32,8 @@ void clearScreen();
 void consoleWrite(const char* text);
 void consoleWrite(const char* data, size_t length);
 
-// Writes to standard output at once for a command beside the menu, which
-// decides what a failure means: 0, or the system's error number.
+// Writes to standard output at once for a subcommand, which decides what
+// a failure means: 0, or the system's error number.
 int outputWrite(const char* data, size_t length);
 
 // Writes text to standard error at once. A failure is not reported: there

@@ -8,8 +8,8 @@
 //   Error reading NAME file.
 //   Error writing NAME file.
 //
-// Beside the menu (chart, check, --help, --version and every command to
-// come), one line on standard error, as grep and the like say it:
+// For a subcommand, one line on standard error, as grep and the like say
+// it:
 //
 //   zephalon: cannot open NAME: REASON    status 2
 //   zephalon: cannot read NAME: REASON    status 2
@@ -21,9 +21,9 @@
 //
 // REASON is the system's words for the error, as strerror gives them (the
 // same on every system). NAME and DIR may come from the command line, and
-// show safely (text/shown_text.h). A write fails with status 1 unless status 1 means
-// something else for the command: check, whose 1 is "lines to look at",
-// gives 2.
+// show safely (text/shown_text.h). A write fails with status 1 unless
+// status 1 means something else for the command: check, whose 1 is "lines
+// to look at", gives 2.
 #pragma once
 
 #include <initializer_list>
@@ -46,14 +46,14 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 // The console's own failures (console.h's setConsoleFailure, which the
 // program's start gives this): standard output that cannot be written ends
 // the program at the menu with status 1 and no word, since the console is
-// what failed, and beside it as failWritingOutput does; a read error on
+// what failed, and for a subcommand as failWritingOutput does; a read error on
 // standard input fails as failOn does, "Error reading standard input." at
 // the menu.
 [[noreturn]] void failConsole(const FileFailure& failure);
 
 // Where a command's failure is not the rule's: at the menu a text of its
 // own in place of "Error opening NAME file." and the like ("Can't open
-// OUTPUT file."), beside the menu the status of a failed write, where 1
+// OUTPUT file."), for a subcommand the status of a failed write, where 1
 // means something else for it (check's 2).
 struct OwnFailure {
   const char* menuText = nullptr;
@@ -62,21 +62,21 @@ struct OwnFailure {
 
 // How every command fails on a file, in the form of where the program
 // runs (atMenu): at the menu "Error opening|reading|writing NAME file." or
-// the command's own text, status 1; beside it "zephalon: cannot
+// the command's own text, status 1; for a subcommand "zephalon: cannot
 // open|read|write NAME: REASON", status 2 for opening and reading, for
 // writing 1 or the command's own. The second takes the step and the name
 // from the file (a file that failed nowhere else failed at writing).
 [[noreturn]] void failOn(const FileFailure& failure, const char* name, const OwnFailure& own = {});
 [[noreturn]] void failOn(const TextFile& file, const OwnFailure& own = {});
 
-// The forms beside the menu.
+// The subcommands' forms.
 [[noreturn]] void failEntering(const char* folder, const char* reason);
 // The folder's lock that cannot be taken: "zephalon: cannot lock ZEPHALON.LCK: REASON".
 [[noreturn]] void failLocking(const char* reason, int status);
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);
-// A drain (text/text_writer.h) for what a command beside the menu was asked
+// A drain (text/text_writer.h) for what a subcommand was asked
 // to write to standard output: a failed write fails the command as
 // failWritingOutput does, with `writeStatus`.
 template <int writeStatus = 1>

@@ -27,26 +27,26 @@ TextFile tickLog;
 // Adds one record under the folder's lock, the log opened by its name for
 // it: another copy of the program may have added to the log meanwhile, or
 // an editor saved it as a new file.
-void addRecord(void (*holdForRecord)(bool hold), const char* dateLine, int16_t tickValue) {
-  holdForRecord(true);
+void addRecord(void (*lockForRecord)(bool hold), const char* dateLine, int16_t tickValue) {
+  lockForRecord(true);
   const LogAddition added = appendRecord(tickLog, dateLine, tickValue);
   if (added.hiddenLine > 0) failHidden(added.hiddenLine);
   if (!added.ok) failOn(added.failure, added.name);
-  holdForRecord(false);
+  lockForRecord(false);
 }
 
 }  // namespace
 
-void updateData(void (*holdForRecord)(bool hold)) {
+void updateData(void (*lockForRecord)(bool hold)) {
   // The log is made when it is missing, and judged before the first
   // prompt, under the lock; it is not held open while the user types.
-  holdForRecord(true);
+  lockForRecord(true);
   if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failOn(tickLog);
   int64_t hiddenLine = 0;
   if (findHiddenEndMark(tickLog, hiddenLine)) failHidden(hiddenLine);
   if (hasFailed(tickLog)) failOn(tickLog);
   if (!closeTextFile(tickLog)) failOn(tickLog);
-  holdForRecord(false);
+  lockForRecord(false);
   for (;;) {
     consoleWrite("\nDate (mm/dd/yy), (E)xit: ");
     char dateLine[kDateTextSize];
@@ -69,6 +69,6 @@ void updateData(void (*holdForRecord)(bool hold)) {
       consoleWrite(kTickRefused);
       continue;
     }
-    addRecord(holdForRecord, dateLine, tickValue);
+    addRecord(lockForRecord, dateLine, tickValue);
   }
 }
