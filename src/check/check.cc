@@ -124,7 +124,7 @@ struct SeedTicks {
 // last got. Each slot with the line of the record that filled it, 0 for
 // none yet.
 struct RingSlots {
-  int16_t tickValue[kTickRingSize] = {};
+  char tickText[kTickRingSize][kTickTextSize] = {};
   int64_t tickLine[kTickRingSize] = {};
   char dateText[kDateRingSize][kDateTextSize] = {};
   int64_t dateLine[kDateRingSize] = {};
@@ -133,7 +133,7 @@ struct RingSlots {
 // What a record's slots hold before it fills them: what it shows and uses
 // where it lacks a field.
 struct SlotsBefore {
-  int16_t tickValue = 0;
+  char tickText[kTickTextSize] = "";  // its value is the tick used
   int64_t tickLine = 0;
   char dateText[kDateTextSize] = "";
   int64_t dateLine = 0;
@@ -143,6 +143,9 @@ struct SlotsBefore {
 // that ends with the line feed.
 struct LineRecords {
   char first[kTickLineSize];  // the first piece
+  char date[kDateTextSize];   // its fields, as parseTickRecord splits it
+  char tick[kTickTextSize];
+  int fields = 0;
   size_t pieces = 0;
   size_t characters = 0;     // of the line, its line end not counted
   bool tenthRecord = false;  // the log's tenth record is one of them
@@ -162,20 +165,25 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
     const int tickSlot = static_cast<int>(seed.records % kTickRingSize);
     const int dateSlot = static_cast<int>(seed.records % kDateRingSize);
     if (line.pieces == 0) {
-      line.before.tickValue = rings.tickValue[tickSlot];
+      std::memcpy(line.before.tickText, rings.tickText[tickSlot], kTickTextSize);
       line.before.tickLine = rings.tickLine[tickSlot];
       std::memcpy(line.before.dateText, rings.dateText[dateSlot], kDateTextSize);
       line.before.dateLine = rings.dateLine[dateSlot];
     }
-    char date[kDateTextSize] = "";
-    char tick[kTickTextSize] = "";
+    char laterDate[kDateTextSize];
+    char laterTick[kTickTextSize];
+    char* const date = line.pieces == 0 ? line.date : laterDate;
+    char* const tick = line.pieces == 0 ? line.tick : laterTick;
+    date[0] = '\0';
+    tick[0] = '\0';
     const int fields = parseTickRecord(piece, date, tick);
+    if (line.pieces == 0) line.fields = fields;
     if (fields >= 1) {
       std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
       rings.dateLine[dateSlot] = lineNumber;
     }
     if (fields == 2) {
-      rings.tickValue[tickSlot] = tickValueOf(tick);
+      std::memcpy(rings.tickText[tickSlot], tick, kTickTextSize);
       rings.tickLine[tickSlot] = lineNumber;
     }
     ++line.pieces;
@@ -318,7 +326,7 @@ void orderMessages(TextWriter& message, const char* date, int day, int64_t line,
 void usedTickMessage(TextWriter& message, const SlotsBefore& before) {
   nextPoint(message);
   put(message, "the evaluation uses ");
-  putNumber(message, before.tickValue);
+  putNumber(message, tickValueOf(before.tickText));
   if (before.tickLine == 0) {
     put(message, ": no tick before it");
     return;
@@ -364,9 +372,10 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
   // piece is cut in the middle of the line.
   if (line.pieces != 1) return;
   const Words words = wordsOf(line.first);
-  char dateText[kDateTextSize] = "";
-  char tickText[kTickTextSize] = "";
-  const int fields = parseTickRecord(line.first, dateText, tickText);
+  char dateText[kDateTextSize];
+  std::memcpy(dateText, line.date, sizeof dateText);  // cut below at the year
+  const char* const tickText = line.tick;
+  const int fields = line.fields;
   const bool plainDateWord = fields >= 1 && words.of[0].length <= kDateTextSize - 1;
   if (words.count == 0) {
     nextPoint(message);
