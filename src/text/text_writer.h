@@ -71,11 +71,7 @@ inline void putPastRoom(TextWriter& writer, const char* bytes, size_t length) {
   putPastRoom(writer, bytes, length);
 }
 
-// Inlined too: with this call left to the compiler, the whole-program
-// inlining of a Release build runs out of room before it reaches the
-// evaluation's reader, and the evaluation of a long log slows by about 2%
-// (bench/compare_builds.sh), for 37 KB less program.
-[[gnu::always_inline]] inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
+inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
 
 inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
 
