@@ -452,13 +452,8 @@ void putHeading(TextWriter& out, const Chart& chart) {
       putNumber(out, chart.records);
       put(out, " of ");
     }
-    putNumber(out, chart.logRecords);
-    put(out, chart.logRecords == 1 ? " record, " : " records, ");
-    putDate(out, chart.firstDate);
-    if (chart.records > 1) {
-      put(out, " to ");
-      putDate(out, chart.lastDate);
-    }
+    putRecordCount(out, chart.logRecords);
+    putDateSpan(out, chart.records, chart.firstDate, chart.lastDate, putDate);
   }
   put(out, "</text>\n");
   putReadout(out, chart);

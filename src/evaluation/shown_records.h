@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "text/text_writer.h"
 
 // Why a short log lacks a line: the trend starts with the record after the
 // ten that seed it, the indicator's first value with record 24 (the steps
@@ -28,6 +29,22 @@ bool readLastCount(const char* text, int64_t& count);
 // for it and closed again. Ends the process when the log cannot be opened
 // or read (terminal/failure.h).
 int64_t countLogRecords(TextFile& log);
+
+// How a reader names the records it shows: "N records, " ("1 record, "),
+// then the dates of the first and the last of `records` records, "FIRST to
+// LAST" ("FIRST" alone for one), each put by `putDate`.
+inline void putRecordCount(TextWriter& out, int64_t records) {
+  putNumber(out, records);
+  put(out, records == 1 ? " record, " : " records, ");
+}
+template <typename Date, typename PutDate>
+void putDateSpan(TextWriter& out, int64_t records, const Date& first, const Date& last, PutDate putDate) {
+  putDate(out, first);
+  if (records > 1) {
+    put(out, " to ");
+    putDate(out, last);
+  }
+}
 
 // The first record shown, counted from 0, of a log of `records` records
 // with --last `last` (0: all of them).

@@ -126,13 +126,8 @@ void putSummary(TextWriter& out, const Summary& summary) {
   if (summary.records == 0) {
     put(out, "no records");
   } else {
-    putNumber(out, summary.records);
-    put(out, summary.records == 1 ? " record, " : " records, ");
-    putSummaryDate(out, summary.firstDate);
-    if (summary.records > 1) {
-      put(out, " to ");
-      putSummaryDate(out, summary.lastDate);
-    }
+    putRecordCount(out, summary.records);
+    putDateSpan(out, summary.records, summary.firstDate, summary.lastDate, putSummaryDate);
   }
   if (!summary.hasTrend) {
     put(out, "; ");
