@@ -610,11 +610,7 @@ int runImport(const char* fileName, const char* column) {
   }
   int64_t hiddenLine = 0;
   if (outcome.added > 0 && !appendRows(hiddenLine)) {
-    char text[160];
-    TextWriter said = writerOver(text);
-    putHiddenByEndMark(said, hiddenLine);
-    put(said, "\n");
-    errorWrite(textOf(said));
+    sayHiddenByEndMark(hiddenLine);
     return 1;
   }
 

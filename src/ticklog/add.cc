@@ -72,11 +72,7 @@ int runAdd(const char* date, const char* tick) {
   const LogAddition added = appendRecord(tickLog, date, tickValue);
   if (added.hiddenLine > 0) {
     // Behind such an end mark no reader would ever see the record.
-    char text[160];
-    TextWriter out = writerOver(text);
-    putHiddenByEndMark(out, added.hiddenLine);
-    put(out, "\n");
-    errorWrite(textOf(out));
+    sayHiddenByEndMark(added.hiddenLine);
     return 1;
   }
   if (!added.ok) failOn(added.failure, added.name);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "terminal/console.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -78,6 +79,14 @@ void putHiddenByEndMark(TextWriter& out, int64_t line) {
   putByte(out, ':');
   putNumber(out, line);
   put(out, ": an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check");
+}
+
+void sayHiddenByEndMark(int64_t line) {
+  char text[160];
+  TextWriter out = writerOver(text);
+  putHiddenByEndMark(out, line);
+  put(out, "\n");
+  errorWrite(textOf(out));
 }
 
 bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {

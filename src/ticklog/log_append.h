@@ -20,6 +20,8 @@ constexpr bool hidesData(unsigned char byte) {
 // "TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file from the
 // evaluation; see zephalon check", for the end mark on line `line`.
 void putHiddenByEndMark(TextWriter& out, int64_t line);
+// The same as a subcommand says it: a line on standard error.
+void sayHiddenByEndMark(int64_t line);
 
 // Whether an end mark of the log hides data behind it (hidesData): false
 // with `hiddenLine` 0 when none does, true with the end mark's line when

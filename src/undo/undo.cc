@@ -131,11 +131,7 @@ int runUndo() {
   if (hasFailed(tickLog)) failOn(tickLog);
   if (last.hidden) {
     closeTextFile(tickLog);
-    char buffer[160];
-    TextWriter out = writerOver(buffer);
-    putHiddenByEndMark(out, last.markLine);
-    put(out, "\n");
-    errorWrite(textOf(out));
+    sayHiddenByEndMark(last.markLine);
     return 1;
   }
   if (!last.found) {
