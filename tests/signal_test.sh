@@ -19,19 +19,25 @@ start_program() {
   fail "the program's process was never told"
 }
 
-# The program in the pane's foreground, its process noted for the test;
-# the signal named in `ignore`, if any, ignored by the shell that starts it.
-cat > "$work/wrap.sh" <<WRAP
-[ -s ignore ] && trap '' "\$(cat ignore)"
-stty -g > stty.before
-'$program' < /dev/tty &
-echo \$! > pid.new
+# The pane's wrapper: the lines of $1, then the program started by the
+# command $2 in the pane's foreground, its process noted for the test, and
+# the terminal's mode noted before and after it.
+write_wrapper() {
+  {
+    printf '%s\n' "$1" 'stty -g > stty.before' "$2 < /dev/tty &"
+    cat <<'TAIL'
+echo $! > pid.new
 mv pid.new pid
-wait \$!
-echo \$? > status
+wait $!
+echo $? > status
 stty -g > stty.after
 sleep 600
-WRAP
+TAIL
+  } > "$work/wrap.sh"
+}
+
+# The signal named in `ignore`, if any, ignored by the shell that starts it.
+write_wrapper "[ -s ignore ] && trap '' \"\$(cat ignore)\"" "'$program'"
 
 # (Not SIGINT and SIGQUIT: a shell without job control starts a program in
 # the background with them ignored, and so they stay. The realtime signals
@@ -74,18 +80,9 @@ rm -f "$work/ignore"
 # A signal that comes as a key's echo is written waits for the echo and the
 # cursor's place after it: the row is ended after the echo, never before
 # it (strace delivers SIGTERM at the very write of the echo of x).
-cat > "$work/wrap.sh" <<WRAP
-stty -g > stty.before
-injection=()
-[ -s inject ] && injection=(-e inject=write:signal=TERM:when=\$(cat inject))
-strace -o trace -e trace=write "\${injection[@]}" '$program' < /dev/tty &
-echo \$! > pid.new
-mv pid.new pid
-wait \$!
-echo \$? > status
-stty -g > stty.after
-sleep 600
-WRAP
+write_wrapper 'injection=()
+[ -s inject ] && injection=(-e inject=write:signal=TERM:when=$(cat inject))' \
+  "strace -o trace -e trace=write \"\${injection[@]}\" '$program'"
 needs strace
 rm -f "$work/inject"
 start_program
