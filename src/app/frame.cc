@@ -178,8 +178,8 @@ void rollBackAtStart() {
   unlockFolder();
 }
 
-void lockFolderForRecord(bool hold) {
-  if (hold) {
+void lockFolderForRecord(bool locked) {
+  if (locked) {
     lockExclusive();
   } else {
     unlockFolder();

@@ -27,5 +27,5 @@ int runInFrame(const CommandRow& row, const CommandWords& words);
 void rollBackAtStart();
 
 // The dialogue's lock for one record: taken (a journal rolled back, or the
-// program ended as for an exclusive body) when `hold`, released otherwise.
-void lockFolderForRecord(bool hold);
+// program ended as for an exclusive body) when `locked`, released otherwise.
+void lockFolderForRecord(bool locked);

@@ -27,7 +27,7 @@ TextFile tickLog;
 // Adds one record under the folder's lock, the log opened by its name for
 // it: another copy of the program may have added to the log meanwhile, or
 // an editor saved it as a new file.
-void addRecord(void (*lockForRecord)(bool hold), const char* dateLine, int16_t tickValue) {
+void addRecord(void (*lockForRecord)(bool locked), const char* dateLine, int16_t tickValue) {
   lockForRecord(true);
   const LogAddition added = appendRecord(tickLog, dateLine, tickValue);
   if (added.hiddenLine > 0) failHidden(added.hiddenLine);
@@ -37,7 +37,7 @@ void addRecord(void (*lockForRecord)(bool hold), const char* dateLine, int16_t t
 
 }  // namespace
 
-void updateData(void (*lockForRecord)(bool hold)) {
+void updateData(void (*lockForRecord)(bool locked)) {
   // The log is made when it is missing, and judged before the first
   // prompt, under the lock; it is not held open while the user types.
   lockForRecord(true);

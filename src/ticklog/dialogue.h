@@ -7,7 +7,7 @@
 // (given by the frame that runs the dialogue) takes it when called with
 // true, and releases it with false. Ends the process with status 1 when
 // TICK.PRN cannot be opened, read (its end) or written.
-void updateData(void (*lockForRecord)(bool hold));
+void updateData(void (*lockForRecord)(bool locked));
 
 // What the dialogue says of a date or a tick it refuses, on a line of its
 // own after the typed one; zephalon add says the same on standard error.
