@@ -15,19 +15,16 @@
 namespace {
 
 // The files the program keeps in its folder. A folder that holds none of
-// them is left as it is found by a command that finds nothing.
-const char* const* programFiles(size_t& count) {
-  static const char* const names[] = {kTickLogName, kReportName, kSheetName, printerName(),
-                                      kChartName,   kExportName, kJournalName, kLockName};
-  count = sizeof names / sizeof names[0];
-  return names;
-}
+// them is left as it is found by a command that finds nothing. (Set up
+// before main, at namespace scope: a function's static would need the
+// runtime's guard, and the program links no C++ runtime.)
+const char* const kProgramFiles[] = {kTickLogName, kReportName, kSheetName, printerName(),
+                                     kChartName,   kExportName, kJournalName, kLockName};
+constexpr size_t kProgramFileCount = sizeof kProgramFiles / sizeof kProgramFiles[0];
 
 bool holdsProgramFiles() {
-  size_t count = 0;
-  const char* const* names = programFiles(count);
-  for (size_t i = 0; i < count; ++i) {
-    if (nameExists(names[i])) return true;
+  for (const char* name : kProgramFiles) {
+    if (nameExists(name)) return true;
   }
   return false;
 }
@@ -161,10 +158,8 @@ int runInFrame(const CommandRow& row, const CommandWords& words) {
         lockExclusive();
       }
     } else {
-      size_t count = 0;
-      const char* const* names = programFiles(count);
       deferredNeed = need;
-      deferFolderLock(names, count, takeDeferred);
+      deferFolderLock(kProgramFiles, kProgramFileCount, takeDeferred);
     }
   }
   const int status = row.run(words);
