@@ -20,7 +20,7 @@ CTEST = $(CURDIR)/tests/run_ctest.sh
 tools = $(if $(call missing,$(2)),$(call skipped,$(1),$(call missing,$(2))),set -ex)
 missing = $(strip $(foreach tool,$(1),$(if $(shell command -v $(tool) 2> /dev/null),,$(tool))))
 skipped = { echo; echo "*** $(1) SKIPPED: $(2) not found on this machine."; \
-  echo "*** The README's set-up names the packages that bring every tool."; echo; } >&2; \
+  echo "*** HACKING.md names the packages that bring every tool."; echo; } >&2; \
   if [ "$${ZEPHALON_REQUIRE_TOOLS:-}" = 1 ]; then echo "*** ZEPHALON_REQUIRE_TOOLS=1: a leg may not be skipped." >&2; exit 1; fi; \
   exit 0
 # $(call cross-configure,FOLDER,TOOLCHAIN): a Release build with warnings as

@@ -133,7 +133,7 @@ TEST(Chart, StaysSmallHoweverLongTheLog) {
   dir.write("TICK.PRN", log);
   EXPECT_EQ(chart().status, 0);
   const std::string svg = dir.read("CHART.SVG");
-  EXPECT_LT(svg.size(), 100000u);  // under 100 KB, as the README promises
+  EXPECT_LT(svg.size(), 100000u);  // under 100 KB, as the man page promises
   EXPECT_NE(svg.find("TICK.PRN: 200000 records, 01/02/1993 to 01/02/1993</text>"), std::string::npos);
   // One bar per unit of the panel's width, and each of them, holding a -450
   // among its 300s, reaches down to -450: no spike disappears.

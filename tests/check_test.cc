@@ -128,7 +128,7 @@ TEST(Check, CountsRecordsAndLinesAndLeavesEveryFileAlone) {
 }
 
 // Slips of several kinds in one log, each named on its own line, in the
-// order of the log: the summary the README shows.
+// order of the log: the findings the man page shows.
 TEST(Check, ALogWithSlipsOfSeveralKinds) {
   ScratchDir dir;
   std::string log;

@@ -269,7 +269,7 @@ fi
 echo "package tests: $failures failed, $skips skipped"
 [ "$failures" -eq 0 ] || exit 1
 if [ "$skips" -gt 0 ]; then
-  echo "*** Not every package was tested: the README's set-up installs every tool." >&2
+  echo "*** Not every package was tested: HACKING.md names the packages that bring every tool." >&2
   [ "${ZEPHALON_REQUIRE_TOOLS:-}" == 1 ] && exit 1
 fi
 exit 0

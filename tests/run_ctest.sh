@@ -33,7 +33,7 @@ tools_missing=0
     echo "***   $name: ${reason:-no reason given}"
   done
   if [ $tools_missing -eq 1 ]; then
-    echo "*** A tool is missing, so this was not a full run: the README's set-up installs every tool the tests use."
+    echo "*** A tool is missing, so this was not a full run: the apt-get line of README.md installs every tool the tests use."
   fi
 } >&2
 exit "$status"
