@@ -483,31 +483,12 @@ void putLineName(TextWriter& out, int64_t line) {
   put(out, ": ");
 }
 
-// The points of a line, told where the findings stand: its name is put in
-// front of them, and taken back when the line has none. The buffer is
-// drained first when the longest line would not fit, so that nothing is
-// drained while a line is put together.
-struct LineInPlace {
-  TextWriter& out;
-  size_t start;        // where the line's name begins
-  TextWriter message;  // the points, behind the name
-};
-
-LineInPlace startLine(TextWriter& out, int64_t line) {
-  if (out.room - out.length < kMessageSize + 64) drainText(out);
-  const size_t start = out.length;
+// A line's findings, with its name in front, when it has any.
+bool putFindings(TextWriter& out, int64_t line, const TextWriter& message) {
+  if (message.length == 0) return false;
   putLineName(out, line);
-  return {out, start, TextWriter{out.bytes + out.length, kMessageSize - 1, 0, nullptr}};
-}
-
-// Keeps the line if it has points, and says whether it has.
-bool endLine(LineInPlace& line) {
-  if (line.message.length == 0) {
-    line.out.length = line.start;
-    return false;
-  }
-  line.out.length += line.message.length;
-  put(line.out, "\n");
+  put(out, message.bytes, message.length);
+  put(out, "\n");
   return true;
 }
 
@@ -522,6 +503,7 @@ int runCheck() {
   seed = SeedTicks{};
   RingSlots rings;
   TextWriter out = writerOver(outBuffer, drainToOutput<kCheckFailed>);
+  char lineText[kMessageSize];  // the findings of the line being read
   char markText[kMessageSize];
   TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
   int64_t markLine = 0;                           // 0: no end mark
@@ -534,8 +516,8 @@ int runCheck() {
     if (!raw.any) break;
     ++lineNumber;
     if (hiddenBefore) continue;  // behind an end mark: never read
-    LineInPlace inPlace = startLine(out, lineNumber);
-    TextWriter& message = raw.endMark ? markMessage : inPlace.message;
+    TextWriter lineMessage = writerOver(lineText);
+    TextWriter& message = raw.endMark ? markMessage : lineMessage;
     LineRecords line;
     readLineRecords(scanner, lineNumber, line, seed, rings);
     // A byte the reader drops or stops at is the cause of what the records
@@ -544,7 +526,7 @@ int runCheck() {
     recordMessages(message, line, lineNumber, dates);
     if (line.tenthRecord) seedMessages(message, seed);
     if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
-    if (endLine(inPlace)) ++suspects;
+    if (putFindings(out, lineNumber, lineMessage)) ++suspects;
   }
   char hiddenText[128];
   TextWriter hidden = writerOver(hiddenText);

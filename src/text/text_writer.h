@@ -71,7 +71,13 @@ inline void putPastRoom(TextWriter& writer, const char* bytes, size_t length) {
   putPastRoom(writer, bytes, length);
 }
 
-inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
+// Inlined too, so that a constant piece is measured as it is compiled and
+// copied by a move or two: left to the compiler, a check that names nearly
+// every line of a million runs 7% to 12% longer (bench/compare_check.sh),
+// and the whole-program inlining of a Release build runs out of room
+// before it reaches the evaluation's reader, which then slows by about 2%
+// (bench/compare_builds.sh); for 37 KB more program.
+[[gnu::always_inline]] inline void put(TextWriter& writer, const char* text) { put(writer, text, std::strlen(text)); }
 
 inline void putByte(TextWriter& writer, char byte) { put(writer, &byte, 1); }
 

@@ -121,13 +121,9 @@ static_assert(kWindow < 32, "the window's masks are 32 bits wide");
 
 // Splits the line of `length` characters at `text`, none of them below 20h,
 // exactly as parseTickRecord splits any line. `ends` has bit i set when
-// byte i is a blank or below it. Forced inline, into the evaluation's
-// loop: left to the whole-program inlining of a Release build, it is not
-// inlined once other code grows, and the evaluation of a long log runs 10%
-// more instructions (callgrind) and about 2% slower
-// (bench/compare_builds.sh on a million records).
-[[gnu::always_inline]] inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends,
-                                                 DateText& date, TickText& tick, int16_t& tickValue) {
+// byte i is a blank or below it.
+inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t ends, DateText& date, TickText& tick,
+                          int16_t& tickValue) {
   const uint32_t inLine = (uint32_t{1} << length) - 1;
   const uint32_t wordBytes = ~ends & inLine;
   if (wordBytes == 0) return 0;
