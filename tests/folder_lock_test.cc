@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -404,10 +405,13 @@ std::string manyReadings() {
 
 // A run cut off while it adds to `file`: the program started with `args`
 // and killed (SIGKILL, nothing settled) once its journal is there and the
-// file has grown. The folder then holds what such a run leaves.
+// file has grown. The folder then holds what such a run leaves. The moment
+// is short, and a loaded machine (two cores, an emulator) lets most runs
+// pass it unseen: runs are started again for up to a minute.
 bool cutOff(const std::vector<std::string>& args, const std::string& file) {
   const std::string name = file;
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < giveUp) {
     const size_t before = std::filesystem::file_size(name);
     Started program = startProgram("", args);
     bool caught = false;
