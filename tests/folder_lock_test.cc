@@ -406,10 +406,13 @@ std::string manyReadings() {
 // A run cut off while it adds to `file`: the program started with `args`
 // and killed (SIGKILL, nothing settled) once its journal is there and the
 // file has grown. The folder then holds what such a run leaves. The moment
-// is short, and a loaded machine (two cores, an emulator) lets most runs
-// pass it unseen: runs are started again for up to a minute.
+// is short, and a loaded machine (two cores, an emulator) lets many runs
+// pass it unseen: runs are started again for up to a minute, each on the
+// file as it was (written back in place, the same file), since a run that
+// ended has added what the next one would add.
 bool cutOff(const std::vector<std::string>& args, const std::string& file) {
   const std::string name = file;
+  const std::string original = readFile(name);
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < giveUp) {
     const size_t before = std::filesystem::file_size(name);
@@ -424,6 +427,10 @@ bool cutOff(const std::vector<std::string>& args, const std::string& file) {
     waitFor(program);
     if (caught && std::filesystem::exists("ZEPHALON.JNL")) return true;
     std::filesystem::remove("ZEPHALON.JNL");
+    FILE* back = std::fopen(name.c_str(), "wb");
+    if (back == nullptr) return false;
+    const bool whole = std::fwrite(original.data(), 1, original.size(), back) == original.size();
+    if (std::fclose(back) != 0 || !whole) return false;
   }
   return false;
 }
