@@ -11,7 +11,7 @@
 //   run:COMMAND LINE      starts a program with the console for its standard
 //                         input, output and error, after noting the console's
 //                         modes and code pages
-//   type:TEXT             each character of TEXT as a key pressed and let go
+//   type:TEXT             each character of TEXT as a key pressed and released
 //   key:NAME[*COUNT]      one key, its key-down event with COUNT as the repeat
 //                         count: a character, or enter, esc, tab, backspace,
 //                         delete, home, end, left, right, up, down, f1-f12,
