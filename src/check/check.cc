@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "evaluation/evaluation_pass.h"
+#include "evaluation/shown_records.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
 #include "terminal/console.h"
@@ -390,9 +391,9 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     put(message, "a first word of ");
     putNumber(message, static_cast<int64_t>(words.of[0].length));
     put(message, " characters is read as the date ");
-    putQuoted(message, dateText, std::strlen(dateText));
+    putQuoted(message, dateText);
     put(message, " and the tick ");
-    putQuoted(message, tickText, std::strlen(tickText));
+    putQuoted(message, tickText);
     return;
   }
   // The whole first word is the date.
@@ -406,13 +407,13 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     put(message, "the tick ");
     putQuoted(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
     put(message, " is cut to ");
-    putQuoted(message, tickText, std::strlen(tickText));
+    putQuoted(message, tickText);
   }
   int16_t value = 0;
   if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
     nextPoint(message);
     put(message, "the tick ");
-    putQuoted(message, tickText, std::strlen(tickText));
+    putQuoted(message, tickText);
     put(message, " is read as ");
     putNumber(message, tickValueOf(tickText));
   }
@@ -549,8 +550,7 @@ int runCheck() {
     }
   }
   const int64_t records = seed.records;
-  putNumber(out, records);
-  put(out, records == 1 ? " record, " : " records, ");
+  putRecordCount(out, records);
   putNumber(out, suspects);
   put(out, suspects == 1 ? " line to look at\n" : " lines to look at\n");
   drainText(out);

@@ -210,14 +210,14 @@ Columns chooseColumns(const Import& import, const char* column, const char* line
     if (header == nullptr) {
       putFileName(message.writer, import);
       put(message.writer, " has no header line to find the column ");
-      putQuoted(message.writer, column, std::strlen(column));
+      putQuoted(message.writer, column);
       put(message.writer, " in; give its number");
       failUsage({textOf(message.writer)});
     }
     if (!named(column, columns.tick, kChooseTick)) {
       putFileName(message.writer, import);
       put(message.writer, " has no column ");
-      putQuoted(message.writer, column, std::strlen(column));
+      putQuoted(message.writer, column);
       put(message.writer, "; its columns: ");
       putHeaderNames(message.writer, line, *header);
       failUsage({textOf(message.writer)});
@@ -302,7 +302,7 @@ Row* addRow(Import& import, const LogDate& date, DateForm form) {
 
 // Judges one line of data. A line whose date reads becomes a row, so that
 // the order of the dates is judged over every such line, whatever else is
-// wrong with it: a misplaced date shows in the same round as a bad tick.
+// wrong with it: a misplaced date is reported in the same run as a bad tick.
 void judgeLine(Import& import, const Columns& columns) {
   ImportMessage message;
   if (reader.tooLong) {
@@ -411,13 +411,6 @@ void checkOrder(Import& import) {
 
 // ------------------------------------------------------------- the log
 
-// The latest calendar date among the records of the log, as a day number
-// (0 when it has none) and as the log holds it.
-struct LatestDate {
-  int32_t day = 0;
-  char text[kDateTextSize] = {};
-};
-
 TextFile tickLog;  // static storage: its buffer is large
 
 // The rows of a day the log holds, met first in its record on line
@@ -452,8 +445,9 @@ void matchDay(Import& import, int32_t day, bool hasTick, int16_t tick, int64_t l
 
 // Reads the log once, by the reading rules (ticklog/tick_record.h): its
 // latest calendar date, and each row on a day the log holds matched with
-// the first record of that day, the one a check leaves be. A log that does
-// not exist holds nothing; one that cannot be read ends the import, status 2.
+// the first record of that day, the one check does not report as a
+// repeated date. A log that does not exist holds nothing; one that cannot
+// be read ends the import, status 2.
 LatestDate matchLog(Import& import) {
   LatestDate latest;
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
@@ -461,10 +455,7 @@ LatestDate matchLog(Import& import) {
     failOn(tickLog);
   }
   forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
-    if (record.day > latest.day) {
-      latest.day = record.day;
-      std::memcpy(latest.text, record.dateText, record.dateLength + 1);
-    }
+    noteLatest(latest, record);
     if (rows.count > 0) matchDay(import, record.day, record.hasTick, record.tick, record.line);
   });
   if (hasFailed(tickLog)) failOn(tickLog);

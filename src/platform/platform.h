@@ -313,7 +313,7 @@ bool cutTextFile(TextFile& file, int64_t length);
 
 // ---------------------------------------------------------- folder lock
 
-// One writer at a time in a folder, readers beside each other: an advisory
+// One writer at a time in a folder, readers concurrently: an advisory
 // lock on byte 0 of ZEPHALON.LCK, on POSIX an fcntl record lock (a write
 // lock for a writer, a read lock for a reader), on Windows LockFileEx on
 // the same byte. The system releases it when the process ends, however it

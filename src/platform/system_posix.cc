@@ -145,7 +145,7 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The ending signals that blockSignals keeps back (the faults cannot wait).
 sigset_t endingSignals;
 sigset_t maskBeforeBlock;
-bool signalsBlocked = false;  // blockSignals holds them
+bool signalsBlocked = false;  // true while blockSignals keeps them back
 
 void onEndingSignal(int signalNumber) {
   settleRegisteredFiles();
@@ -404,7 +404,7 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
 
 namespace {
 
-// The one sync that runs beside the program (startSyncing), of the file
+// The one background sync (startSyncing, asynchronous I/O), of the file
 // being written whole; its first failure is kept for that file's own sync.
 struct aiocb backgroundSync;
 bool backgroundSyncQueued = false;
@@ -644,11 +644,11 @@ namespace {
 
 // A write to the console and the cursor's place after it, as one step.
 bool writeToConsole(int handle, const char* data, size_t length, RowAfter after) {
-  const bool hold = !signalsBlocked;
-  if (hold) blockSignals();
+  const bool block = !signalsBlocked;
+  if (block) blockSignals();
   const bool written = writeAll(handle, data, length, WriteAt::position);
   if (written && after != RowAfter::unchanged) cursorAtRowStart = after == RowAfter::atStart ? 1 : 0;
-  if (hold) unblockSignals();
+  if (block) unblockSignals();
   return written;
 }
 

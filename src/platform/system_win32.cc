@@ -64,7 +64,7 @@ bool truncateTo(HANDLE handle, LONGLONG length) {
 // never gives it back: the main thread stops at its next step, and the
 // handler cuts back files that nothing writes to any more.
 SRWLOCK exitPathLock = SRWLOCK_INIT;
-bool signalsBlocked = false;  // blockSignals holds it (the main thread's own)
+bool signalsBlocked = false;  // true while blockSignals holds exitPathLock (the main thread's own)
 
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
 // program as a signal does on POSIX: unfinished files cut back, temporary
@@ -473,7 +473,7 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at) {
 
 bool syncFile(Handle handle) { return FlushFileBuffers(win(handle)) != 0; }
 
-// Windows has no sync that runs beside the program: FlushFileBuffers does
+// Windows has no background sync: FlushFileBuffers does
 // all of the work.
 void startSyncing(Handle) {}
 
@@ -646,9 +646,9 @@ namespace {
 
 // A write and the cursor's place after it, as one step that the console's
 // handler waits for: it takes exitPathLock before it ends the row.
-bool writeHeld(HANDLE handle, bool console, const char* data, size_t length, RowAfter after) {
-  const bool hold = !signalsBlocked;
-  if (hold) AcquireSRWLockExclusive(&exitPathLock);
+bool writeInCriticalSection(HANDLE handle, bool console, const char* data, size_t length, RowAfter after) {
+  const bool lock = !signalsBlocked;
+  if (lock) AcquireSRWLockExclusive(&exitPathLock);
   bool written = true;
   if (console) {
     writeToConsole(handle, data, length);
@@ -656,15 +656,15 @@ bool writeHeld(HANDLE handle, bool console, const char* data, size_t length, Row
     written = writeAll(ours(handle), data, length, WriteAt::position);
   }
   if (written && after != RowAfter::unchanged) cursorAtRowStart = after == RowAfter::atStart;
-  if (hold) ReleaseSRWLockExclusive(&exitPathLock);
+  if (lock) ReleaseSRWLockExclusive(&exitPathLock);
   return written;
 }
 
 }  // namespace
 
 bool writeOutput(const char* data, size_t length, RowAfter after) {
-  return outputConsole ? writeHeld(consoleOutput, true, data, length, after)
-                       : writeHeld(output(), false, data, length, after);
+  return outputConsole ? writeInCriticalSection(consoleOutput, true, data, length, after)
+                       : writeInCriticalSection(output(), false, data, length, after);
 }
 
 bool writeError(const char* data, size_t length) {
@@ -676,7 +676,7 @@ bool writeError(const char* data, size_t length) {
 }
 
 bool writeEcho(const char* data, size_t length, RowAfter after) {
-  if (consoleOutput != INVALID_HANDLE_VALUE) writeHeld(consoleOutput, true, data, length, after);
+  if (consoleOutput != INVALID_HANDLE_VALUE) writeInCriticalSection(consoleOutput, true, data, length, after);
   return true;
 }
 

@@ -76,7 +76,7 @@ bool writeBuffer(TextFile& file) {
   const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
   if (unfinished) leaveCriticalSection();
   // A temporary file is synced once it is whole: what it was given is
-  // synced meanwhile, beside the making of the rest.
+  // synced in the background while the rest is made.
   if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startSyncing(file.handle);
   if (written) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
@@ -315,7 +315,7 @@ namespace {
 
 // Closes an appendAllOrNothing file: what was added stands only once it is
 // on the disk whole; then, unless `keepJournal`, the journal goes, with the
-// exit paths held off, so that a signal cannot come between the two.
+// signals blocked (a critical section), so that none can come between the two.
 bool closeAllOrNothing(TextFile& file, bool keepJournal) {
   bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
   enterCriticalSection();

@@ -16,7 +16,7 @@ const char* join(FailureMessage& message, std::initializer_list<const char*> pie
 }
 
 // The name may come from the command line: it is shown safely.
-[[noreturn]] void failBeside(const char* verb, const char* name, const char* reason, int status) {
+[[noreturn]] void failInSubcommand(const char* verb, const char* name, const char* reason, int status) {
   FailureMessage message;
   join(message, {"zephalon: cannot ", verb, " "});
   putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
@@ -35,8 +35,8 @@ void failOn(const FileFailure& failure, const char* name, const OwnFailure& own)
   const char* reason = reasonOf(failure);
   if (!atMenu()) {
     switch (failure.step) {
-      case FileStep::opening: failBeside("open", name, reason, 2);
-      case FileStep::reading: failBeside("read", name, reason, 2);
+      case FileStep::opening: failInSubcommand("open", name, reason, 2);
+      case FileStep::reading: failInSubcommand("read", name, reason, 2);
       case FileStep::none:
       case FileStep::writing: failWriting(name, reason, own.writeStatus);
     }
@@ -59,11 +59,11 @@ void failConsole(const FileFailure& failure) {
   failWritingOutput(failure.error);
 }
 
-void failEntering(const char* folder, const char* reason) { failBeside("enter", folder, reason, 2); }
+void failEntering(const char* folder, const char* reason) { failInSubcommand("enter", folder, reason, 2); }
 
-void failLocking(const char* reason, int status) { failBeside("lock", kLockName, reason, status); }
+void failLocking(const char* reason, int status) { failInSubcommand("lock", kLockName, reason, status); }
 
-void failWriting(const char* name, const char* reason, int status) { failBeside("write", name, reason, status); }
+void failWriting(const char* name, const char* reason, int status) { failInSubcommand("write", name, reason, status); }
 
 void failWritingOutput(int error, int status) {
   failWriting(kStandardOutput, reasonOf(FileFailure{FileStep::writing, error}), status);

@@ -55,24 +55,18 @@ inline char* putShortDecimal(char* out, int16_t value) {
     *out++ = static_cast<char>('0' + magnitude);
     return out;
   }
-  if (magnitude < 100) {
-    std::memcpy(out, kDecimalPairs + 2 * magnitude, 2);
-    return out + 2;
-  }
+  if (magnitude < 100) return putTwoDigits(out, static_cast<int>(magnitude));
   const uint32_t low = magnitude % 100;
   const uint32_t high = magnitude / 100;  // 1 to 327
   if (high >= 100) {
     *out++ = static_cast<char>('0' + high / 100);
-    std::memcpy(out, kDecimalPairs + 2 * (high % 100), 2);
-    out += 2;
+    out = putTwoDigits(out, static_cast<int>(high % 100));
   } else if (high >= 10) {
-    std::memcpy(out, kDecimalPairs + 2 * high, 2);
-    out += 2;
+    out = putTwoDigits(out, static_cast<int>(high));
   } else {
     *out++ = static_cast<char>('0' + high);
   }
-  std::memcpy(out, kDecimalPairs + 2 * low, 2);
-  return out + 2;
+  return putTwoDigits(out, static_cast<int>(low));
 }
 
 // Writes a number given in ten-thousandths as "%.4f" writes it: a "-" when

@@ -58,7 +58,7 @@ inline void putQuoted(TextWriter& writer, const char* text, size_t length) {
   putByte(writer, '\'');
 }
 inline void putQuoted(TextWriter& writer, const char* word) {
-  size_t length = 0;
-  while (word[length] != '\0') ++length;
-  putQuoted(writer, word, length);
+  putByte(writer, '\'');
+  putShownText(writer, word);
+  putByte(writer, '\'');
 }

@@ -21,19 +21,15 @@ TextFile tickLog;  // static storage: its buffer is large
 // it as typed (the check names it); add says so, once, and adds it.
 // Puts the note in `note` (empty when there is none), from the log as it
 // stands before the record is added.
-void noteWhereTheDateStands(const char* date, TextWriter& note) {
+void noteWhereTheDateStands(const char* date, size_t dateLength, TextWriter& note) {
   LogDate typed;
-  readLogDate(date, std::strlen(date), typed);
+  readLogDate(date, dateLength, typed);
   const int32_t day = dayNumberOf(typed);
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) return;  // nothing there to stand beside
-  DatedRecord latest;
-  char latestText[kDateTextSize] = "";
+  LatestDate latest;
   int64_t sameDayLine = 0;
   forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
-    if (record.day > latest.day) {
-      latest = record;
-      std::memcpy(latestText, record.dateText, record.dateLength + 1);
-    }
+    noteLatest(latest, record);
     if (record.day == day && sameDayLine == 0) sameDayLine = record.line;
   });
   const bool read = !hasFailed(tickLog);
@@ -48,7 +44,7 @@ void noteWhereTheDateStands(const char* date, TextWriter& note) {
     put(note, " is earlier than line ");
     putNumber(note, latest.line);
     put(note, "'s ");
-    put(note, latestText);
+    put(note, latest.text);
   }
   put(note, " (added; see zephalon check)\n");
 }
@@ -57,7 +53,8 @@ void noteWhereTheDateStands(const char* date, TextWriter& note) {
 
 int runAdd(const char* date, const char* tick) {
   // Judged before anything is opened: a refused record leaves no trace.
-  if (!isTypedDate(date, std::strlen(date))) {
+  const size_t dateLength = std::strlen(date);
+  if (!isTypedDate(date, dateLength)) {
     errorWrite(kDateRefused);
     return 1;
   }
@@ -68,7 +65,7 @@ int runAdd(const char* date, const char* tick) {
   }
   char noteText[160];
   TextWriter note = writerOver(noteText);
-  noteWhereTheDateStands(date, note);
+  noteWhereTheDateStands(date, dateLength, note);
   const LogAddition added = appendRecord(tickLog, date, tickValue);
   if (added.hiddenLine > 0) {
     // Behind such an end mark no reader would ever see the record.

@@ -93,6 +93,21 @@ struct DatedRecord {
   int16_t tick = 0;
 };
 
+// The latest calendar date among the records read so far, as a day number
+// (0 while there is none), its line and its text as the log holds it:
+// noteLatest takes each record in turn.
+struct LatestDate {
+  int32_t day = 0;
+  int64_t line = 0;
+  char text[kDateTextSize] = {};
+};
+inline void noteLatest(LatestDate& latest, const DatedRecord& record) {
+  if (record.day <= latest.day) return;
+  latest.day = record.day;
+  latest.line = record.line;
+  std::memcpy(latest.text, record.dateText, record.dateLength + 1);
+}
+
 // Reads `log`, open for reading, to its end (or a read error: the caller
 // asks the file), calling each(const DatedRecord&) for every record whose
 // date is a day of the calendar: the one reading of the log's dates that
