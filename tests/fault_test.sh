@@ -48,12 +48,26 @@ fresh() {
   cp "$work/old.SPRDSHT.FIL" "$run_dir/SPRDSHT.FIL"
 }
 
+# The calls an injection counts (-P options, after fresh): for reads, only
+# those of the keys and of the folder's files, as the loader's and a
+# sanitizer's reads of /proc before main vary in number from run to run.
+only() {
+  case $1 in read | pread64) ;; *) return ;; esac
+  local folder name
+  folder=$(realpath "$run_dir")
+  printf -- '-P\n%s\n' "$(realpath "$work/keys")"
+  for name in TICK.PRN OUTPUT OUTPUT.TMP SPRDSHT.FIL PRN ZEPHALON.JNL ZEPHALON.LCK CHART.SVG CHART.TMP; do
+    printf -- '-P\n%s\n' "$folder/$name"
+  done
+}
+
 # Runs the session in a fresh directory under strace, tracing the calls $1
 # with the injection $2; leaves the status in $status and standard output
 # in $run_dir/out.
 session() {
   fresh
-  { (cd "$run_dir" && strace -o /dev/null -e trace="$1" -e inject="$1:$2" "$program" < "$work/keys" > out); } 2> /dev/null
+  mapfile -t paths < <(only "$1")
+  { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace="$1" -e inject="$1:$2" "$program" < "$work/keys" > out); } 2> /dev/null
   status=$?
 }
 
@@ -93,10 +107,11 @@ still_evaluates() {
 # is not the program's to handle.
 calls_of() {
   fresh
+  mapfile -t paths < <(only "$1")
   if [ $# -gt 1 ]; then
-    (cd "$run_dir" && strace -y -o "$work/trace" -e trace="$1" "$program" "$2" > /dev/null 2>&1) || true
+    (cd "$run_dir" && strace -y -o "$work/trace" "${paths[@]}" -e trace="$1" "$program" "$2" > /dev/null 2>&1) || true
   else
-    (cd "$run_dir" && strace -y -o "$work/trace" -e trace="$1" "$program" < "$work/keys" > out) || true
+    (cd "$run_dir" && strace -y -o "$work/trace" "${paths[@]}" -e trace="$1" "$program" < "$work/keys" > out) || true
   fi
   awk -F'[<>]' -v calls="$1" -v folder="$run_dir" '
     { split($1, head, "("); if (index("," calls ",", "," head[1] ",") == 0) next }
@@ -301,7 +316,8 @@ printf 'earlier chart' > "$work/old.CHART.SVG"
 chart_run() {
   fresh
   cp "$work/old.CHART.SVG" "$run_dir/CHART.SVG"
-  { (cd "$run_dir" && strace -o /dev/null -e trace="$1" ${2:+-e inject="$1:$2"} "$program" chart > out 2> err); } 2> /dev/null
+  mapfile -t paths < <(only "$1")
+  { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace="$1" ${2:+-e inject="$1:$2"} "$program" chart > out 2> err); } 2> /dev/null
   status=$?
 }
 chart_run write
@@ -351,7 +367,8 @@ for call in write read; do
   for ((n = 1; n <= ${#targets[@]}; n++)); do
     [ "${targets[n - 1]}" == other ] && continue
     fresh
-    { (cd "$run_dir" && strace -o /dev/null -e trace=$call -e inject=$call:error=$([ $call == write ] && echo ENOSPC || echo EIO):when=$n \
+    mapfile -t paths < <(only "$call")
+    { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace=$call -e inject=$call:error=$([ $call == write ] && echo ENOSPC || echo EIO):when=$n \
         "$program" check > out 2> err); } 2> /dev/null
     status=$?
     checks=$((checks + 1))

@@ -87,24 +87,29 @@ fresh() {
   printf 'an earlier export\r\n' > "$run_dir/TICKS.CSV"
 }
 
+# The calls an injection counts: for reads, only those of the readings and
+# the log (-P), as the loader's and a sanitizer's reads of /proc before main
+# vary in number from one run to the next.
+only() { [ "$1" != read ] || printf -- '-P\n%s\n' "$work/readings.csv" "$(realpath "$run_dir")/TICK.PRN"; }
+
 # $1: calls to trace, $2: the injection; the import's status in $status, its
 # standard error in $run_dir/err.
 import_with() {
   fresh
-  { (cd "$run_dir" && strace -o /dev/null -e trace="$1" -e inject="$1:$2" "$program" import "$work/readings.csv" > /dev/null 2> err); } 2> /dev/null
+  local paths
+  mapfile -t paths < <(only "$1")
+  { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace="$1" -e inject="$1:$2" "$program" import "$work/readings.csv" > /dev/null 2> err); } 2> /dev/null
   status=$?
 }
 
-# How many of each call the import makes.
-fresh
-(cd "$run_dir" && strace -y -o "$work/trace" -e trace=write,fsync,read "$program" import "$work/readings.csv" > /dev/null)
 for call in write fsync read; do
-  grep "^$call(" "$work/trace" > "$work/calls"
-  total=$(wc -l < "$work/calls")
+  # How many of them the import makes.
+  fresh
+  mapfile -t paths < <(only "$call")
+  (cd "$run_dir" && strace -o "$work/trace" "${paths[@]}" -e trace=$call "$program" import "$work/readings.csv" > /dev/null)
+  total=$(grep -c "^$call(" "$work/trace")
+  [ "$total" -gt 0 ] || fail "no $call of the import seen"
   for ((n = 1; n <= total; n++)); do
-    # Only the reads of the program's files: not the loader's of the shared
-    # libraries, nor a sanitizer's of /proc.
-    [ "$call" == read ] && ! sed -n "${n}p" "$work/calls" | grep -q '\(readings\.csv\|TICK\.PRN\)>' && continue
     for error in ENOSPC EIO; do
       [ "$call" != write ] && [ "$error" == ENOSPC ] && continue
       import_with "$call" "error=$error:when=$n"
