@@ -48,25 +48,18 @@ fresh() {
   cp "$work/old.SPRDSHT.FIL" "$run_dir/SPRDSHT.FIL"
 }
 
-# The calls an injection counts (-P options, after fresh): for reads, only
-# those of the keys and of the folder's files, as the loader's and a
-# sanitizer's reads of /proc before main vary in number from run to run.
-only() {
-  case $1 in read | pread64) ;; *) return ;; esac
-  local folder name
-  folder=$(realpath "$run_dir")
-  printf -- '-P\n%s\n' "$(realpath "$work/keys")"
-  for name in TICK.PRN OUTPUT OUTPUT.TMP SPRDSHT.FIL PRN ZEPHALON.JNL ZEPHALON.LCK CHART.SVG CHART.TMP; do
-    printf -- '-P\n%s\n' "$folder/$name"
-  done
-}
+# The reads an injection counts: the keys' and those of the folder's files.
+files=("$work/keys")
+for name in TICK.PRN OUTPUT OUTPUT.TMP SPRDSHT.FIL PRN ZEPHALON.JNL ZEPHALON.LCK CHART.SVG CHART.TMP; do
+  files+=("$run_dir/$name")
+done
 
 # Runs the session in a fresh directory under strace, tracing the calls $1
 # with the injection $2; leaves the status in $status and standard output
 # in $run_dir/out.
 session() {
   fresh
-  mapfile -t paths < <(only "$1")
+  mapfile -t paths < <(only "$1" "${files[@]}")
   { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace="$1" -e inject="$1:$2" "$program" < "$work/keys" > out); } 2> /dev/null
   status=$?
 }
@@ -107,7 +100,7 @@ still_evaluates() {
 # is not the program's to handle.
 calls_of() {
   fresh
-  mapfile -t paths < <(only "$1")
+  mapfile -t paths < <(only "$1" "${files[@]}")
   if [ $# -gt 1 ]; then
     (cd "$run_dir" && strace -y -o "$work/trace" "${paths[@]}" -e trace="$1" "$program" "$2" > /dev/null 2>&1) || true
   else
@@ -215,6 +208,7 @@ ends_named_or_normally() {
 
 for call in read pread64; do
   mapfile -t targets < <(calls_of "$call")
+  [ "$call" != read ] || [ ${#targets[@]} -gt 0 ] || fail "the session: no read of its files seen"
   for ((n = 1; n <= ${#targets[@]}; n++)); do
     target=${targets[n - 1]}
     [ "$target" == other ] && continue
@@ -316,7 +310,7 @@ printf 'earlier chart' > "$work/old.CHART.SVG"
 chart_run() {
   fresh
   cp "$work/old.CHART.SVG" "$run_dir/CHART.SVG"
-  mapfile -t paths < <(only "$1")
+  mapfile -t paths < <(only "$1" "${files[@]}")
   { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace="$1" ${2:+-e inject="$1:$2"} "$program" chart > out 2> err); } 2> /dev/null
   status=$?
 }
@@ -332,6 +326,7 @@ err_starts() { [ "$(head -c ${#1} "$run_dir/err")" == "$1" ] && [ "$(wc -l < "$r
 
 for call in write read close fsync rename; do
   mapfile -t targets < <(calls_of "$call" chart)
+  [ "$call" != read ] || [ ${#targets[@]} -gt 0 ] || fail "chart: no read of TICK.PRN seen"
   for ((n = 1; n <= ${#targets[@]}; n++)); do
     target=${targets[n - 1]}
     [ "$target" == other ] && continue
@@ -364,10 +359,11 @@ done
 log_tail='\r\n'  # something to name
 for call in write read; do
   mapfile -t targets < <(calls_of "$call" check)
+  [ "$call" != read ] || [ ${#targets[@]} -gt 0 ] || fail "check: no read of TICK.PRN seen"
   for ((n = 1; n <= ${#targets[@]}; n++)); do
     [ "${targets[n - 1]}" == other ] && continue
     fresh
-    mapfile -t paths < <(only "$call")
+    mapfile -t paths < <(only "$call" "${files[@]}")
     { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace=$call -e inject=$call:error=$([ $call == write ] && echo ENOSPC || echo EIO):when=$n \
         "$program" check > out 2> err); } 2> /dev/null
     status=$?

@@ -87,17 +87,15 @@ fresh() {
   printf 'an earlier export\r\n' > "$run_dir/TICKS.CSV"
 }
 
-# The calls an injection counts: for reads, only those of the readings and
-# the log (-P), as the loader's and a sanitizer's reads of /proc before main
-# vary in number from one run to the next.
-only() { [ "$1" != read ] || printf -- '-P\n%s\n' "$work/readings.csv" "$(realpath "$run_dir")/TICK.PRN"; }
+# The reads an injection counts: the readings' and the log's.
+files=("$work/readings.csv" "$run_dir/TICK.PRN")
 
 # $1: calls to trace, $2: the injection; the import's status in $status, its
 # standard error in $run_dir/err.
 import_with() {
   fresh
   local paths
-  mapfile -t paths < <(only "$1")
+  mapfile -t paths < <(only "$1" "${files[@]}")
   { (cd "$run_dir" && strace -o /dev/null "${paths[@]}" -e trace="$1" -e inject="$1:$2" "$program" import "$work/readings.csv" > /dev/null 2> err); } 2> /dev/null
   status=$?
 }
@@ -105,7 +103,7 @@ import_with() {
 for call in write fsync read; do
   # How many of them the import makes.
   fresh
-  mapfile -t paths < <(only "$call")
+  mapfile -t paths < <(only "$call" "${files[@]}")
   (cd "$run_dir" && strace -o "$work/trace" "${paths[@]}" -e trace=$call "$program" import "$work/readings.csv" > /dev/null)
   total=$(grep -c "^$call(" "$work/trace")
   [ "$total" -gt 0 ] || fail "no $call of the import seen"
