@@ -49,6 +49,12 @@ std::string rowOf(const std::string& date, const std::string& tick, const std::s
 
 const char* const kHeader = "Date           Tick   Trend  Indicator";
 
+// A day as the summary names it, mm/dd/yyyy, from the export's ISO 8601
+// date of its record (yyyy-mm-dd).
+std::string summaryDate(const std::string& iso) {
+  return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4);
+}
+
 // The rows that the export's TICKS.CSV gives, in show's layout.
 std::vector<std::string> exportedRows(const ScratchDir& dir) {
   EXPECT_EQ(runProgram("", {"export"}).status, 0);
@@ -106,8 +112,8 @@ TEST(Show, ItsRowsAreTheLastOfTheExportAndOfTheReport) {
   const std::vector<std::string> report = linesOf(dir.read("OUTPUT"));
   ASSERT_EQ(report.size(), 32u);  // a header, an empty line, a line per record
   const std::vector<std::string> last = fieldsOf(linesOf(dir.read("TICKS.CSV")).back());
-  const std::string summary =
-      "30 records, 01/01/93 to " + last[1] + "; last indicator value " + last[4] + " on " + last[1];
+  const std::string summary = "30 records, 01/01/1993 to " + summaryDate(last[0]) + "; last indicator value " +
+                              last[4] + " on " + summaryDate(last[0]);
 
   for (size_t i = 0; i < std::size(cases); ++i) {
     const RunResult& run = runs[i];
@@ -159,15 +165,15 @@ TEST(Show, AShortLogSaysWhyAValueIsMissing) {
     if (c.records > 0) {
       EXPECT_EQ(lines.front(), kHeader);
       for (size_t row = 0; row < rows.size(); ++row) EXPECT_EQ(lines[row + 1], rows[row]);
-      const std::string first = fieldsOf(linesOf(dir.read("TICKS.CSV"))[1])[1];
+      const std::string first = fieldsOf(linesOf(dir.read("TICKS.CSV"))[1])[0];
       last = fieldsOf(linesOf(dir.read("TICKS.CSV")).back());
-      summary = std::to_string(c.records) + (c.records == 1 ? " record, " : " records, ") + first;
-      if (c.records > 1) summary += " to " + last[1];
+      summary = std::to_string(c.records) + (c.records == 1 ? " record, " : " records, ") + summaryDate(first);
+      if (c.records > 1) summary += " to " + summaryDate(last[0]);
     }
     if (!c.trend) summary += "; no trend before record 11";
     if (c.value) {
       ASSERT_NE(last[4], "");
-      summary += "; last indicator value " + last[4] + " on " + last[1];
+      summary += "; last indicator value " + last[4] + " on " + summaryDate(last[0]);
     } else {
       summary += "; no indicator value before record 24";
     }
@@ -286,4 +292,88 @@ TEST(Show, WritesNoFile) {
   ASSERT_EQ(show().status, 0);
   const std::map<std::string, std::string> after = {{"TICK.PRN", swingingLog(40)}, {"ZEPHALON.LCK", ""}};
   EXPECT_EQ(filesOf(alone), after);
+}
+
+// The table shows each record as the evaluation reads it, its date as
+// typed; the summary names a day of the calendar in any of the log's date
+// forms with its year in four digits, as the chart's title does, so that a
+// log of both centuries reads in order, and any other date as it stands.
+// A blank line is a record whose date and tick are those its slots last
+// got (none here: a blank date, the tick 0); a line of one word a record
+// whose tick is its slot's.
+TEST(Show, TheSummaryNamesDaysAsTheChartsTitleAndTheRowsAsTyped) {
+  const struct {
+    const char* name;
+    const char* log;
+    const char* out;
+  } cases[] = {
+      {"both centuries", "12/31/99   5\r\n01/01/00   -3\r\n",
+       "12/31/99          5\n"
+       "01/01/00         -3\n"
+       "2 records, 12/31/1999 to 01/01/2000; no trend before record 11; no indicator value before record 24\n"},
+      {"the log's date forms", "1/5/27   5\r\n2027-01-06   4\r\n01/07/2027   3\r\n",
+       "1/5/27            5\n"
+       "2027-01-06        4\n"
+       "01/07/2027        3\n"
+       "3 records, 01/05/2027 to 01/07/2027; no trend before record 11; no indicator value before record 24\n"},
+      {"no day of the calendar", "02/29/93   5\r\n13/45/92   2\r\n",
+       "02/29/93          5\n"
+       "13/45/92          2\n"
+       "2 records, 02/29/93 to 13/45/92; no trend before record 11; no indicator value before record 24\n"},
+      {"a blank line and a line of one word", "01/01/93   5\r\n\r\n01/03/93   7\r\n01/04/93\r\n",
+       "01/01/93          5\n"
+       "                  0\n"
+       "01/03/93          7\n"
+       "01/04/93          0\n"
+       "4 records, 01/01/1993 to 01/04/1993; no trend before record 11; no indicator value before record 24\n"},
+      {"a blank last line", "01/01/93   5\r\n01/02/93   6\r\n   \r\n",
+       "01/01/93          5\n"
+       "01/02/93          6\n"
+       "                  0\n"
+       "3 records, 01/01/1993 to (no date); no trend before record 11; no indicator value before record 24\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", c.log);
+    const RunResult run = show();
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.out, std::string(kHeader) + "\n" + c.out) << c.name;
+  }
+}
+
+// In the main phase a blank line shows the date of five records before and
+// the tick of ten, and a line of one word that tick; their trends are the
+// export's, and the summary's last indicator value that of the last record
+// with one.
+TEST(Show, OddLinesInTheMainPhaseShowWhatTheirSlotsHold) {
+  ScratchDir dir;
+  std::string log = swingingLog(26);
+  log += "\r\n01/27/93\r\n";  // records 27 and 28
+  dir.write("TICK.PRN", log);
+  const RunResult run = show({"--last", "3"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> rows = exportedRows(dir);
+  ASSERT_EQ(rows.size(), 28u);
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], rows[25]);
+  EXPECT_EQ(lines[2], rows[26]);
+  EXPECT_EQ(lines[3], rows[27]);
+  // Record 27 fills the date slot of record 22 and the tick slot of record
+  // 17; record 28 the tick slot of record 18.
+  const std::vector<std::string> typed = linesOf(swingingLog(26));
+  std::istringstream r22(typed[21]), r17(typed[16]), r18(typed[17]);
+  std::string date22, tick22, date17, tick17, date18, tick18;
+  r22 >> date22 >> tick22;
+  r17 >> date17 >> tick17;
+  r18 >> date18 >> tick18;
+  std::istringstream blank(lines[2]), oneWord(lines[3]);
+  std::string shownDate, shownTick;
+  blank >> shownDate >> shownTick;
+  EXPECT_EQ(shownDate + " " + shownTick, date22 + " " + tick17);
+  oneWord >> shownDate >> shownTick;
+  EXPECT_EQ(shownDate + " " + shownTick, "01/27/93 " + tick18);
+  const std::vector<std::string> last = fieldsOf(linesOf(dir.read("TICKS.CSV")).back());
+  ASSERT_NE(last[4], "");
+  EXPECT_EQ(lines[4], "28 records, 01/01/1993 to 01/27/1993; last indicator value " + last[4] + " on 01/27/1993");
 }

@@ -76,31 +76,6 @@ struct Column {
   bool hasTick, hasTrend, hasValue;
 };
 
-// A record's date as the chart shows it, in the title, on the axis and in
-// the readout.
-struct ChartDate {
-  unsigned char bytes[kDateColumns];
-  size_t length = 0;
-};
-
-// The record's date text, without the blanks before it: a day of the log's
-// calendar as mm/dd/yyyy, so that a long log's two-digit years of both
-// centuries read in their order (12/31/1999, 01/01/2000); any other text as
-// it stands.
-ChartDate chartDateOf(const DateText& text) {
-  const size_t start = dateTextStart(text);
-  ChartDate date;
-  LogDate day;
-  if (readCalendarDate(text + start, kDateColumns - start, day)) {
-    char* const bytes = reinterpret_cast<char*>(date.bytes);
-    date.length = static_cast<size_t>(putDateOfForm(bytes, day, kChartDateForm) - bytes);
-    return date;
-  }
-  date.length = kDateColumns - start;
-  std::memcpy(date.bytes, text + start, date.length);
-  return date;
-}
-
 // The last record, as the title area reads it out.
 struct LastRecord {
   DateText date;
@@ -118,15 +93,15 @@ struct Chart {
   int64_t records = 0;     // drawn, from firstDrawn on
   int64_t columnCount = 0;
   Column columns[kMaxColumns];
-  ChartDate firstDate;
-  ChartDate lastDate;
+  TitleDate firstDate;
+  TitleDate lastDate;
   LastRecord last;
   int64_t trendRecords = 0;  // drawn records with a trend
   int64_t valueRecords = 0;  // and with an indicator value
   // The records whose dates label the axis, counted from firstDrawn.
   int labelCount = 0;
   int64_t labelRecord[kMaxLabels];
-  ChartDate labelText[kMaxLabels];
+  TitleDate labelText[kMaxLabels];
   // The upper panel's axis: every tick and trend drawn, and zero.
   ValueAxis axis = {0, 1, 1};
 };
@@ -218,9 +193,9 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
       if (!column.hasValue || tenThousandths > column.valueHigh) column.valueHigh = tenThousandths;
       column.hasValue = true;
     }
-    if (drawn == 0) chart.firstDate = chartDateOf(record.date);
+    if (drawn == 0) chart.firstDate = titleDateOf(record.date);
     if (label < chart.labelCount && chart.labelRecord[label] == drawn) {
-      chart.labelText[label++] = chartDateOf(record.date);
+      chart.labelText[label++] = titleDateOf(record.date);
     }
     return ++index < records;
   };
@@ -230,7 +205,7 @@ void gather(TextFile& log, const ChartOptions& options, Chart& chart) {
   // The log may have shrunk meanwhile: what was drawn is what there was.
   chart.records = index > firstDrawn ? index - firstDrawn : 0;
   chart.labelCount = label;
-  chart.lastDate = chartDateOf(chart.last.date);
+  chart.lastDate = titleDateOf(chart.last.date);
 }
 
 // ------------------------------------------------------------- laid out
@@ -277,7 +252,7 @@ void putTenths(TextWriter& out, int64_t tenths) {
 
 // A record's date; one without a date of its own (none before it either)
 // shows so, in the title and on the axis alike.
-void putDate(TextWriter& out, const ChartDate& date) {
+void putDate(TextWriter& out, const TitleDate& date) {
   if (date.length == 0) {
     put(out, kNoDateText);
   } else {

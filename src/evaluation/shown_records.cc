@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "terminal/failure.h"
+#include "ticklog/log_calendar.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
 
@@ -31,4 +32,18 @@ int64_t countLogRecords(TextFile& log) {
   if (hasFailed(log)) failOn(log);
   closeTextFile(log);
   return records;
+}
+
+TitleDate titleDateOf(const DateText& text) {
+  const size_t start = dateTextStart(text);
+  TitleDate date;
+  LogDate day;
+  if (readCalendarDate(text + start, kDateColumns - start, day)) {
+    char* const bytes = reinterpret_cast<char*>(date.bytes);
+    date.length = static_cast<size_t>(putDateOfForm(bytes, day, kChartDateForm) - bytes);
+    return date;
+  }
+  date.length = kDateColumns - start;
+  std::memcpy(date.bytes, text + start, date.length);
+  return date;
 }

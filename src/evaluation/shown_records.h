@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "text/text_writer.h"
+#include "ticklog/tick_fields.h"
 
 // Why a short log lacks a line: the trend starts with the record after the
 // ten that seed it, the indicator's first value with record 24 (the steps
@@ -29,6 +30,17 @@ bool readLastCount(const char* text, int64_t& count);
 // for it and closed again. Ends the process when the log cannot be opened
 // or read (terminal/failure.h).
 int64_t countLogRecords(TextFile& log);
+
+// A record's date as a reader names it in its title or summary, on its axis
+// and in its readout: a day of the calendar (ticklog/log_calendar.h) as
+// mm/dd/yyyy, so that a long log's two-digit years of both centuries read
+// in their order (12/31/1999, 01/01/2000); any other text as it stands,
+// without the blanks before it. A table shows the date as typed.
+struct TitleDate {
+  unsigned char bytes[kDateColumns];
+  size_t length = 0;
+};
+TitleDate titleDateOf(const DateText& text);
 
 // How a reader names the records it shows: "N records, " ("1 record, "),
 // then the dates of the first and the last of `records` records, "FIRST to

@@ -111,17 +111,19 @@ struct Summary {
   DateText lastValueDate;  // and its record's date
 };
 
-// A date of the summary; one without a text says so.
+// A date of the summary, as the chart's title names it (a day of the
+// calendar with its year in four digits); one without a text says so.
 void putSummaryDate(TextWriter& out, const DateText& date) {
   if (dateTextStart(date) == kDateColumns) {
     put(out, kNoDateText);
-  } else {
-    putDate(out, date);
+    return;
   }
+  const TitleDate named = titleDateOf(date);
+  putShownText(out, reinterpret_cast<const char*>(named.bytes), named.length);
 }
 
-// "30 records, 01/04/93 to 02/12/93; last indicator value 0.4664 on
-// 02/12/93", or the notes of a log too short for a trend or a value.
+// "30 records, 01/04/1993 to 02/12/1993; last indicator value 0.4664 on
+// 02/12/1993", or the notes of a log too short for a trend or a value.
 void putSummary(TextWriter& out, const Summary& summary) {
   if (summary.records == 0) {
     put(out, "no records");

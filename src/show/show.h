@@ -13,13 +13,15 @@
 // tick the evaluation reads and the trend (right-aligned in 6 each), and the
 // indicator value with four decimals (right-aligned in 9). A trend or a
 // value the record does not have is blank, and a row ends at its last
-// value. Then one summary line, of the whole log:
+// value. Then one summary line, of the whole log, its dates named as the
+// chart's title names them (evaluation/shown_records.h: a day of the
+// calendar with its year in four digits):
 //
-//   30 records, 01/04/93 to 02/12/93; last indicator value 2.7332 on 02/12/93
+//   30 records, 01/04/1993 to 02/12/1993; last indicator value 2.7332 on 02/12/1993
 //
 // where a log is too short for a trend or an indicator value, the notes of
 // evaluation/shown_records.h say so in the value's place ("5 records,
-// 01/04/93 to 01/08/93; no trend before record 11; no indicator value
+// 01/04/1993 to 01/08/1993; no trend before record 11; no indicator value
 // before record 24"). An empty log has no table: "no records; ...".
 #pragma once
 
