@@ -197,6 +197,46 @@ TEST(Check, NamesDatesSeenAboveAndDatesOutOfOrder) {
   EXPECT_EQ(run.status, 1);
 }
 
+// The check knows the log's days as the import and add do, by the one
+// reading of a record's date (the whole date text, in any of the forms the
+// import reads), and a record's day out of order by the one rule: earlier
+// than that of the dated record before it. A line read as several records
+// has the days of its records too.
+TEST(Check, KnowsTheDaysOfTheLogAsTheImportAndAddDo) {
+  // 95 characters: the records 06/01/95 and, in its 84th, 06/03/95.
+  const std::string longLine = "06/01/95   5" + std::string(71, ' ') + "06/03/95   6\r\n";
+  const struct {
+    const char* name;
+    std::string log;
+    std::string out;
+  } cases[] = {
+      {"m/d/yy", "06/01/95   5\r\n6/5/95   4\r\n06/03/95   9\r\n",
+       "TICK.PRN:2: the date '6/5/95' does not have the form mm/dd/yy\n"
+       "TICK.PRN:3: 06/03/95 is earlier than line 2's 6/5/95\n"},
+      {"yyyy-mm-dd", "06/01/95   5\r\n1995-06-05   4\r\n06/05/95   9\r\n",
+       "TICK.PRN:2: the date '1995-06-05' does not have the form mm/dd/yy\n"
+       "TICK.PRN:3: the same date as line 2\n"},
+      {"characters after the year: no day", "06/08/95   5\r\n06/05/95x   4\r\n06/06/95   3\r\n",
+       "TICK.PRN:2: 06/05/95x: characters after the year 'x'\n"
+       "TICK.PRN:3: 06/06/95 is earlier than line 1's 06/08/95\n"},
+      {"the record before, not the latest", "06/08/95   5\r\n06/05/95   4\r\n06/06/95   3\r\n",
+       "TICK.PRN:2: 06/05/95 is earlier than line 1's 06/08/95\n"},
+      {"a line of several records", longLine + "06/02/95   3\r\n06/01/95   3\r\n",
+       "TICK.PRN:1: a line of 95 characters is read as 2 records\n"
+       "TICK.PRN:2: 06/02/95 is earlier than line 1's 06/03/95\n"
+       "TICK.PRN:3: the same date as line 1; 06/01/95 is earlier than line 2's 06/02/95\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", c.log);
+    const RunResult run = check();
+    EXPECT_EQ(run.status, 1) << c.name;
+    const size_t summary = run.out.rfind("records, ");
+    ASSERT_NE(summary, std::string::npos) << c.name;
+    EXPECT_EQ(run.out.substr(0, run.out.rfind('\n', summary) + 1), c.out) << c.name;
+  }
+}
+
 // A CR is lone unless an LF follows it, also where one read of the log
 // ends and the next begins (the check reads 64 KiB at a time): the line
 // whose CR stands at each of `at` and the bytes around it.

@@ -305,30 +305,118 @@ TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
   }
 }
 
-// A date that is not later than the log's latest is added, as the dialogue
-// adds it, and add says once where it stands; the dialogue says nothing.
-TEST(ChoiceCommands, AddNotesADateNotLaterThanTheLogsLatest) {
-  const std::string log = "06/01/95   5\r\n06/08/95   7\r\n06/03/95   9\r\nnot a date   4\r\n";
+// A day the log holds goes in once: add matches a date with the log's first
+// record of that day, in any of the log's date forms, as the import matches
+// a row; the same tick is no change, status 0, another is refused, status 1,
+// each named by its line. A day the log lacks is added as the dialogue adds
+// it, with a note where its date is earlier than that of the dated record
+// before it, the one line check then names, compared with the same record.
+// The import takes the same rows by the same match, and leaves out a day
+// the log lacks before its latest date. The dialogue takes every date.
+TEST(ChoiceCommands, AddOfADayTheLogHoldsMatchesItAsTheImportDoes) {
+  const std::string log =
+      "06/01/95   5\r\n"
+      "06/08/95   7\r\n"
+      "06/03/95   9\r\n"
+      "6/5/95   4\r\n"
+      "06/08/95   8\r\n"
+      "06/20/95\r\n"
+      "not a date   4\r\n"
+      "06/12/95   2\r\n";
+  enum class Fate { already, differs, added, leftOut };
   struct Case {
     const char* date;
-    std::string note;
+    const char* tick;
+    Fate fate;           // of the import's row; add's the same but for leftOut, which add adds
+    int line;            // already, differs: the log's first record of the day
+    const char* held;    // its tick, as the messages say it
+    const char* before;  // added: the record it is earlier than, "LINE's DATE", or nullptr
   } cases[] = {
-      {"06/09/95", ""},
-      {"01/02/83", "zephalon: note: 01/02/83 is earlier than line 2's 06/08/95 (added; see zephalon check)\n"},
-      {"06/04/95", "zephalon: note: 06/04/95 is earlier than line 2's 06/08/95 (added; see zephalon check)\n"},
-      {"06/03/95", "zephalon: note: 06/03/95 is the same date as line 3 (added; see zephalon check)\n"},
-      {"06/08/1995", "zephalon: note: 06/08/1995 is the same date as line 2 (added; see zephalon check)\n"},
+      {"06/08/95", "7", Fate::already, 2, "7", nullptr},
+      {"06/08/95", "8", Fate::differs, 2, "7", nullptr},  // line 5's 8 is not the day's first record
+      {"06/08/1995", "7", Fate::already, 2, "7", nullptr},
+      {"06/05/95", "4", Fate::already, 4, "4", nullptr},
+      {"06/20/95", "3", Fate::differs, 6, "no tick", nullptr},
+      {"06/21/95", "3", Fate::added, 0, nullptr, nullptr},
+      {"06/13/95", "3", Fate::leftOut, 0, nullptr, nullptr},  // before the latest, after the record before
+      {"06/11/95", "3", Fate::leftOut, 0, nullptr, "8's 06/12/95"},
+      {"01/02/83", "3", Fate::leftOut, 0, nullptr, "8's 06/12/95"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.tick);
     ScratchDir dir;
     dir.write("TICK.PRN", log);
-    const RunResult run = runProgram("", {"add", c.date, "3"});
-    EXPECT_EQ(run.status, 0) << c.date;
-    EXPECT_EQ(run.err, c.note) << c.date;
-    EXPECT_EQ(dir.read("TICK.PRN"), log + c.date + "   3\r\n") << c.date;
+    const std::string record = std::string(c.date) + "   " + c.tick + "\r\n";
+    const RunResult added = runProgram("", {"add", c.date, c.tick});
+    const std::string held = std::string("zephalon: ") + c.date + " is line " + std::to_string(c.line) +
+                             " of TICK.PRN with " + (c.held != nullptr ? c.held : "");
+    switch (c.fate) {
+      case Fate::already:
+        EXPECT_EQ(added.status, 0);
+        EXPECT_EQ(added.err, held + " already: nothing added\n");
+        EXPECT_EQ(dir.read("TICK.PRN"), log);
+        break;
+      case Fate::differs:
+        EXPECT_EQ(added.status, 1);
+        EXPECT_EQ(added.err, held + ", not " + c.tick +
+                                 ": nothing added (to change it: zephalon undo if it is the last record, else an "
+                                 "editor, then zephalon check)\n");
+        EXPECT_EQ(dir.read("TICK.PRN"), log);
+        break;
+      case Fate::added:
+      case Fate::leftOut: {
+        EXPECT_EQ(added.status, 0);
+        const std::string note = c.before == nullptr
+                                     ? ""
+                                     : std::string("zephalon: note: ") + c.date + " is earlier than line " + c.before +
+                                           " (added; see zephalon check)\n";
+        EXPECT_EQ(added.err, note);
+        EXPECT_EQ(dir.read("TICK.PRN"), log + record);
+        // The check names the new line exactly when add noted it, and
+        // compares it with the same record.
+        const RunResult checked = runProgram("", {"check"});
+        const std::string named =
+            c.before == nullptr ? "" : std::string("TICK.PRN:9: ") + c.date + " is earlier than line " + c.before;
+        const size_t at = checked.out.find("TICK.PRN:9: ");
+        const std::string found =
+            at == std::string::npos ? "" : checked.out.substr(at, checked.out.find('\n', at) - at);
+        EXPECT_EQ(found, named) << checked.out;
+        break;
+      }
+    }
+    EXPECT_EQ(added.out, "");
+
+    // The import of the same row.
     dir.write("TICK.PRN", log);
-    const RunResult typed = runProgram(std::string("1") + c.date + "\n3\nE\n4");
-    EXPECT_EQ(typed.err, "") << c.date;
-    EXPECT_EQ(dir.read("TICK.PRN"), log + c.date + "   3\r\n") << c.date;
+    dir.write("in.csv", std::string(c.date) + "," + c.tick + "\n");
+    const RunResult imported = runProgram("", {"import", "in.csv"});
+    switch (c.fate) {
+      case Fate::already:
+        EXPECT_EQ(imported.status, 0);
+        EXPECT_EQ(imported.out, "0 records added to TICK.PRN; 1 row already in it.\n");
+        break;
+      case Fate::differs:
+        EXPECT_EQ(imported.status, 1);
+        EXPECT_EQ(imported.err, std::string("in.csv:1: the date '") + c.date + "' is line " + std::to_string(c.line) +
+                                    " of TICK.PRN with " + c.held + ", not " + c.tick + "\nnothing imported\n");
+        break;
+      case Fate::added:
+        EXPECT_EQ(imported.status, 0);
+        EXPECT_EQ(imported.out, "1 record added to TICK.PRN.\n");
+        break;
+      case Fate::leftOut:
+        EXPECT_EQ(imported.status, 0);
+        EXPECT_EQ(imported.out, "0 records added to TICK.PRN; 1 row left out.\n");
+        break;
+    }
+    EXPECT_EQ(dir.read("TICK.PRN"), c.fate == Fate::added ? log + record : log);
+
+    // The dialogue takes any day of the calendar, held or not, and says
+    // nothing.
+    dir.write("TICK.PRN", log);
+    const RunResult typed = runProgram(std::string("1") + c.date + "\n" + c.tick + "\nE\n4");
+    EXPECT_EQ(typed.status, 52);
+    EXPECT_EQ(typed.err, "");
+    EXPECT_EQ(dir.read("TICK.PRN"), log + record);
   }
 }

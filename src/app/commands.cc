@@ -94,7 +94,7 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      add,
-     "add one record to TICK.PRN, as choice 1 does"},
+     "add one record to TICK.PRN, as choice 1, for a day it lacks"},
     {"evaluate",
      '2',
      {},

@@ -11,6 +11,7 @@
 #include "text/shown_text.h"
 #include "text/text_writer.h"
 #include "text/word_scan.h"
+#include "ticklog/log_calendar.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 
@@ -153,7 +154,48 @@ struct LineRecords {
   SlotsBefore before;        // of the first piece
 };
 
-void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line, SeedTicks& seed, RingSlots& rings) {
+// Where each day of the log's years was last seen, and the dated record
+// before (ticklog/log_calendar.h: the one reading of a record's day, and
+// the one rule of a date out of order). A day's slot is its year, month and
+// day as a number that grows with the date: 31 slots a month, whatever the
+// month's length, so that no calendar arithmetic is needed to find it.
+constexpr int kDaySlots = (kLastLogYear - kFirstLogYear + 1) * 12 * 31;
+constexpr int daySlotOf(const LogDate& date) {
+  return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
+}
+
+struct DateHistory {
+  int64_t lineOfDay[kDaySlots];  // the line that last named the day, 0 for none
+  DateBefore before;
+};
+
+// The record on line `line` with the date text `date`, when that is a day
+// of the calendar.
+bool readDatedRecord(const char* date, int64_t line, DatedRecord& record) {
+  LogDate day;
+  record.dateText = date;
+  record.dateLength = std::strlen(date);
+  if (!readCalendarDate(date, record.dateLength, day)) return false;
+  record.day = dayNumberOf(day);
+  record.line = line;
+  return true;
+}
+
+// A dated record seen, for the dates below it.
+void noteDay(DateHistory& history, const DatedRecord& record) {
+  history.lineOfDay[daySlotOf(dateOfDayNumber(record.day))] = record.line;
+  noteDateBefore(history.before, record);
+}
+
+// A piece's date, when it is a day, seen without a message of its own: the
+// pieces of a line read as several records are records too.
+void notePieceDay(DateHistory& history, const char* date, int64_t line) {
+  DatedRecord record;
+  if (readDatedRecord(date, line, record)) noteDay(history, record);
+}
+
+void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line, SeedTicks& seed, RingSlots& rings,
+                     DateHistory& history) {
   char later[kTickLineSize];
   line.first[0] = '\0';
   while (!scanner.readerEnded) {
@@ -179,6 +221,10 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
     tick[0] = '\0';
     const int fields = parseTickRecord(piece, date, tick);
     if (line.pieces == 0) line.fields = fields;
+    // A line of one record is judged with its message; one of several has
+    // its days seen here.
+    if (line.pieces == 1) notePieceDay(history, line.date, lineNumber);
+    if (line.pieces >= 1) notePieceDay(history, date, lineNumber);
     if (fields >= 1) {
       std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
       rings.dateLine[dateSlot] = lineNumber;
@@ -225,38 +271,15 @@ Words wordsOf(const char* text) {
   return words;
 }
 
-// Where each day of the log's years was last seen, and the dated record
-// before. A day's slot is its year, month and day as a number that grows
-// with the date: 31 slots a month, whatever the month's length, so that no
-// calendar arithmetic is needed to find it.
-constexpr int kDaySlots = (kLastLogYear - kFirstLogYear + 1) * 12 * 31;
-constexpr int daySlotOf(const LogDate& date) {
-  return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
-}
-
-struct DateHistory {
-  int64_t lineOfDay[kDaySlots];  // the line that last named the day, 0 for none
-  int previousDay = -1;          // the slot of the record before with a day of the calendar
-  int64_t previousLine = 0;
-  char previousText[kDateTextSize] = "";
-};
-
-// The day a record's date names: its slot, or -1 for none; and how many
-// characters of the date text name it.
-struct RecordDay {
-  int slot = -1;
-  size_t length = 0;
-};
-
 // What the date of a record says on its own: its form, anything after its
 // year, its year, its day.
-RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
+void dateMessages(TextWriter& message, const char* word, size_t length) {
   if (!hasDateForm(word, length)) {
     nextPoint(message);
     put(message, "the date ");
     putQuoted(message, word, length);
     put(message, " does not have the form mm/dd/yy");
-    return {};
+    return;
   }
   LogDate date;
   const size_t dateLength = readLogDate(word, length, date);  // 8 or 10: the form is there
@@ -280,46 +303,39 @@ RecordDay dateMessages(TextWriter& message, const char* word, size_t length) {
     putNumber(message, date.year);
     put(message, " is outside ");
     putLogYears(message);
-    return {};
+    return;
   }
   if (!isCalendarDay(date.year, date.month, date.day)) {
     nextPoint(message);
     put(message, word, dateLength);
     put(message, " is not a calendar date");
-    return {};
   }
-  return {daySlotOf(date), dateLength};
 }
 
 // No day seen yet, for a check from the log's start.
 void startDates(DateHistory& history) {
   std::memset(history.lineOfDay, 0, sizeof history.lineOfDay);
-  history.previousDay = -1;
-  history.previousLine = 0;
-  history.previousText[0] = '\0';
+  history.before = DateBefore{};
 }
 
 // What the date of a record says beside the dates above it: a day named
 // before, a day earlier than that of the record before.
-void orderMessages(TextWriter& message, const char* date, int day, int64_t line, DateHistory& history) {
-  int64_t& seen = history.lineOfDay[day];
+void orderMessages(TextWriter& message, const DatedRecord& record, DateHistory& history) {
+  const int64_t seen = history.lineOfDay[daySlotOf(dateOfDayNumber(record.day))];
   if (seen > 0) {
     nextPoint(message);
     put(message, "the same date as line ");
     putNumber(message, seen);
   }
-  if (history.previousDay > day) {
+  if (isEarlierThanBefore(history.before, record.day)) {
     nextPoint(message);
-    put(message, date);
+    put(message, record.dateText);
     put(message, " is earlier than line ");
-    putNumber(message, history.previousLine);
+    putNumber(message, history.before.line);
     put(message, "'s ");
-    put(message, history.previousText);
+    put(message, history.before.text);
   }
-  seen = line;
-  history.previousDay = day;
-  history.previousLine = line;
-  std::memcpy(history.previousText, date, sizeof history.previousText);
+  noteDay(history, record);
 }
 
 // What a record without a tick is evaluated with: the tick of the record
@@ -373,8 +389,7 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
   // piece is cut in the middle of the line.
   if (line.pieces != 1) return;
   const Words words = wordsOf(line.first);
-  char dateText[kDateTextSize];
-  std::memcpy(dateText, line.date, sizeof dateText);  // cut below at the year
+  const char* const dateText = line.date;
   const char* const tickText = line.tick;
   const int fields = line.fields;
   const bool plainDateWord = fields >= 1 && words.of[0].length <= kDateTextSize - 1;
@@ -397,7 +412,7 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     return;
   }
   // The whole first word is the date.
-  const RecordDay day = dateMessages(message, dateText, words.of[0].length);
+  dateMessages(message, dateText, words.of[0].length);
   if (words.count == 1) {
     nextPoint(message);
     put(message, "only one word: no tick");
@@ -423,10 +438,7 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
     put(message, " and what follows is ignored");
   }
-  if (day.slot >= 0) {
-    dateText[day.length] = '\0';  // the date alone, without what follows its year
-    orderMessages(message, dateText, day.slot, lineNumber, history);
-  }
+  if (DatedRecord record; readDatedRecord(dateText, lineNumber, record)) orderMessages(message, record, history);
 }
 
 // On the tenth record's line: a seed whose ten ticks sum beyond the 16-bit
@@ -520,7 +532,7 @@ int runCheck() {
     TextWriter lineMessage = writerOver(lineText);
     TextWriter& message = raw.endMark ? markMessage : lineMessage;
     LineRecords line;
-    readLineRecords(scanner, lineNumber, line, seed, rings);
+    readLineRecords(scanner, lineNumber, line, seed, rings, dates);
     // A byte the reader drops or stops at is the cause of what the records
     // then show: it comes first.
     byteMessages(message, raw);

@@ -413,15 +413,15 @@ void checkOrder(Import& import) {
 
 TextFile tickLog;  // static storage: its buffer is large
 
-// The rows of a day the log holds, met first in its record on line
-// `logLine`: a row with that record's tick is already there, one with
-// another is refused. The rows go by day.
-void matchDay(Import& import, int32_t day, bool hasTick, int16_t tick, int64_t logLine) {
+// The rows of a day the log holds, met first in `record`: a row that it
+// holds (holdsTick) is already there, any other is refused. The rows go by
+// day.
+void matchDay(Import& import, const DatedRecord& record) {
   Row* const end = rows.of + rows.count;
-  Row* row = std::lower_bound(rows.of, end, day, [](const Row& row, int32_t day) { return row.day < day; });
-  for (; row != end && row->day == day; ++row) {
+  Row* row = std::lower_bound(rows.of, end, record.day, [](const Row& row, int32_t day) { return row.day < day; });
+  for (; row != end && row->day == record.day; ++row) {
     if (row->fate != Fate::unmatched) continue;  // refused, or matched with a record before
-    if (hasTick && tick == row->tick) {
+    if (holdsTick(record, row->tick)) {
       row->fate = Fate::already;
       continue;
     }
@@ -430,10 +430,10 @@ void matchDay(Import& import, int32_t day, bool hasTick, int16_t tick, int64_t l
     put(message.writer, "the date ");
     putRowDate(message.writer, *row);
     put(message.writer, " is line ");
-    putNumber(message.writer, logLine);
+    putNumber(message.writer, record.line);
     put(message.writer, " of TICK.PRN with ");
-    if (hasTick) {
-      putNumber(message.writer, tick);
+    if (record.hasTick) {
+      putNumber(message.writer, record.tick);
     } else {
       put(message.writer, "no tick");
     }
@@ -456,7 +456,7 @@ LatestDate matchLog(Import& import) {
   }
   forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
     noteLatest(latest, record);
-    if (rows.count > 0) matchDay(import, record.day, record.hasTick, record.tick, record.line);
+    if (rows.count > 0) matchDay(import, record);
   });
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);

@@ -1,5 +1,6 @@
 #include "ticklog/add.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -16,37 +17,48 @@ namespace {
 
 TextFile tickLog;  // static storage: its buffer is large
 
-// A record that goes in but not at the end of the log's days: dated on a
-// day the log holds already, or earlier than its latest. The dialogue takes
-// it as typed (the check names it); add says so, once, and adds it.
-// Puts the note in `note` (empty when there is none), from the log as it
-// stands before the record is added.
-void noteWhereTheDateStands(const char* date, size_t dateLength, TextWriter& note) {
-  LogDate typed;
-  readLogDate(date, dateLength, typed);
-  const int32_t day = dayNumberOf(typed);
-  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) return;  // nothing there to stand beside
-  LatestDate latest;
-  int64_t sameDayLine = 0;
-  forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
-    noteLatest(latest, record);
-    if (record.day == day && sameDayLine == 0) sameDayLine = record.line;
-  });
-  const bool read = !hasFailed(tickLog);
-  closeTextFile(tickLog);
-  if (!read || (sameDayLine == 0 && day > latest.day)) return;
-  put(note, "zephalon: note: ");
-  put(note, date);
-  if (sameDayLine > 0) {
-    put(note, " is the same date as line ");
-    putNumber(note, sameDayLine);
-  } else {
-    put(note, " is earlier than line ");
-    putNumber(note, latest.line);
-    put(note, "'s ");
-    put(note, latest.text);
+// What the log holds of the day of a record to be added, read once before
+// it is added: its first record of that day, if any, and the dated record
+// before the new one (the log's last), for the order of the dates.
+struct DayInLog {
+  bool held = false;
+  DatedRecord first;  // its date text is not kept
+  DateBefore before;
+};
+
+DayInLog findDayInLog(int32_t day) {
+  DayInLog found;
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
+    if (failureOf(tickLog).error == ENOENT) return found;  // a new log holds no day
+    failOn(tickLog);
   }
-  put(note, " (added; see zephalon check)\n");
+  forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
+    if (!found.held && record.day == day) {
+      found.held = true;
+      found.first = record;
+      found.first.dateText = "";
+    }
+    noteDateBefore(found.before, record);
+  });
+  // A log that cannot be read to its end cannot say whether it holds the day.
+  if (hasFailed(tickLog)) failOn(tickLog);
+  closeTextFile(tickLog);
+  return found;
+}
+
+// "zephalon: DATE is line L of TICK.PRN with TICK", the start of what add
+// says of a day the log holds.
+void putHeldDay(TextWriter& out, const char* date, const DatedRecord& first) {
+  put(out, "zephalon: ");
+  put(out, date);
+  put(out, " is line ");
+  putNumber(out, first.line);
+  put(out, " of TICK.PRN with ");
+  if (first.hasTick) {
+    putNumber(out, first.tick);
+  } else {
+    put(out, "no tick");
+  }
 }
 
 }  // namespace
@@ -63,9 +75,29 @@ int runAdd(const char* date, const char* tick) {
     errorWrite(kTickRefused);
     return 1;
   }
-  char noteText[160];
-  TextWriter note = writerOver(noteText);
-  noteWhereTheDateStands(date, dateLength, note);
+  LogDate typed;
+  readCalendarDate(date, dateLength, typed);  // a typed date is a day of the calendar
+  const int32_t day = dayNumberOf(typed);
+  const DayInLog found = findDayInLog(day);
+  char text[256];
+  TextWriter said = writerOver(text);
+  if (found.held) {
+    // A day goes in once: the same reading again (a scheduled job run
+    // twice) is no change, another is refused.
+    putHeldDay(said, date, found.first);
+    if (holdsTick(found.first, tickValue)) {
+      put(said, " already: nothing added\n");
+      errorWrite(textOf(said));
+      return 0;
+    }
+    put(said, ", not ");
+    putNumber(said, tickValue);
+    put(said,
+        ": nothing added (to change it: zephalon undo if it is the last record, else an editor, then zephalon "
+        "check)\n");
+    errorWrite(textOf(said));
+    return 1;
+  }
   const LogAddition added = appendRecord(tickLog, date, tickValue);
   if (added.hiddenLine > 0) {
     // Behind such an end mark no reader would ever see the record.
@@ -73,6 +105,15 @@ int runAdd(const char* date, const char* tick) {
     return 1;
   }
   if (!added.ok) failOn(added.failure, added.name);
-  if (note.length > 0) errorWrite(textOf(note));
+  if (isEarlierThanBefore(found.before, day)) {
+    put(said, "zephalon: note: ");
+    put(said, date);
+    put(said, " is earlier than line ");
+    putNumber(said, found.before.line);
+    put(said, "'s ");
+    put(said, found.before.text);
+    put(said, " (added; see zephalon check)\n");
+    errorWrite(textOf(said));
+  }
   return 0;
 }

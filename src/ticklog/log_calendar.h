@@ -81,9 +81,10 @@ inline char* putIsoDate(char* to, const LogDate& date) {
 char* putDateOfForm(char* to, const LogDate& date, DateForm form);
 
 // A record of the log whose date is a day of the calendar, as the reading
-// rules (tick_record.h) take it: its day, its line (counted by line ends,
-// so a long line read in pieces is one line), its date text, and its tick
-// when it has one.
+// rules (tick_record.h) take it and readCalendarDate reads its whole date
+// text: its day, its line (counted by line ends, so a long line read in
+// pieces is one line), its date text, and its tick when it has one. The
+// import, add and the check know the log's days by this one reading.
 struct DatedRecord {
   int32_t day = 0;
   int64_t line = 0;
@@ -106,6 +107,29 @@ inline void noteLatest(LatestDate& latest, const DatedRecord& record) {
   latest.day = record.day;
   latest.line = record.line;
   std::memcpy(latest.text, record.dateText, record.dateLength + 1);
+}
+
+// A reading of a day the log holds is matched with the log's first record
+// of that day, by the import and by add: it is there already when that
+// record has the reading's tick (its value as the evaluation reads it);
+// with another tick, or none, it differs, and goes in by no command.
+inline bool holdsTick(const DatedRecord& first, int16_t tick) { return first.hasTick && first.tick == tick; }
+
+// A date out of order, one rule for the check and add: a record whose day
+// is earlier than that of the dated record before it (not the latest so
+// far, so that one date typed wrong names one line, not every line after
+// it). Each names the record it is compared with by its line and its date
+// text. noteDateBefore takes each dated record in turn.
+struct DateBefore {
+  int32_t day = 0;  // 0 while there is none
+  int64_t line = 0;
+  char text[kDateTextSize] = {};
+};
+inline bool isEarlierThanBefore(const DateBefore& before, int32_t day) { return before.day > day; }
+inline void noteDateBefore(DateBefore& before, const DatedRecord& record) {
+  before.day = record.day;
+  before.line = record.line;
+  std::memcpy(before.text, record.dateText, record.dateLength + 1);
 }
 
 // Reads `log`, open for reading, to its end (or a read error: the caller
