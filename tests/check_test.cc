@@ -295,6 +295,9 @@ TEST(Check, NamesASeedThatWraps) {
       {{"9000", "9000", "9000", "9000", "", "", "", "", "", "-1"},  // a blank line leaves its slot empty
        "the first ten ticks sum to 35999, beyond 32767: the trend starts from -2953"},
       {{"9000", "9000", "9000", "9000"}, ""},  // a log of four records has no tenth
+      // The tenth line not as the program writes it (a tab after its tick).
+      {{"4000", "4000", "4000", "4000", "4000", "4000", "4000", "4000", "4000", "4000\t"},
+       "the first ten ticks sum to 40000, beyond 32767: the trend starts from -2553"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -1,5 +1,6 @@
 #include "evaluation/log_check.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "evaluation/evaluation_pass.h"
@@ -27,6 +28,7 @@ struct LogScanner {
   unsigned char rawBytes[64 * 1024];
   size_t rawStart = 0;
   size_t rawEnd = 0;
+  size_t rawSkipped = 0;     // bytes of plain lines, taken by the reader alone, that the raw side has still to pass
   bool afterMark = false;    // a 1Ah has been seen: the reader sees no more
   bool hiddenBytes = false;  // something other than 1Ah stands behind it
   bool readerEnded = false;
@@ -38,6 +40,7 @@ void startScan(LogScanner& scanner) {
   if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader);
   scanner.rawStart = 0;
   scanner.rawEnd = 0;
+  scanner.rawSkipped = 0;
   scanner.afterMark = false;
   scanner.hiddenBytes = false;
   scanner.readerEnded = false;
@@ -61,8 +64,14 @@ struct RawLine {
   bool endMark = false;  // a 1Ah stands in it
 };
 
-// Reads the next line of the file's bytes, up to and including its LF.
+// Reads the next line of the file's bytes, up to and including its LF,
+// after the plain lines the reader took alone.
 RawLine readRawLine(LogScanner& scanner) {
+  while (scanner.rawSkipped > 0 && rawBytesLeft(scanner)) {
+    const size_t step = std::min(scanner.rawSkipped, scanner.rawEnd - scanner.rawStart);
+    scanner.rawStart += step;
+    scanner.rawSkipped -= step;
+  }
   RawLine line;
   bool crPending = false;  // the buffered bytes ended with a CR
   bool lineEnded = false;
@@ -126,6 +135,10 @@ struct RingSlots {
   int64_t dateLine[kDateRingSize] = {};
 };
 
+// The slots the record after `records` records fills.
+int tickSlotOf(int64_t records) { return static_cast<int>(records % kTickRingSize); }
+int dateSlotOf(int64_t records) { return static_cast<int>(records % kDateRingSize); }
+
 // What a record's slots hold before it fills them: what it shows and uses
 // where it lacks a field.
 struct SlotsBefore {
@@ -188,6 +201,31 @@ void notePieceDay(DateHistory& history, const char* date, int64_t line) {
   if (readDatedRecord(date, line, record)) noteDay(history, record);
 }
 
+// A record read, as the evaluation takes it: each field it has into the
+// slot of its ring that the record's turn has come to, with the record's
+// line, and its tick into the seed while the seed lasts. True when it is
+// the log's tenth record. `date` and `tick` are texts of kDateTextSize and
+// kTickTextSize bytes.
+bool takeRecord(SeedTicks& seed, RingSlots& rings, const char* date, const char* tick, int fields, int64_t line) {
+  const int tickSlot = tickSlotOf(seed.records);
+  const int dateSlot = dateSlotOf(seed.records);
+  if (fields >= 1) {
+    std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
+    rings.dateLine[dateSlot] = line;
+  }
+  if (fields == 2) {
+    std::memcpy(rings.tickText[tickSlot], tick, kTickTextSize);
+    rings.tickLine[tickSlot] = line;
+  }
+  bool tenth = false;
+  if (seed.records < kTickRingSize) {
+    if (fields == 2) std::memcpy(seed.ticks[seed.records], tick, kTickTextSize);
+    tenth = seed.records == kTickRingSize - 1;
+  }
+  ++seed.records;
+  return tenth;
+}
+
 void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line, SeedTicks& seed, RingSlots& rings,
                      DateHistory& history) {
   char later[kTickLineSize];
@@ -199,9 +237,9 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
       scanner.readerEnded = true;
       return;
     }
-    const int tickSlot = static_cast<int>(seed.records % kTickRingSize);
-    const int dateSlot = static_cast<int>(seed.records % kDateRingSize);
     if (line.pieces == 0) {
+      const int tickSlot = tickSlotOf(seed.records);
+      const int dateSlot = dateSlotOf(seed.records);
       std::memcpy(line.before.tickText, rings.tickText[tickSlot], kTickTextSize);
       line.before.tickLine = rings.tickLine[tickSlot];
       std::memcpy(line.before.dateText, rings.dateText[dateSlot], kDateTextSize);
@@ -219,20 +257,8 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
     // its days seen here.
     if (line.pieces == 1) notePieceDay(history, line.date, lineNumber);
     if (line.pieces >= 1) notePieceDay(history, date, lineNumber);
-    if (fields >= 1) {
-      std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
-      rings.dateLine[dateSlot] = lineNumber;
-    }
-    if (fields == 2) {
-      std::memcpy(rings.tickText[tickSlot], tick, kTickTextSize);
-      rings.tickLine[tickSlot] = lineNumber;
-    }
+    if (takeRecord(seed, rings, date, tick, fields, lineNumber)) line.tenthRecord = true;
     ++line.pieces;
-    if (seed.records < kTickRingSize) {
-      if (fields == 2) std::memcpy(seed.ticks[seed.records], tick, kTickTextSize);
-      line.tenthRecord = seed.records == kTickRingSize - 1;
-    }
-    ++seed.records;
     const bool lineEnd = length > 0 && piece[length - 1] == '\n';
     line.characters += lineEnd ? length - 1 : length;
     if (lineEnd) return;
@@ -313,23 +339,26 @@ void startDates(DateHistory& history) {
 }
 
 // What the date of a record says beside the dates above it: a day named
-// before, a day earlier than that of the record before.
-void orderMessages(TextWriter& message, const DatedRecord& record, DateHistory& history) {
+// before, a day earlier than that of the record before. Into `message`,
+// unless that is nullptr for a count; true when there is anything to say.
+bool orderMessages(TextWriter* message, const DatedRecord& record, DateHistory& history) {
   const int64_t seen = history.lineOfDay[daySlotOf(dateOfDayNumber(record.day))];
-  if (seen > 0) {
-    nextPoint(message);
-    put(message, "the same date as line ");
-    putNumber(message, seen);
+  const bool earlier = isEarlierThanBefore(history.before, record.day);
+  if (message != nullptr && seen > 0) {
+    nextPoint(*message);
+    put(*message, "the same date as line ");
+    putNumber(*message, seen);
   }
-  if (isEarlierThanBefore(history.before, record.day)) {
-    nextPoint(message);
-    put(message, record.dateText);
-    put(message, " is earlier than line ");
-    putNumber(message, history.before.line);
-    put(message, "'s ");
-    put(message, history.before.text);
+  if (message != nullptr && earlier) {
+    nextPoint(*message);
+    put(*message, record.dateText);
+    put(*message, " is earlier than line ");
+    putNumber(*message, history.before.line);
+    put(*message, "'s ");
+    put(*message, history.before.text);
   }
   noteDay(history, record);
+  return seen > 0 || earlier;
 }
 
 // What a record without a tick is evaluated with: the tick of the record
@@ -432,21 +461,24 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
     put(message, " and what follows is ignored");
   }
-  if (DatedRecord record; readDatedRecord(dateText, lineNumber, record)) orderMessages(message, record, history);
+  if (DatedRecord record; readDatedRecord(dateText, lineNumber, record)) orderMessages(&message, record, history);
 }
 
 // On the tenth record's line: a seed whose ten ticks sum beyond the 16-bit
 // range, which the evaluation's arithmetic wraps, so that the trend starts
-// far from the ticks.
-void seedMessages(TextWriter& message, const SeedTicks& seed) {
+// far from the ticks. Into `message`, unless that is nullptr for a count;
+// true when there is anything to say.
+bool seedMessages(TextWriter* message, const SeedTicks& seed) {
   const int32_t sum = seedSum(seed.ticks);
-  if (sum >= INT16_MIN && sum <= INT16_MAX) return;
-  nextPoint(message);
-  put(message, "the first ten ticks sum to ");
-  putNumber(message, sum);
-  put(message, sum > 0 ? ", beyond 32767" : ", beyond -32768");
-  put(message, ": the trend starts from ");
-  putNumber(message, seedAverage(seed.ticks));
+  if (sum >= INT16_MIN && sum <= INT16_MAX) return false;
+  if (message == nullptr) return true;
+  nextPoint(*message);
+  put(*message, "the first ten ticks sum to ");
+  putNumber(*message, sum);
+  put(*message, sum > 0 ? ", beyond 32767" : ", beyond -32768");
+  put(*message, ": the trend starts from ");
+  putNumber(*message, seedAverage(seed.ticks));
+  return true;
 }
 
 // What the bytes of a line say that its records do not show.
@@ -466,6 +498,57 @@ void byteMessages(TextWriter& message, const RawLine& raw) {
     nextPoint(message);
     put(message, "a carriage return without its line feed");
   }
+}
+
+// ------------------------------------------------------------ plain lines
+
+// A line as the program writes a record: mm/dd/yy or mm/dd/yyyy, a day of
+// the calendar, blanks, and a tick the dialogue takes, of at most six
+// characters, then CR LF or LF. None of the rules above names such a line by itself; what they
+// may name beside the lines above it (a day named before, a date earlier
+// than that of the record before, a seed that wraps) is judged as for any
+// record. Most lines of a log are such lines: they are taken where they lie
+// in the reader's buffer, without the work of the other rules.
+struct PlainLine {
+  char date[kDateTextSize] = {};
+  char tick[kTickTextSize] = {};
+};
+
+bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+
+// Takes the next line from the reader's buffer when it is a plain line
+// whose line end is buffered; the raw side passes it later. False, taking
+// nothing, for any other line.
+bool readPlainLine(LogScanner& scanner, PlainLine& line) {
+  size_t held = 0;
+  const unsigned char* const text = bufferedBytes(scanner.reader, held);
+  // The bytes looked at lie within the zero slack behind the buffered ones
+  // (the longest line taken is of 10 + 14 + 6 characters and CR LF).
+  constexpr size_t kMostBlanks = 14;
+  static_assert(10 + kMostBlanks + 6 + 2 <= kTextFileSlack, "a plain line is looked at within the slack");
+  if (!isDigit(text[0]) || !isDigit(text[1]) || text[2] != '/' || !isDigit(text[3]) || !isDigit(text[4]) ||
+      text[5] != '/' || !isDigit(text[6]) || !isDigit(text[7])) {
+    return false;
+  }
+  const size_t dateLength = isDigit(text[8]) && isDigit(text[9]) ? 10 : 8;
+  size_t at = dateLength;
+  while (at < dateLength + kMostBlanks && text[at] == ' ') ++at;
+  const size_t tickStart = at;
+  if (tickStart == dateLength) return false;
+  if (text[at] == '-') ++at;
+  while (at < tickStart + kTickTextSize - 2 && isDigit(text[at])) ++at;
+  const size_t tickLength = at - tickStart;
+  if (text[at] == '\r') ++at;
+  if (text[at] != '\n' || at >= held) return false;
+  const char* const chars = reinterpret_cast<const char*>(text);
+  LogDate date;
+  int16_t value = 0;
+  if (!readCalendarDate(chars, dateLength, date) || !readTickInput(chars + tickStart, tickLength, value)) return false;
+  std::memcpy(line.date, chars, dateLength);
+  std::memcpy(line.tick, chars + tickStart, tickLength);
+  consumeBytes(scanner.reader, at + 1);
+  scanner.rawSkipped += at + 1;
+  return true;
 }
 
 // ------------------------------------------------------------ the output
@@ -517,6 +600,21 @@ LogFindings checkTickLog(TextWriter* out) {
   int64_t suspects = 0;
 
   for (;;) {
+    if (PlainLine plain; readPlainLine(scanner, plain)) {
+      ++lineNumber;
+      const bool tenth = takeRecord(seed, rings, plain.date, plain.tick, 2, lineNumber);
+      TextWriter lineMessage = writerOver(lineText);
+      TextWriter* const message = out != nullptr ? &lineMessage : nullptr;
+      DatedRecord record;
+      readDatedRecord(plain.date, lineNumber, record);
+      bool found = orderMessages(message, record, dates);
+      if (tenth && seedMessages(message, seed)) found = true;
+      if (found) {
+        ++suspects;
+        putFindings(out, lineNumber, lineMessage);
+      }
+      continue;
+    }
     const bool hiddenBefore = scanner.afterMark;
     const RawLine raw = readRawLine(scanner);
     if (!raw.any) break;
@@ -530,7 +628,7 @@ LogFindings checkTickLog(TextWriter* out) {
     // then show: it comes first.
     byteMessages(message, raw);
     recordMessages(message, line, lineNumber, dates);
-    if (line.tenthRecord) seedMessages(message, seed);
+    if (line.tenthRecord) seedMessages(&message, seed);
     if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
     if (putFindings(out, lineNumber, lineMessage)) ++suspects;
   }
