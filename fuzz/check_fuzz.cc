@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "evaluation/log_check.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 
@@ -70,4 +71,8 @@ void checkCheck(const uint8_t* data, size_t size) {
                               std::to_string(messages) + (messages == 1 ? " line to look at" : " lines to look at");
   FUZZ_CHECK(lines.back() == summary, "the summary counts the records and the messages");
   FUZZ_CHECK(status == (messages > 0 ? 1 : 0), "the status says whether there is anything to look at");
+  // The readers' count, which writes nothing, names as many.
+  const LogFindings counted = checkTickLog(nullptr);
+  FUZZ_CHECK(counted.records == static_cast<int64_t>(records) && counted.lines == static_cast<int64_t>(messages),
+             "the readers' count is the check's");
 }

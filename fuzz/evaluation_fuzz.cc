@@ -122,7 +122,7 @@ void checkEvaluation(const uint8_t* data, size_t size) {
   std::string log(reinterpret_cast<const char*>(data), size);
   fuzz::writeFile("TICK.PRN", log);
   unlink("SPRDSHT.FIL");
-  showEvaluation();
+  showEvaluation(false);  // as the menu runs it
 
   std::vector<std::string> expectedLines;
   std::vector<std::string> expectedValues;

@@ -75,7 +75,9 @@ TEST(ChoiceCommands, EvaluateAndPrintLeaveTheFilesOfTheMenusFirstChoice) {
         }
         EXPECT_EQ(run.status, 0) << what << ": " << name << ": " << run.err;
         EXPECT_EQ(run.out, "") << what;
-        EXPECT_EQ(run.err, "") << what;
+        // Choice 2 says nothing of the lines to look at; evaluate notes them.
+        EXPECT_EQ(byMenu.err, "") << what;
+        EXPECT_EQ(run.err, name == "evaluate" ? linesNoteOfCheck() : "") << what;
       }
       expectSameFiles(command, menu, what);
     }

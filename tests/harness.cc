@@ -83,3 +83,15 @@ std::string swingingLog(int count) {
   }
   return log;
 }
+
+std::string linesNoteOfCheck() {
+  const RunResult checked = runProgram("", {"check"});
+  // Its last line: "N records, K lines to look at".
+  const std::string& out = checked.out;
+  const size_t summary = out.rfind(", ", out.size() - 1);
+  const size_t count = summary + 2;
+  const std::string lines = out.substr(count, out.find(' ', count) - count);
+  if (checked.status == 0 || lines == "0") return "";
+  return "zephalon: note: TICK.PRN has " + lines + (lines == "1" ? " line" : " lines") +
+         " to look at; see zephalon check\n";
+}

@@ -111,6 +111,11 @@ std::string testData(const std::string& name);
 // month), with ticks that swing both ways.
 std::string swingingLog(int count);
 
+// The note show and evaluate end with on standard error, from zephalon
+// check's count of the lines to look at in the log of the current
+// directory: "" when there are none.
+std::string linesNoteOfCheck();
+
 // The menu as the program writes it, once per pass.
 extern const char* const kMenuText;
 

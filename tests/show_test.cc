@@ -338,6 +338,7 @@ TEST(Show, TheSummaryNamesDaysAsTheChartsTitleAndTheRowsAsTyped) {
     const RunResult run = show();
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(run.out, std::string(kHeader) + "\n" + c.out) << c.name;
+    EXPECT_EQ(run.err, linesNoteOfCheck()) << c.name;
   }
 }
 
@@ -352,6 +353,7 @@ TEST(Show, OddLinesInTheMainPhaseShowWhatTheirSlotsHold) {
   dir.write("TICK.PRN", log);
   const RunResult run = show({"--last", "3"});
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "zephalon: note: TICK.PRN has 2 lines to look at; see zephalon check\n");
   const std::vector<std::string> rows = exportedRows(dir);
   ASSERT_EQ(rows.size(), 28u);
   const std::vector<std::string> lines = linesOf(run.out);

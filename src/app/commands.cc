@@ -46,6 +46,10 @@ void readLastOption(const CommandWords& words, int64_t& last) {
   }
 }
 
+// Whether a reader of the log (show, evaluate) notes the lines check would
+// name: as a subcommand, not at the menu, whose screen stays as it was.
+bool notesLinesToLookAt(const CommandWords& words) { return words.command != nullptr; }
+
 int chart(const CommandWords& words) {
   ChartOptions options;
   readLastOption(words, options.last);
@@ -54,6 +58,7 @@ int chart(const CommandWords& words) {
 int show(const CommandWords& words) {
   ShowOptions options;
   readLastOption(words, options.last);
+  options.noteLines = notesLinesToLookAt(words);
   char buffer[16 * 1024];
   TextWriter out = writerOver(buffer, drainToOutput);
   const int status = runShow(options, out);
@@ -69,8 +74,8 @@ int dialogue(const CommandWords&) {
   return 0;
 }
 int add(const CommandWords& words) { return runAdd(words.operands[0], words.operands[1]); }
-int evaluate(const CommandWords&) {
-  showEvaluation();
+int evaluate(const CommandWords& words) {
+  showEvaluation(notesLinesToLookAt(words));
   return 0;
 }
 int print(const CommandWords&) {

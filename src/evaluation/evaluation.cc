@@ -3,6 +3,7 @@
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/evaluation_state.h"
 #include "evaluation/indicator.h"
+#include "evaluation/log_check.h"
 #include "evaluation/report.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
@@ -42,7 +43,10 @@ constexpr EndRule kSheetEndRule{[](unsigned char byte) { return byte != 0x1A; },
 
 }  // namespace
 
-void showEvaluation() {
+void showEvaluation(bool noteLines) {
+  // The lines to look at are counted first, by the check's rules, so that a
+  // log that cannot be read for it leaves every file as it was.
+  const int64_t linesToLookAt = noteLines ? checkTickLog(nullptr).lines : 0;
   // Everything is opened before anything changes: a file that cannot be
   // opened leaves every file as it was (and the process's end removes a
   // spreadsheet file that this run made).
@@ -73,6 +77,7 @@ void showEvaluation() {
     failOn(failureOf(reportFile), kReportName);
   }
   if (!finishAddition(sheetFile)) failOn(sheetFile);
+  noteLinesToLookAt(linesToLookAt);
 }
 
 void evaluateTickLog(EvaluationState& state, TextFile& log, TextFile& report, TextFile& sheet) {

@@ -8,11 +8,14 @@
 // Under the folder's exclusive lock: opens TICK.PRN, SPRDSHT.FIL (for
 // appending) and OUTPUT.TMP, writes the header, evaluates the log with the
 // program's evaluation state into both, syncs the series, puts OUTPUT.TMP
-// in OUTPUT's place, and closes the files. Ends the process with status 1
-// when a file cannot be opened, read or written; OUTPUT and SPRDSHT.FIL are
-// then left as they were before (and one that this run made is not left
-// behind when a file cannot be opened).
-void showEvaluation();
+// in OUTPUT's place, and closes the files; then, with `noteLines` (zephalon
+// evaluate; never at the menu, whose screen shows nothing of it), the
+// readers' note on standard error where the check would name lines of the
+// log (evaluation/log_check.h). Ends the process with status 1 when a file
+// cannot be opened, read or written; OUTPUT and SPRDSHT.FIL are then left as
+// they were before (and one that this run made is not left behind when a
+// file cannot be opened).
+void showEvaluation(bool noteLines);
 
 // The pass over the tick log `log`: a record line for every record to
 // `report`, and each indicator value to `report` and `sheet`, whose

@@ -133,11 +133,9 @@ struct RingSlots {
   int64_t tickLine[kTickRingSize] = {};
   char dateText[kDateRingSize][kDateTextSize] = {};
   int64_t dateLine[kDateRingSize] = {};
+  int tickPos = 0;  // the slots the next record fills
+  int datePos = 0;
 };
-
-// The slots the record after `records` records fills.
-int tickSlotOf(int64_t records) { return static_cast<int>(records % kTickRingSize); }
-int dateSlotOf(int64_t records) { return static_cast<int>(records % kDateRingSize); }
 
 // What a record's slots hold before it fills them: what it shows and uses
 // where it lacks a field.
@@ -176,29 +174,45 @@ struct DateHistory {
   DateBefore before;
 };
 
+// A dated record as the check keeps it, with its day's slot.
+struct CheckedDay {
+  DatedRecord record;
+  int slot = 0;
+};
+
+// The record on line `line` whose date text `date`, of `length`
+// characters, reads as the day `calendar`.
+CheckedDay checkedDayOf(const char* date, size_t length, const LogDate& calendar, int64_t line) {
+  CheckedDay day;
+  day.record.dateText = date;
+  day.record.dateLength = length;
+  day.record.day = dayNumberOf(calendar);
+  day.record.line = line;
+  day.slot = daySlotOf(calendar);
+  return day;
+}
+
 // The record on line `line` with the date text `date`, when that is a day
 // of the calendar.
-bool readDatedRecord(const char* date, int64_t line, DatedRecord& record) {
-  LogDate day;
-  record.dateText = date;
-  record.dateLength = std::strlen(date);
-  if (!readCalendarDate(date, record.dateLength, day)) return false;
-  record.day = dayNumberOf(day);
-  record.line = line;
+bool readCheckedDay(const char* date, int64_t line, CheckedDay& day) {
+  const size_t length = std::strlen(date);
+  LogDate calendar;
+  if (!readCalendarDate(date, length, calendar)) return false;
+  day = checkedDayOf(date, length, calendar, line);
   return true;
 }
 
 // A dated record seen, for the dates below it.
-void noteDay(DateHistory& history, const DatedRecord& record) {
-  history.lineOfDay[daySlotOf(dateOfDayNumber(record.day))] = record.line;
-  noteDateBefore(history.before, record);
+void noteDay(DateHistory& history, const CheckedDay& day) {
+  history.lineOfDay[day.slot] = day.record.line;
+  noteDateBefore(history.before, day.record);
 }
 
 // A piece's date, when it is a day, seen without a message of its own: the
 // pieces of a line read as several records are records too.
 void notePieceDay(DateHistory& history, const char* date, int64_t line) {
-  DatedRecord record;
-  if (readDatedRecord(date, line, record)) noteDay(history, record);
+  CheckedDay day;
+  if (readCheckedDay(date, line, day)) noteDay(history, day);
 }
 
 // A record read, as the evaluation takes it: each field it has into the
@@ -207,8 +221,10 @@ void notePieceDay(DateHistory& history, const char* date, int64_t line) {
 // the log's tenth record. `date` and `tick` are texts of kDateTextSize and
 // kTickTextSize bytes.
 bool takeRecord(SeedTicks& seed, RingSlots& rings, const char* date, const char* tick, int fields, int64_t line) {
-  const int tickSlot = tickSlotOf(seed.records);
-  const int dateSlot = dateSlotOf(seed.records);
+  const int tickSlot = rings.tickPos;
+  const int dateSlot = rings.datePos;
+  rings.tickPos = tickSlot + 1 == kTickRingSize ? 0 : tickSlot + 1;
+  rings.datePos = dateSlot + 1 == kDateRingSize ? 0 : dateSlot + 1;
   if (fields >= 1) {
     std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
     rings.dateLine[dateSlot] = line;
@@ -238,8 +254,8 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
       return;
     }
     if (line.pieces == 0) {
-      const int tickSlot = tickSlotOf(seed.records);
-      const int dateSlot = dateSlotOf(seed.records);
+      const int tickSlot = rings.tickPos;
+      const int dateSlot = rings.datePos;
       std::memcpy(line.before.tickText, rings.tickText[tickSlot], kTickTextSize);
       line.before.tickLine = rings.tickLine[tickSlot];
       std::memcpy(line.before.dateText, rings.dateText[dateSlot], kDateTextSize);
@@ -341,8 +357,9 @@ void startDates(DateHistory& history) {
 // What the date of a record says beside the dates above it: a day named
 // before, a day earlier than that of the record before. Into `message`,
 // unless that is nullptr for a count; true when there is anything to say.
-bool orderMessages(TextWriter* message, const DatedRecord& record, DateHistory& history) {
-  const int64_t seen = history.lineOfDay[daySlotOf(dateOfDayNumber(record.day))];
+bool orderMessages(TextWriter* message, const CheckedDay& day, DateHistory& history) {
+  const DatedRecord& record = day.record;
+  const int64_t seen = history.lineOfDay[day.slot];
   const bool earlier = isEarlierThanBefore(history.before, record.day);
   if (message != nullptr && seen > 0) {
     nextPoint(*message);
@@ -357,7 +374,7 @@ bool orderMessages(TextWriter* message, const DatedRecord& record, DateHistory& 
     put(*message, "'s ");
     put(*message, history.before.text);
   }
-  noteDay(history, record);
+  noteDay(history, day);
   return seen > 0 || earlier;
 }
 
@@ -461,7 +478,7 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
     put(message, " and what follows is ignored");
   }
-  if (DatedRecord record; readDatedRecord(dateText, lineNumber, record)) orderMessages(&message, record, history);
+  if (CheckedDay day; readCheckedDay(dateText, lineNumber, day)) orderMessages(&message, day, history);
 }
 
 // On the tenth record's line: a seed whose ten ticks sum beyond the 16-bit
@@ -502,19 +519,23 @@ void byteMessages(TextWriter& message, const RawLine& raw) {
 
 // ------------------------------------------------------------ plain lines
 
-// A line as the program writes a record: mm/dd/yy or mm/dd/yyyy, a day of
-// the calendar, blanks, and a tick the dialogue takes, of at most six
-// characters, then CR LF or LF. None of the rules above names such a line by itself; what they
+// A line as the program writes a record: a date the dialogue takes
+// (mm/dd/yy, or mm/dd/yyyy of the log's years, a day of the calendar),
+// blanks, and a tick the dialogue takes of at most six characters, then CR
+// LF or LF. None of the rules above names such a line by itself; what they
 // may name beside the lines above it (a day named before, a date earlier
 // than that of the record before, a seed that wraps) is judged as for any
 // record. Most lines of a log are such lines: they are taken where they lie
 // in the reader's buffer, without the work of the other rules.
 struct PlainLine {
-  char date[kDateTextSize] = {};
-  char tick[kTickTextSize] = {};
+  char date[kDateTextSize];
+  char tick[kTickTextSize];
+  size_t dateLength;
+  LogDate day;
 };
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+int digitAt(const unsigned char* text, size_t at) { return text[at] - '0'; }
 
 // Takes the next line from the reader's buffer when it is a plain line
 // whose line end is buffered; the raw side passes it later. False, taking
@@ -530,22 +551,36 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
       text[5] != '/' || !isDigit(text[6]) || !isDigit(text[7])) {
     return false;
   }
-  const size_t dateLength = isDigit(text[8]) && isDigit(text[9]) ? 10 : 8;
+  const bool fourDigitYear = isDigit(text[8]) && isDigit(text[9]);
+  const size_t dateLength = fourDigitYear ? 10 : 8;
   size_t at = dateLength;
   while (at < dateLength + kMostBlanks && text[at] == ' ') ++at;
   const size_t tickStart = at;
   if (tickStart == dateLength) return false;
-  if (text[at] == '-') ++at;
-  while (at < tickStart + kTickTextSize - 2 && isDigit(text[at])) ++at;
+  const bool negative = text[at] == '-';
+  if (negative) ++at;
+  int32_t value = 0;
+  for (; at < tickStart + kTickTextSize - 2 && isDigit(text[at]); ++at) value = value * 10 + digitAt(text, at);
   const size_t tickLength = at - tickStart;
   if (text[at] == '\r') ++at;
   if (text[at] != '\n' || at >= held) return false;
+  LogDate& day = line.day;
+  day.month = digitAt(text, 0) * 10 + digitAt(text, 1);
+  day.day = digitAt(text, 3) * 10 + digitAt(text, 4);
+  const int year = digitAt(text, 6) * 10 + digitAt(text, 7);
+  day.year = fourDigitYear ? year * 100 + digitAt(text, 8) * 10 + digitAt(text, 9) : yearOfTwoDigits(year);
+  if (!isLogYear(day.year) || !isCalendarDay(day.year, day.month, day.day) ||
+      !isTypedTickValue(negative ? -value : value)) {
+    return false;
+  }
   const char* const chars = reinterpret_cast<const char*>(text);
-  LogDate date;
-  int16_t value = 0;
-  if (!readCalendarDate(chars, dateLength, date) || !readTickInput(chars + tickStart, tickLength, value)) return false;
-  std::memcpy(line.date, chars, dateLength);
-  std::memcpy(line.tick, chars + tickStart, tickLength);
+  // Copied whole words at a time (the bytes stand in the buffer or its
+  // slack), then ended.
+  std::memcpy(line.date, chars, 10);
+  std::memset(line.date + dateLength, 0, kDateTextSize - dateLength);
+  line.dateLength = dateLength;
+  std::memcpy(line.tick, chars + tickStart, 6);
+  std::memset(line.tick + tickLength, 0, kTickTextSize - tickLength);
   consumeBytes(scanner.reader, at + 1);
   scanner.rawSkipped += at + 1;
   return true;
@@ -605,9 +640,8 @@ LogFindings checkTickLog(TextWriter* out) {
       const bool tenth = takeRecord(seed, rings, plain.date, plain.tick, 2, lineNumber);
       TextWriter lineMessage = writerOver(lineText);
       TextWriter* const message = out != nullptr ? &lineMessage : nullptr;
-      DatedRecord record;
-      readDatedRecord(plain.date, lineNumber, record);
-      bool found = orderMessages(message, record, dates);
+      const CheckedDay day = checkedDayOf(plain.date, plain.dateLength, plain.day, lineNumber);
+      bool found = orderMessages(message, day, dates);
       if (tenth && seedMessages(message, seed)) found = true;
       if (found) {
         ++suspects;

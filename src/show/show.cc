@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "evaluation/evaluation_pass.h"
+#include "evaluation/log_check.h"
 #include "evaluation/report.h"
 #include "evaluation/shown_records.h"
 #include "platform/platform.h"
@@ -153,9 +154,17 @@ TextFile tickLog;
 }  // namespace
 
 int runShow(const ShowOptions& options, TextWriter& out) {
-  // The log is read twice: first its number of records, then through the
-  // evaluation's pass, every record evaluated and the last shown.
-  const int64_t records = countLogRecords(tickLog);
+  // The log is read twice: first its number of records (and, for the note,
+  // its lines to look at, which the check's count gives with them), then
+  // through the evaluation's pass, every record evaluated and the last
+  // shown.
+  LogFindings found;
+  if (options.noteLines) {
+    found = checkTickLog(nullptr);
+  } else {
+    found.records = countLogRecords(tickLog);
+  }
+  const int64_t records = found.records;
   const int64_t firstShown = firstShownRecord(records, options.last);
   Summary summary;
   if (records > 0) {
@@ -182,5 +191,7 @@ int runShow(const ShowOptions& options, TextWriter& out) {
     summary.records = index;
   }
   putSummary(out, summary);
+  drainText(out);
+  noteLinesToLookAt(found.lines);
   return 0;
 }

@@ -34,10 +34,13 @@ constexpr int64_t kShownByDefault = 10;
 
 struct ShowOptions {
   int64_t last = kShownByDefault;  // the last records shown, this many (evaluation/shown_records.h)
+  bool noteLines = true;           // the readers' note of the lines to look at (evaluation/log_check.h)
 };
 
-// Writes the table and its summary to `out`, under the folder's shared
-// lock. Returns the exit status, 0; ends the process when TICK.PRN cannot
-// be opened or read (status 2), as `out`'s drain does when what it is
-// handed cannot be written.
+// Writes the table and its summary to `out` and drains it, under the
+// folder's shared lock; then, with `noteLines`, the readers' note on
+// standard error where the check would name lines of the log. Returns the
+// exit status, 0; ends the process when TICK.PRN cannot be opened or read
+// (status 2), as `out`'s drain does when what it is handed cannot be
+// written.
 int runShow(const ShowOptions& options, TextWriter& out);

@@ -64,7 +64,7 @@ bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue) {
   skipBlanks();
   if (number.digits == 0 || at != length || !number.exact) return false;
   const int64_t value = number.negative ? -int64_t{number.magnitude} : int64_t{number.magnitude};
-  if (value == 0 || value < INT16_MIN || value > INT16_MAX) return false;
+  if (!isTypedTickValue(value)) return false;
   tickValue = static_cast<int16_t>(value);
   return true;
 }

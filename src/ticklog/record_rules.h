@@ -74,6 +74,9 @@ size_t readLogDate(const char* text, size_t length, LogDate& date);
 
 // ------------------------------------------------------------------ ticks
 
+// The typed tick's value: not 0, and within -32768..32767.
+constexpr bool isTypedTickValue(int64_t value) { return value != 0 && value >= INT16_MIN && value <= INT16_MAX; }
+
 // The typed tick's rule: a number or nothing. Blanks (spaces and tabs), an
 // optional sign, at least one digit, blanks; its value not 0 and within
 // -32768..32767. Anything else ("300abc", "1e3", "- 5", a zero byte among
