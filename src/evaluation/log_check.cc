@@ -546,7 +546,8 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   // The bytes looked at lie within the zero slack behind the buffered ones
   // (the longest line taken is of 10 + 14 + 6 characters and CR LF).
   constexpr size_t kMostBlanks = 14;
-  static_assert(10 + kMostBlanks + 6 + 2 <= kTextFileSlack, "a plain line is looked at within the slack");
+  constexpr size_t kMostTickCharacters = 6;  // -32768
+  static_assert(10 + kMostBlanks + kMostTickCharacters + 2 <= kTextFileSlack, "a plain line lies within the slack");
   if (!isDigit(text[0]) || !isDigit(text[1]) || text[2] != '/' || !isDigit(text[3]) || !isDigit(text[4]) ||
       text[5] != '/' || !isDigit(text[6]) || !isDigit(text[7])) {
     return false;
@@ -560,7 +561,7 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   const bool negative = text[at] == '-';
   if (negative) ++at;
   int32_t value = 0;
-  for (; at < tickStart + kTickTextSize - 2 && isDigit(text[at]); ++at) value = value * 10 + digitAt(text, at);
+  for (; at < tickStart + kMostTickCharacters && isDigit(text[at]); ++at) value = value * 10 + digitAt(text, at);
   const size_t tickLength = at - tickStart;
   if (text[at] == '\r') ++at;
   if (text[at] != '\n' || at >= held) return false;
@@ -579,7 +580,7 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   std::memcpy(line.date, chars, 10);
   std::memset(line.date + dateLength, 0, kDateTextSize - dateLength);
   line.dateLength = dateLength;
-  std::memcpy(line.tick, chars + tickStart, 6);
+  std::memcpy(line.tick, chars + tickStart, kMostTickCharacters);
   std::memset(line.tick + tickLength, 0, kTickTextSize - tickLength);
   consumeBytes(scanner.reader, at + 1);
   scanner.rawSkipped += at + 1;

@@ -112,7 +112,7 @@ inline void noteLatest(LatestDate& latest, const DatedRecord& record) {
 // A reading of a day the log holds is matched with the log's first record
 // of that day, by the import and by add: it is there already when that
 // record has the reading's tick (its value as the evaluation reads it);
-// with another tick, or none, it differs, and goes in by no command.
+// with another tick, or none, it differs, and neither puts it in.
 inline bool holdsTick(const DatedRecord& first, int16_t tick) { return first.hasTick && first.tick == tick; }
 
 // A date out of order, one rule for the check and add: a record whose day
