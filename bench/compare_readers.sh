@@ -3,12 +3,14 @@
 # two builds of the program on the same tick log, both in each round, so
 # that both meet the same state of this machine; prints each one's median
 # and the median of the ratios NEW / OLD within each round. It times two
-# logs of RECORDS records (36,525 unless given, the days of 1969 to 2068):
-# one of a record for each day, in order, with nothing to look at; and the
-# one bench/compare_builds.sh times, whose dates run round the calendar, so
-# that nearly every line is one the check names. The two builds' reports
-# must be the same bytes, and so must their tables (the summary's dates may
-# be written otherwise).
+# three logs of RECORDS records (36,525 unless given, the days of 1969 to
+# 2068): one of a record for each day, in order, with nothing to look at;
+# the same days written yyyy-mm-dd, every line one the check names by
+# itself, so that its rules run on every line; and the one
+# bench/compare_builds.sh times, whose dates run round the calendar, so that
+# nearly every line is one the check names beside the lines above. The two
+# builds' reports must be the same bytes, and so must their tables (the
+# summary's dates may be written otherwise).
 #
 #   bench/compare_readers.sh OLD_PROGRAM NEW_PROGRAM [RECORDS] [ROUNDS]
 set -eu
@@ -25,6 +27,8 @@ awk -v n="$records" 'BEGIN { srand(42); split("31 28 31 30 31 30 31 31 30 31 30 
       last = days[m] + (m == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))
       if (++d > last) { d = 1; if (++m > 12) { m = 1; y++ } }
     } }' > "$work/days.PRN"
+awk '{ y = substr($0, 7, 2); print (y >= 69 ? "19" : "20") y "-" substr($0, 1, 2) "-" substr($0, 4, 2) substr($0, 9) }' \
+  "$work/days.PRN" > "$work/iso.PRN"
 
 # Microseconds one run of `PROGRAM COMMAND` takes; an evaluation writes its
 # files new each time. Its output is kept as NAME.out, its report as
@@ -38,10 +42,11 @@ run() {
   [ "$2" != evaluate ] || cp "$work/OUTPUT" "$work/$3.OUTPUT"
 }
 
-for log in days round; do
+for log in days iso round; do
   cp "$work/$log.PRN" "$work/TICK.PRN"
   case $log in
     days) what="a record for each day, nothing to look at" ;;
+    iso) what="the same days as yyyy-mm-dd, every line to look at" ;;
     round) what="dates round the calendar, $(cd "$work" && "$new" check | tail -n 1 | sed 's/.*, //')" ;;
   esac
   for command in evaluate show; do

@@ -73,6 +73,7 @@ TEST(Check, NamesEachSuspectLine) {
       // Control bytes wherever eight bytes at a time might step over them.
       {"01/02/93\x0b    -4500\r\n", "a control byte 0Bh"},
       {"01/02/93   12345\x7f\r\n", "a control byte 7Fh; the tick '12345\\x7f' is read as 12345"},
+      {"\x7f" "01/02/93   7\r\n", "a control byte 7Fh; the date '\\x7f01/02/93' does not have the form mm/dd/yy"},
       {"01/02/93   -4500\x1b\r\n", "a control byte 1Bh; the tick '-4500\\x1b' is read as -4500"},
       {"01/02/93   -4500 \r\r\n", "a carriage return without its line feed"},
       // A lost line feed: the cause first, then what follows from it.

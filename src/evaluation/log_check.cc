@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/byte_words.h"
 #include "text/shown_text.h"
 #include "text/text_writer.h"
 #include "text/word_scan.h"
@@ -88,7 +89,13 @@ RawLine readRawLine(LogScanner& scanner) {
         ++at;
         continue;
       }
-      // Most bytes are printable: nothing to note.
+      // Most bytes are printable: nothing to note. Eight at a time while
+      // none of them is a control byte.
+      while (end - at >= 8) {
+        const uint64_t word = byte_words::load(at);
+        if ((byte_words::bytesBelow(word, 0x20) | byte_words::bytesBetween(word, 0x7F, 0x7F)) != 0) break;
+        at += 8;
+      }
       while (at < end && *at >= 0x20 && *at != 0x7F) ++at;
       if (at == end) break;
       const unsigned char byte = *at++;
@@ -283,9 +290,18 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
 
 // ------------------------------------------------------------ messages
 
-// The points of one line's message are joined by "; ".
-void nextPoint(TextWriter& message) {
-  if (message.length > 0) put(message, "; ");
+// The points of one line's message, joined by "; ": written into `text`,
+// or, for a count, only noted.
+struct Points {
+  TextWriter* text = nullptr;
+  bool any = false;
+};
+
+// Starts the next point: where its words go, or nullptr for a count.
+TextWriter* nextPoint(Points& points) {
+  points.any = true;
+  if (points.text != nullptr && points.text->length > 0) put(*points.text, "; ");
+  return points.text;
 }
 
 // The first words of a text, by the reading rules' white space; the text
@@ -309,42 +325,47 @@ Words wordsOf(const char* text) {
 
 // What the date of a record says on its own: its form, anything after its
 // year, its year, its day.
-void dateMessages(TextWriter& message, const char* word, size_t length) {
+void dateMessages(Points& message, const char* word, size_t length) {
   if (!hasDateForm(word, length)) {
-    nextPoint(message);
-    put(message, "the date ");
-    putQuoted(message, word, length);
-    put(message, " does not have the form mm/dd/yy");
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "the date ");
+      putQuoted(*text, word, length);
+      put(*text, " does not have the form mm/dd/yy");
+    }
     return;
   }
   LogDate date;
   const size_t dateLength = readLogDate(word, length, date);  // 8 or 10: the form is there
   bool named = false;                                         // the word leads the date's first point
-  auto namePoint = [&] {
-    nextPoint(message);
-    if (!named) {
-      put(message, word, length);
-      put(message, ": ");
+  auto namePoint = [&]() -> TextWriter* {
+    TextWriter* text = nextPoint(message);
+    if (text != nullptr && !named) {
+      put(*text, word, length);
+      put(*text, ": ");
     }
     named = true;
+    return text;
   };
   if (dateLength < length) {
-    namePoint();
-    put(message, "characters after the year ");
-    putQuoted(message, word + dateLength, length - dateLength);
+    if (TextWriter* text = namePoint()) {
+      put(*text, "characters after the year ");
+      putQuoted(*text, word + dateLength, length - dateLength);
+    }
   }
   if (!isLogYear(date.year)) {
-    namePoint();
-    put(message, "the year ");
-    putNumber(message, date.year);
-    put(message, " is outside ");
-    putLogYears(message);
+    if (TextWriter* text = namePoint()) {
+      put(*text, "the year ");
+      putNumber(*text, date.year);
+      put(*text, " is outside ");
+      putLogYears(*text);
+    }
     return;
   }
   if (!isCalendarDay(date.year, date.month, date.day)) {
-    nextPoint(message);
-    put(message, word, dateLength);
-    put(message, " is not a calendar date");
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, word, dateLength);
+      put(*text, " is not a calendar date");
+    }
   }
 }
 
@@ -355,60 +376,60 @@ void startDates(DateHistory& history) {
 }
 
 // What the date of a record says beside the dates above it: a day named
-// before, a day earlier than that of the record before. Into `message`,
-// unless that is nullptr for a count; true when there is anything to say.
-bool orderMessages(TextWriter* message, const CheckedDay& day, DateHistory& history) {
+// before, a day earlier than that of the record before.
+void orderMessages(Points& message, const CheckedDay& day, DateHistory& history) {
   const DatedRecord& record = day.record;
-  const int64_t seen = history.lineOfDay[day.slot];
-  const bool earlier = isEarlierThanBefore(history.before, record.day);
-  if (message != nullptr && seen > 0) {
-    nextPoint(*message);
-    put(*message, "the same date as line ");
-    putNumber(*message, seen);
+  if (const int64_t seen = history.lineOfDay[day.slot]; seen > 0) {
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "the same date as line ");
+      putNumber(*text, seen);
+    }
   }
-  if (message != nullptr && earlier) {
-    nextPoint(*message);
-    put(*message, record.dateText);
-    put(*message, " is earlier than line ");
-    putNumber(*message, history.before.line);
-    put(*message, "'s ");
-    put(*message, history.before.text);
+  if (isEarlierThanBefore(history.before, record.day)) {
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, record.dateText);
+      put(*text, " is earlier than line ");
+      putNumber(*text, history.before.line);
+      put(*text, "'s ");
+      put(*text, history.before.text);
+    }
   }
   noteDay(history, day);
-  return seen > 0 || earlier;
 }
 
 // What a record without a tick is evaluated with: the tick of the record
 // that last filled its slot, or 0.
-void usedTickMessage(TextWriter& message, const SlotsBefore& before) {
-  nextPoint(message);
-  put(message, "the evaluation uses ");
-  putNumber(message, tickValueOf(before.tickText));
+void usedTickMessage(Points& message, const SlotsBefore& before) {
+  TextWriter* const text = nextPoint(message);
+  if (text == nullptr) return;
+  put(*text, "the evaluation uses ");
+  putNumber(*text, tickValueOf(before.tickText));
   if (before.tickLine == 0) {
-    put(message, ": no tick before it");
+    put(*text, ": no tick before it");
     return;
   }
-  put(message, ", the tick of line ");
-  putNumber(message, before.tickLine);
+  put(*text, ", the tick of line ");
+  putNumber(*text, before.tickLine);
 }
 
 // What the report shows of a record without a date: the date of the record
 // that last filled its slot, or none.
-void shownDateMessage(TextWriter& message, const SlotsBefore& before) {
-  nextPoint(message);
+void shownDateMessage(Points& message, const SlotsBefore& before) {
+  TextWriter* const text = nextPoint(message);
+  if (text == nullptr) return;
   if (before.dateLine == 0) {
-    put(message, "the report shows no date: no date before it");
+    put(*text, "the report shows no date: no date before it");
     return;
   }
-  put(message, "the report shows the date ");
+  put(*text, "the report shows the date ");
   const size_t length = std::strlen(before.dateText);
   if (hasDateForm(before.dateText, length)) {
-    put(message, before.dateText, length);
+    put(*text, before.dateText, length);
   } else {
-    putQuoted(message, before.dateText, length);
+    putQuoted(*text, before.dateText, length);
   }
-  put(message, " of line ");
-  putNumber(message, before.dateLine);
+  put(*text, " of line ");
+  putNumber(*text, before.dateLine);
 }
 
 // What the records of a line say: a line read as several records, a line
@@ -416,14 +437,15 @@ void shownDateMessage(TextWriter& message, const SlotsBefore& before) {
 // would not have taken or that breaks the order of the dates, a tick that
 // the dialogue would not have taken. The cause of a slip comes before what
 // follows from it: a date run into its tick before "only one word".
-void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
+void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
   if (line.pieces > 1) {
-    nextPoint(message);
-    put(message, "a line of ");
-    putNumber(message, static_cast<int64_t>(line.characters));
-    put(message, " characters is read as ");
-    putNumber(message, static_cast<int64_t>(line.pieces));
-    put(message, " records");
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "a line of ");
+      putNumber(*text, static_cast<int64_t>(line.characters));
+      put(*text, " characters is read as ");
+      putNumber(*text, static_cast<int64_t>(line.pieces));
+      put(*text, " records");
+    }
   }
   // A line read as several records is named for that alone: its first
   // piece is cut in the middle of the line.
@@ -434,86 +456,87 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
   const int fields = line.fields;
   const bool plainDateWord = fields >= 1 && words.of[0].length <= kDateTextSize - 1;
   if (words.count == 0) {
-    nextPoint(message);
-    put(message, line.characters == 0 ? "an empty line" : "a blank line");
-    put(message, ": a record without date or tick");
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, line.characters == 0 ? "an empty line" : "a blank line");
+      put(*text, ": a record without date or tick");
+    }
     shownDateMessage(message, line.before);
     usedTickMessage(message, line.before);
     return;
   }
   if (!plainDateWord) {
-    nextPoint(message);
-    put(message, "a first word of ");
-    putNumber(message, static_cast<int64_t>(words.of[0].length));
-    put(message, " characters is read as the date ");
-    putQuoted(message, dateText);
-    put(message, " and the tick ");
-    putQuoted(message, tickText);
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "a first word of ");
+      putNumber(*text, static_cast<int64_t>(words.of[0].length));
+      put(*text, " characters is read as the date ");
+      putQuoted(*text, dateText);
+      put(*text, " and the tick ");
+      putQuoted(*text, tickText);
+    }
     return;
   }
   // The whole first word is the date.
   dateMessages(message, dateText, words.of[0].length);
   if (words.count == 1) {
-    nextPoint(message);
-    put(message, "only one word: no tick");
+    if (TextWriter* text = nextPoint(message)) put(*text, "only one word: no tick");
     usedTickMessage(message, line.before);
   } else if (words.of[1].length > kTickTextSize - 1) {
-    nextPoint(message);
-    put(message, "the tick ");
-    putQuoted(message, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
-    put(message, " is cut to ");
-    putQuoted(message, tickText);
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "the tick ");
+      putQuoted(*text, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
+      put(*text, " is cut to ");
+      putQuoted(*text, tickText);
+    }
   }
   int16_t value = 0;
   if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
-    nextPoint(message);
-    put(message, "the tick ");
-    putQuoted(message, tickText);
-    put(message, " is read as ");
-    putNumber(message, tickValueOf(tickText));
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "the tick ");
+      putQuoted(*text, tickText);
+      put(*text, " is read as ");
+      putNumber(*text, tickValueOf(tickText));
+    }
   }
   if (words.count > 2) {
-    nextPoint(message);
-    put(message, "more than two words: ");
-    putQuoted(message, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
-    put(message, " and what follows is ignored");
+    if (TextWriter* text = nextPoint(message)) {
+      put(*text, "more than two words: ");
+      putQuoted(*text, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
+      put(*text, " and what follows is ignored");
+    }
   }
-  if (CheckedDay day; readCheckedDay(dateText, lineNumber, day)) orderMessages(&message, day, history);
+  if (CheckedDay day; readCheckedDay(dateText, lineNumber, day)) orderMessages(message, day, history);
 }
 
 // On the tenth record's line: a seed whose ten ticks sum beyond the 16-bit
 // range, which the evaluation's arithmetic wraps, so that the trend starts
-// far from the ticks. Into `message`, unless that is nullptr for a count;
-// true when there is anything to say.
-bool seedMessages(TextWriter* message, const SeedTicks& seed) {
+// far from the ticks.
+void seedMessages(Points& message, const SeedTicks& seed) {
   const int32_t sum = seedSum(seed.ticks);
-  if (sum >= INT16_MIN && sum <= INT16_MAX) return false;
-  if (message == nullptr) return true;
-  nextPoint(*message);
-  put(*message, "the first ten ticks sum to ");
-  putNumber(*message, sum);
-  put(*message, sum > 0 ? ", beyond 32767" : ", beyond -32768");
-  put(*message, ": the trend starts from ");
-  putNumber(*message, seedAverage(seed.ticks));
-  return true;
+  if (sum >= INT16_MIN && sum <= INT16_MAX) return;
+  TextWriter* const text = nextPoint(message);
+  if (text == nullptr) return;
+  put(*text, "the first ten ticks sum to ");
+  putNumber(*text, sum);
+  put(*text, sum > 0 ? ", beyond 32767" : ", beyond -32768");
+  put(*text, ": the trend starts from ");
+  putNumber(*text, seedAverage(seed.ticks));
 }
 
 // What the bytes of a line say that its records do not show.
-void byteMessages(TextWriter& message, const RawLine& raw) {
+void byteMessages(Points& message, const RawLine& raw) {
   if (raw.zeroByte) {
-    nextPoint(message);
-    put(message, "a zero byte: nothing after it is read");
+    if (TextWriter* text = nextPoint(message)) put(*text, "a zero byte: nothing after it is read");
   }
   if (raw.controlByte >= 0) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const char code[] = {kHex[raw.controlByte >> 4], kHex[raw.controlByte & 15], 'h', '\0'};
-    nextPoint(message);
-    put(message, "a control byte ");
-    put(message, code);
+    if (TextWriter* text = nextPoint(message)) {
+      static const char kHex[] = "0123456789ABCDEF";
+      const char code[] = {kHex[raw.controlByte >> 4], kHex[raw.controlByte & 15], 'h', '\0'};
+      put(*text, "a control byte ");
+      put(*text, code);
+    }
   }
   if (raw.loneCr) {
-    nextPoint(message);
-    put(message, "a carriage return without its line feed");
+    if (TextWriter* text = nextPoint(message)) put(*text, "a carriage return without its line feed");
   }
 }
 
@@ -521,8 +544,8 @@ void byteMessages(TextWriter& message, const RawLine& raw) {
 
 // A line as the program writes a record: a date the dialogue takes
 // (mm/dd/yy, or mm/dd/yyyy of the log's years, a day of the calendar),
-// blanks, and a tick the dialogue takes of at most six characters, then CR
-// LF or LF. None of the rules above names such a line by itself; what they
+// blanks or tabs, and a tick the dialogue takes of at most six characters,
+// then perhaps blanks or tabs, and CR LF or LF. None of the rules above names such a line by itself; what they
 // may name beside the lines above it (a day named before, a date earlier
 // than that of the record before, a seed that wraps) is judged as for any
 // record. Most lines of a log are such lines: they are taken where they lie
@@ -535,6 +558,7 @@ struct PlainLine {
 };
 
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+bool isBlank(unsigned char byte) { return byte == ' ' || byte == '\t'; }
 int digitAt(const unsigned char* text, size_t at) { return text[at] - '0'; }
 
 // Takes the next line from the reader's buffer when it is a plain line
@@ -543,11 +567,13 @@ int digitAt(const unsigned char* text, size_t at) { return text[at] - '0'; }
 bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   size_t held = 0;
   const unsigned char* const text = bufferedBytes(scanner.reader, held);
-  // The bytes looked at lie within the zero slack behind the buffered ones
-  // (the longest line taken is of 10 + 14 + 6 characters and CR LF).
+  // The bytes looked at lie within the zero slack behind the buffered ones:
+  // the line taken is of at most 30 characters, then CR LF.
+  constexpr size_t kMostCharacters = 30;
   constexpr size_t kMostBlanks = 14;
   constexpr size_t kMostTickCharacters = 6;  // -32768
-  static_assert(10 + kMostBlanks + kMostTickCharacters + 2 <= kTextFileSlack, "a plain line lies within the slack");
+  static_assert(10 + kMostBlanks + kMostTickCharacters <= kMostCharacters, "a tick's place within the line");
+  static_assert(kMostCharacters + 2 <= kTextFileSlack, "a plain line lies within the slack");
   if (!isDigit(text[0]) || !isDigit(text[1]) || text[2] != '/' || !isDigit(text[3]) || !isDigit(text[4]) ||
       text[5] != '/' || !isDigit(text[6]) || !isDigit(text[7])) {
     return false;
@@ -555,7 +581,7 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   const bool fourDigitYear = isDigit(text[8]) && isDigit(text[9]);
   const size_t dateLength = fourDigitYear ? 10 : 8;
   size_t at = dateLength;
-  while (at < dateLength + kMostBlanks && text[at] == ' ') ++at;
+  while (at < dateLength + kMostBlanks && isBlank(text[at])) ++at;
   const size_t tickStart = at;
   if (tickStart == dateLength) return false;
   const bool negative = text[at] == '-';
@@ -563,6 +589,7 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   int32_t value = 0;
   for (; at < tickStart + kMostTickCharacters && isDigit(text[at]); ++at) value = value * 10 + digitAt(text, at);
   const size_t tickLength = at - tickStart;
+  while (at < kMostCharacters && isBlank(text[at])) ++at;
   if (text[at] == '\r') ++at;
   if (text[at] != '\n' || at >= held) return false;
   LogDate& day = line.day;
@@ -608,12 +635,12 @@ void putLineName(TextWriter& out, int64_t line) {
 }
 
 // A line's findings, with its name in front, when it has any and they are
-// written.
-bool putFindings(TextWriter* out, int64_t line, const TextWriter& message) {
-  if (message.length == 0) return false;
+// written; whether it has any.
+bool putFindings(TextWriter* out, int64_t line, const Points& message) {
+  if (!message.any) return false;
   if (out == nullptr) return true;
   putLineName(*out, line);
-  put(*out, message.bytes, message.length);
+  put(*out, message.text->bytes, message.text->length);
   put(*out, "\n");
   return true;
 }
@@ -628,10 +655,14 @@ LogFindings checkTickLog(TextWriter* out) {
   SeedTicks& seed = theSeed;
   seed = SeedTicks{};
   RingSlots rings;
-  char lineText[kMessageSize];  // the findings of the line being read
+  // The findings of the line being read, and of the line of an end mark,
+  // told once the rest is known; in a count they are only noted.
+  char lineText[kMessageSize];
   char markText[kMessageSize];
-  TextWriter markMessage = writerOver(markText);  // the line of the end mark, told once the rest is known
-  int64_t markLine = 0;                           // 0: no end mark
+  TextWriter lineWriter = writerOver(lineText);
+  TextWriter markWriter = writerOver(markText);
+  Points markMessage{out != nullptr ? &markWriter : nullptr};
+  int64_t markLine = 0;  // 0: no end mark
   int64_t lineNumber = 0;
   int64_t suspects = 0;
 
@@ -639,15 +670,11 @@ LogFindings checkTickLog(TextWriter* out) {
     if (PlainLine plain; readPlainLine(scanner, plain)) {
       ++lineNumber;
       const bool tenth = takeRecord(seed, rings, plain.date, plain.tick, 2, lineNumber);
-      TextWriter lineMessage = writerOver(lineText);
-      TextWriter* const message = out != nullptr ? &lineMessage : nullptr;
-      const CheckedDay day = checkedDayOf(plain.date, plain.dateLength, plain.day, lineNumber);
-      bool found = orderMessages(message, day, dates);
-      if (tenth && seedMessages(message, seed)) found = true;
-      if (found) {
-        ++suspects;
-        putFindings(out, lineNumber, lineMessage);
-      }
+      lineWriter.length = 0;
+      Points lineMessage{out != nullptr ? &lineWriter : nullptr};
+      orderMessages(lineMessage, checkedDayOf(plain.date, plain.dateLength, plain.day, lineNumber), dates);
+      if (tenth) seedMessages(lineMessage, seed);
+      if (putFindings(out, lineNumber, lineMessage)) ++suspects;
       continue;
     }
     const bool hiddenBefore = scanner.afterMark;
@@ -655,30 +682,27 @@ LogFindings checkTickLog(TextWriter* out) {
     if (!raw.any) break;
     ++lineNumber;
     if (hiddenBefore) continue;  // behind an end mark: never read
-    TextWriter lineMessage = writerOver(lineText);
-    TextWriter& message = raw.endMark ? markMessage : lineMessage;
+    lineWriter.length = 0;
+    Points lineMessage{out != nullptr ? &lineWriter : nullptr};
+    Points& message = raw.endMark ? markMessage : lineMessage;
     LineRecords line;
     readLineRecords(scanner, lineNumber, line, seed, rings, dates);
     // A byte the reader drops or stops at is the cause of what the records
     // then show: it comes first.
     byteMessages(message, raw);
     recordMessages(message, line, lineNumber, dates);
-    if (line.tenthRecord) seedMessages(&message, seed);
+    if (line.tenthRecord) seedMessages(message, seed);
     if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
     if (putFindings(out, lineNumber, lineMessage)) ++suspects;
   }
-  char hiddenText[128];
-  TextWriter hidden = writerOver(hiddenText);
-  if (markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine)) {
-    put(hidden, "an end mark (1Ah) hides the rest of the file from the evaluation");
-  }
-  if (markLine > 0 && hidden.length + markMessage.length > 0) {
+  const bool hides = markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine);
+  if (hides || markMessage.any) {
     ++suspects;
     if (out != nullptr) {
       putLineName(*out, markLine);
-      put(*out, hidden.bytes, hidden.length);
-      if (hidden.length > 0 && markMessage.length > 0) put(*out, "; ");
-      put(*out, markMessage.bytes, markMessage.length);
+      if (hides) put(*out, "an end mark (1Ah) hides the rest of the file from the evaluation");
+      if (hides && markMessage.any) put(*out, "; ");
+      put(*out, markWriter.bytes, markWriter.length);
       put(*out, "\n");
     }
   }
