@@ -38,7 +38,7 @@ int showVersion(const CommandWords&) {
 // --last N, the option of chart and show, as `last` when given: N a
 // positive whole number, else a usage message.
 void readLastOption(const CommandWords& words, int64_t& last) {
-  if (const char* text = words.optionValues[0]; text != nullptr && !readLastCount(text, last)) {
+  if (const char* text = optionValue(words, "--last"); text != nullptr && !readLastCount(text, last)) {
     char shownText[256];
     TextWriter shown = writerOver(shownText);
     putQuoted(shown, text);
@@ -79,8 +79,15 @@ int print(const CommandWords&) {
 }
 
 // Readings from another program's file, and the log's values for others.
-int import(const CommandWords& words) { return runImport(words.operands[0], words.optionValues[0]); }
+int import(const CommandWords& words) { return runImport(words.operands[0], optionValue(words, "--column")); }
 int exportTicks(const CommandWords&) { return runExport(); }
+
+// Each command's options, each list ended by one without a name.
+constexpr CommandOption kShowOptions[] = {{"--last", "N", "show the last N records (10 unless given)"}, {}};
+constexpr CommandOption kImportOptions[] = {
+    {"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}, {}};
+constexpr CommandOption kChartOptions[] = {
+    {"--last", "N", "draw the last N records only, of the whole log's evaluation"}, {}};
 
 }  // namespace
 
@@ -114,7 +121,7 @@ const CommandRow kCommands[] = {
     {"show",
      0,
      {},
-     {{"--last", "N", "show the last N records (10 unless given)"}},
+     kShowOptions,
      ConsoleUse::outputOnly,
      FolderNeed::shared,
      show,
@@ -130,7 +137,7 @@ const CommandRow kCommands[] = {
     {"import",
      0,
      {"FILE"},
-     {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
+     kImportOptions,
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      import,
@@ -146,7 +153,7 @@ const CommandRow kCommands[] = {
     {"chart",
      0,
      {},
-     {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},
+     kChartOptions,
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      chart,
