@@ -410,7 +410,7 @@ void recordMessages(TextWriter& message, const LineRecords& line, int64_t lineNu
     putQuoted(message, tickText);
   }
   int16_t value = 0;
-  if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
+  if (fields == 2 && !isZeroReading(tickText) && !readTickInput(tickText, std::strlen(tickText), value)) {
     nextPoint(message);
     put(message, "the tick ");
     putQuoted(message, tickText);

@@ -80,6 +80,11 @@ size_t readLogDate(const char* text, size_t length, LogDate& date);
 // the `length` characters) is refused, and `tickValue` left alone.
 bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue);
 
+// A tick written "0": a reading of 0 as the import writes one (a data
+// source's 0 is a reading, where a typed 0 is a slip the dialogue refuses),
+// which the check therefore does not name.
+inline bool isZeroReading(const char* tickText) { return tickText[0] == '0' && tickText[1] == '\0'; }
+
 // ---------------------------------------------------------- typed records
 
 // A date and a tick as typed, at the dialogue's prompts or to zephalon add.
