@@ -79,13 +79,23 @@ int print(const CommandWords&) {
 }
 
 // Readings from another program's file, and the log's values for others.
-int import(const CommandWords& words) { return runImport(words.operands[0], optionValue(words, "--column")); }
+int import(const CommandWords& words) {
+  ImportOptions options;
+  options.file = words.operands[0];
+  options.column = optionValue(words, "--column");
+  options.dateColumn = optionValue(words, "--date-column");
+  options.dayFirst = optionGiven(words, "--day-first");
+  return runImport(options, lockFolderForRecord);
+}
 int exportTicks(const CommandWords&) { return runExport(); }
 
 // Each command's options, each list ended by one without a name.
 constexpr CommandOption kShowOptions[] = {{"--last", "N", "show the last N records (10 unless given)"}, {}};
 constexpr CommandOption kImportOptions[] = {
-    {"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}, {}};
+    {"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"},
+    {"--date-column", "NAME|N", "the date's column, by its header's name or its number from 1"},
+    {"--day-first", nullptr, "read dd/mm/yy and dd/mm/yyyy, the day first"},
+    {}};
 constexpr CommandOption kChartOptions[] = {
     {"--last", "N", "draw the last N records only, of the whole log's evaluation"}, {}};
 
@@ -139,7 +149,7 @@ const CommandRow kCommands[] = {
      {"FILE"},
      kImportOptions,
      ConsoleUse::outputOnly,
-     FolderNeed::exclusive,
+     FolderNeed::exclusivePerRecord,
      import,
      "add a CSV file's readings later than TICK.PRN's, all or none"},
     {"export",
