@@ -34,10 +34,13 @@ struct Read {
 };
 
 Read readLine(const std::vector<std::string>& args) {
-  static std::vector<std::string> kept;  // the words outlive the call, as argv's do
+  // The words and argv outlive the call, as the program's do: the words
+  // read keep pointers into both.
+  static std::vector<std::string> kept;
+  static std::vector<char*> argv;
   kept = args;
   kept.insert(kept.begin(), "zephalon");
-  std::vector<char*> argv;
+  argv.clear();
   for (std::string& arg : kept) argv.push_back(arg.data());
   argv.push_back(nullptr);
   char buffer[512];
