@@ -151,7 +151,7 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusivePerRecord,
      import,
-     "add a CSV file's readings later than TICK.PRN's, all or none"},
+     "add FILE's readings after TICK.PRN's, all or none (- for stdin)"},
     {"export",
      0,
      {},
