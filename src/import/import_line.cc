@@ -120,8 +120,13 @@ constexpr const char* kNoValueMarks[] = {".", "-", "null", "nan", "na", "n/a", "
 // The currency signs a price may carry: the dollar, the euro, the pound, the yen.
 constexpr const char* kCurrencySigns[] = {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"};
 
+// Whether a byte may begin or end a currency sign: a dollar, or a byte of
+// UTF-8 beyond ASCII. Most fields hold none, and are passed at once.
+bool mayBeCurrency(char byte) { return byte == '$' || static_cast<unsigned char>(byte) >= 0x80; }
+
 // The bytes of a currency sign at `at`, or 0.
 size_t currencyAt(const char* text, size_t length, size_t at) {
+  if (at == length || !mayBeCurrency(text[at])) return 0;
   for (const char* sign : kCurrencySigns) {
     const size_t size = std::strlen(sign);
     if (length - at >= size && std::memcmp(text + at, sign, size) == 0) return size;
@@ -131,6 +136,7 @@ size_t currencyAt(const char* text, size_t length, size_t at) {
 
 // The bytes of a currency sign that ends the `length` bytes, or 0.
 size_t currencyAtEnd(const char* text, size_t length) {
+  if (length == 0 || !mayBeCurrency(text[length - 1])) return 0;
   for (const char* sign : kCurrencySigns) {
     const size_t size = std::strlen(sign);
     if (length >= size && std::memcmp(text + length - size, sign, size) == 0) return size;
@@ -169,8 +175,11 @@ TickField readTickField(const char* text, size_t length, Separator separator) {
     field.reading = TickReading::noReading;
     return field;
   }
-  for (const char* mark : kNoValueMarks) {
-    if (fieldIsName(text + at, end - at, mark)) {
+  // A mark of no value starts with no digit: a number, as most fields are,
+  // is not compared with each.
+  if (!isDigit(text[at])) {
+    for (const char* mark : kNoValueMarks) {
+      if (!fieldIsName(text + at, end - at, mark)) continue;
       field.reading = TickReading::noReading;
       return field;
     }
