@@ -34,6 +34,7 @@ struct LineReader {
   char* text = line;               // the line: in `chunk`, or `line`
   size_t length = 0;
   bool tooLong = false;  // the line went on past kImportLineSize bytes
+  bool chunkHasCr = false;  // the bytes read last hold a CR: a line may hold one alone
 };
 
 size_t readChunk(LineReader& reader) {
@@ -55,6 +56,7 @@ bool nextLine(LineReader& reader) {
       if (reader.ended) break;
       reader.end = readChunk(reader);
       reader.start = 0;
+      reader.chunkHasCr = std::memchr(reader.chunk, '\r', reader.end) != nullptr;
       if (reader.end == 0) {
         reader.ended = true;
         break;
@@ -88,6 +90,13 @@ bool nextLine(LineReader& reader) {
   if (reader.length > kImportLineSize) reader.tooLong = true;
   ++reader.lineNumber;
   return true;
+}
+
+// Whether the line holds a CR that is no part of its line end. Only a line
+// of bytes read with a CR among them, or gathered from two reads, is looked
+// through: a file of LF line ends is passed at once.
+bool holdsLoneCr(const LineReader& reader) {
+  return (reader.chunkHasCr || reader.text == reader.line) && std::memchr(reader.text, '\r', reader.length) != nullptr;
 }
 
 // ------------------------------------------------------------- what is said
@@ -659,7 +668,7 @@ void keepPending(const TickField& field, const char* text, size_t length) {
 // such line, whatever else is wrong with it: a misplaced date is reported
 // in the same run as a bad tick. A line left out takes no row.
 void judgeLine(Import& import, const Columns& columns) {
-  if (std::memchr(reader.text, '\r', reader.length) != nullptr) {
+  if (holdsLoneCr(reader)) {
     report(import, Kind::loneCr, reader.lineNumber, [&](TextWriter& out) {
       put(out, "a CR alone ends lines here (old Mac line ends): convert the file's line ends to LF or CR LF");
     });
@@ -1072,8 +1081,8 @@ int runImport(const ImportOptions& options, void (*lockFolder)(bool locked)) {
       std::memcpy(headerLine, reader.text, reader.length);
       splitFields(headerLine, reader.length, separator, split);
       const DateRules rules{.dayFirst = options.dayFirst, .unixSeconds = false};
-      const bool header = !reader.tooLong && std::memchr(reader.text, '\r', reader.length) == nullptr &&
-                          split.fault == SplitFault::none && isHeaderLine(headerLine, split, rules);
+      const bool header = !reader.tooLong && !holdsLoneCr(reader) && split.fault == SplitFault::none &&
+                          isHeaderLine(headerLine, split, rules);
       columns = chooseColumns(import, options, headerLine, header ? &split : nullptr);
       columns.separator = separator;
       if (header) continue;

@@ -175,9 +175,9 @@ TickField readTickField(const char* text, size_t length, Separator separator) {
     field.reading = TickReading::noReading;
     return field;
   }
-  // A mark of no value starts with no digit: a number, as most fields are,
-  // is not compared with each.
-  if (!isDigit(text[at])) {
+  // A mark of no value holds no digit: a number, as most fields are, is not
+  // compared with each.
+  if (!isDigit(text[at]) && !(end - at > 1 && isDigit(text[at + 1]))) {
     for (const char* mark : kNoValueMarks) {
       if (!fieldIsName(text + at, end - at, mark)) continue;
       field.reading = TickReading::noReading;
