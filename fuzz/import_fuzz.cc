@@ -19,36 +19,53 @@ bool isSeparator(char byte, Separator separator) {
 }
 
 // A date read is a day of the log's years, written in the form it was read
-// in it is its text again, and the log's own form of it (mm/dd/yy, as the
-// import writes it) reads back as the same day.
-void checkDate(const char* text, size_t length) {
+// in it is its text again (but for a time of day after it, and Unix
+// seconds), and the log's own form of it (mm/dd/yy, as the import writes
+// it) reads back as the same day.
+void checkDate(const char* text, size_t length, const DateRules& rules) {
   LogDate date;
   DateForm form = kLogDateForm;
-  if (readDateOfAnyForm(text, length, date, &form) != DateReading::ok) return;
+  if (readFileDate(text, length, rules, date, form) != DateReading::ok) return;
   char written[16];
-  FUZZ_CHECK(std::string(written, putDateOfForm(written, date, form)) == std::string(text, length),
-             "a date read, written in its form, is its text");
+  const std::string again(written, putDateOfForm(written, date, form));
+  if (styleOf(form) != DateStyle::unixTime) {
+    FUZZ_CHECK(std::string(text, length).rfind(again, 0) == 0, "a date read, written in its form, begins its text");
+    FUZZ_CHECK(styleOf(form) == DateStyle::iso || again.size() == length, "only an ISO date has more after it");
+  }
   FUZZ_CHECK(isLogYear(date.year) && isCalendarDay(date.year, date.month, date.day), "a date read is a day");
   char typed[9] = {static_cast<char>('0' + date.month / 10),     static_cast<char>('0' + date.month % 10), '/',
                    static_cast<char>('0' + date.day / 10),       static_cast<char>('0' + date.day % 10),   '/',
                    static_cast<char>('0' + date.year / 10 % 10), static_cast<char>('0' + date.year % 10),  '\0'};
-  LogDate again;
-  FUZZ_CHECK(readCalendarDate(typed, 8, again), "the log's form of a date read is a calendar date");
-  FUZZ_CHECK(again.year == date.year && again.month == date.month && again.day == date.day,
+  LogDate logDay;
+  FUZZ_CHECK(readCalendarDate(typed, 8, logDay), "the log's form of a date read is a calendar date");
+  FUZZ_CHECK(logDay.year == date.year && logDay.month == date.month && logDay.day == date.day,
              "the log's form of a date reads back as the same day");
-  FUZZ_CHECK(hasAnyDateForm(text, length), "a date read has a date's form");
+  FUZZ_CHECK(hasFileDateForm(text, length, rules), "a date read has a date's form");
 }
 
-// A tick read is one the dialogue would take.
-void checkTick(const char* text, size_t length) {
-  int16_t tick = 0;
-  if (readImportTick(text, length, tick) != TickReading::ok) return;
-  FUZZ_CHECK(tick != 0, "a tick read is not 0");
+// A reading taken is a number in range whose digits read back as itself,
+// and its text a plain number (a fraction of zeros allowed, either mark).
+void checkTick(const char* text, size_t length, Separator separator) {
+  const TickField field = readTickField(text, length, separator);
+  int16_t tick = field.tick;
+  if (field.reading == TickReading::ambiguous) {
+    if (settleAmbiguous(field, field.mark) != TickReading::ok) return;
+    FUZZ_CHECK(field.wholeIfDecimal, "an ambiguous tick taken is whole");
+  } else if (field.reading != TickReading::ok) {
+    return;
+  }
+  FUZZ_CHECK(!field.fraction, "a tick read has no fraction");
   const std::string digits = std::to_string(tick);
-  int16_t again = 0;
-  FUZZ_CHECK(readTickInput(digits.data(), digits.size(), again) && again == tick, "a tick read is the dialogue's");
-  FUZZ_CHECK(looksLikeNumber(text, length) || std::memchr(text, ' ', length) || std::memchr(text, '\t', length),
-             "a tick read looks like a number");
+  const TickField again = readTickField(digits.data(), digits.size(), separator);
+  FUZZ_CHECK(again.reading == TickReading::ok && again.tick == tick, "a tick read reads back as itself");
+  std::string plain(text, length);
+  for (char& byte : plain) {
+    if (byte == ',') byte = '.';
+  }
+  while (!plain.empty() && (plain.back() == ' ' || plain.back() == '\t')) plain.pop_back();
+  const size_t start = plain.find_first_not_of(" \t");
+  plain = start == std::string::npos ? "" : plain.substr(start);
+  FUZZ_CHECK(looksLikeNumber(plain.data(), plain.size()), "a tick read looks like a number");
 }
 
 }  // namespace
@@ -81,15 +98,17 @@ void checkImport(const uint8_t* data, size_t size) {
           FUZZ_CHECK(text[0] != ' ' && text[field.length - 1] != ' ', "no blank at a field's ends");
         }
       }
-      checkDate(text, field.length);
-      checkTick(text, field.length);
+      for (const DateRules rules : {DateRules{}, DateRules{.dayFirst = true}, DateRules{.unixSeconds = true}}) {
+        checkDate(text, field.length, rules);
+      }
+      checkTick(text, field.length, separator);
     }
     if (split.fault == SplitFault::none && original.find('"') == std::string::npos && separator != Separator::blanks) {
       size_t separators = 0;
       for (char byte : original) separators += isSeparator(byte, separator);
       FUZZ_CHECK(split.count == separators + 1, "one field more than separators");
     }
-    isHeaderLine(line.data(), split);
+    isHeaderLine(line.data(), split, DateRules{});
   }
   separatorOf(original.data(), original.size());
 }

@@ -58,7 +58,9 @@ TEST(Check, NamesEachSuspectLine) {
       {"00/10/93   7\r\n", "00/10/93 is not a calendar date"},
       {"01/02/93   40000\r\n", "the tick '40000' is read as -25536"},
       {"01/02/93   3x\r\n", "the tick '3x' is read as 3"},
-      {"01/02/93   0\r\n", "the tick '0' is read as 0"},
+      {"01/02/93   0\r\n", ""},  // a reading of 0, as the import writes one
+      {"01/02/93   -0\r\n", "the tick '-0' is read as 0"},
+      {"01/02/93   00\r\n", "the tick '00' is read as 0"},
       {"01/02/93   abc\r\n", "the tick 'abc' is read as 0"},
       {"01/01/93   5\r\n", "the same date as line 1"},
       {"01/01/1993   5\r\n", "the same date as line 1"},  // the same day in the other form

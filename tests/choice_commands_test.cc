@@ -406,9 +406,11 @@ TEST(ChoiceCommands, AddOfADayTheLogHoldsMatchesItAsTheImportDoes) {
         EXPECT_EQ(imported.status, 0);
         EXPECT_EQ(imported.out, "1 record added to TICK.PRN.\n");
         break;
-      case Fate::leftOut:
-        EXPECT_EQ(imported.status, 0);
-        EXPECT_EQ(imported.out, "0 records added to TICK.PRN; 1 row left out.\n");
+      case Fate::leftOut:  // a file of nothing but rows left out is refused
+        EXPECT_EQ(imported.status, 1);
+        EXPECT_NE(imported.err.find("in.csv: every row is left out: 1 row of a day the log lacks\nnothing imported\n"),
+                  std::string::npos)
+            << imported.err;
         break;
     }
     EXPECT_EQ(dir.read("TICK.PRN"), c.fate == Fate::added ? log + record : log);

@@ -37,6 +37,10 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
   }
   EXPECT_EQ(help.err, "");
+  // Within 80 columns, as a terminal shows it (the help is ASCII).
+  for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+  }
   RunResult version = runProgram("", {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "zephalon 1.0\n");

@@ -329,11 +329,14 @@ TEST(FolderFrame, AnEmptyFolderStaysEmptyUnlessSomethingIsAdded) {
       {"evaluate", {"evaluate"}, "", 2, false},
       {"add refused", {"add", "1/2/93", "5"}, "", 1, false},
       {"import of no file", {"import", "nothing.csv"}, "", 2, false},
+      {"import refused", {"import", "-"}, "01/02/93,x\n", 1, false},
+      {"import of rows left out", {"import", "-"}, "01/02/93,null\n", 1, false},
       {"the menu left with 4", {}, "4", 52, false},
       {"the menu left with 3", {}, "3", 1, false},
       {"the menu left with 2", {}, "2", 1, false},
       {"add", {"add", "01/02/93", "5"}, "", 0, true},
       {"choice 1", {}, "1E\n4", 52, true},
+      {"import", {"import", "-"}, "01/02/93,5\n", 0, true},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

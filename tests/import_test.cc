@@ -2,6 +2,7 @@
 // log, or why nothing was added; and the log's end repaired first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,26 @@ struct Case {
   std::string more = "";  // the summary's parts after the records added
 };
 
+const std::string kNothing = "nothing imported\n";
+const std::string kTryHelp = "Try 'zephalon --help'.\n";
+
+// Runs each case as `import in.csv OPTIONS` (or, with "-" among the
+// options, `import - OPTIONS` with the file as standard input).
 void runCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     ScratchDir dir;
-    dir.write("in.csv", c.file);
+    const bool piped = std::find(c.options.begin(), c.options.end(), "-") != c.options.end();
+    if (!piped) dir.write("in.csv", c.file);
     if (c.log != "-") dir.write("TICK.PRN", c.log);
-    std::vector<std::string> args = {"import", "in.csv"};
+    std::vector<std::string> args = {"import"};
+    if (!piped) args.push_back("in.csv");
     args.insert(args.end(), c.options.begin(), c.options.end());
-    RunResult run = runProgram("", args);
+    RunResult run = runProgram(piped ? c.file : "", args);
     EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
     EXPECT_EQ(run.err, c.err) << c.what;
-    EXPECT_EQ(dir.read("in.csv"), c.file) << c.what;  // never written
+    if (!piped) {
+      EXPECT_EQ(dir.read("in.csv"), c.file) << c.what;  // never written
+    }
     EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.what;
     const std::string before = c.log == "-" ? "" : c.log;
     if (c.status != 0) {
@@ -38,6 +48,7 @@ void runCases(const std::vector<Case>& cases) {
       if (c.log != "-") {
         EXPECT_EQ(dir.read("TICK.PRN"), before) << c.what;
       }
+      EXPECT_EQ(run.out, "") << c.what;
       continue;
     }
     EXPECT_EQ(dir.read("TICK.PRN"), before + c.added) << c.what;
@@ -135,6 +146,125 @@ TEST(Import, EachFormOfFileAddsItsRecordsInTheLogsOwnForm) {
        two},
       {"a header alone", "Date,Close\n", {}, "01/04/93   1\r\n", 0, "", ""},
       {"an empty file", "", {}, "-", 0, "", ""},
+      {"readings of 0", "01/02/93,0\n01/04/93,-0.0\n", {}, "-", 0, "", "01/02/93   0\r\n01/04/93   0\r\n"},
+      {"standard input", "01/02/93,300\n01/04/93,-45\n", {"-"}, "-", 0, "", two},
+  });
+}
+
+// The layouts of the sources users download their histories from, each by
+// its first lines and a few rows.
+TEST(Import, TheLayoutsOfCommonSourcesAreRead) {
+  const std::string two = "01/02/24   300\r\n01/03/24   -45\r\n";
+  runCases({
+      {"a finance library's CSV: three header lines",
+       "Price,Adj Close,Close,High,Low,Open,Volume\n"
+       "Ticker,7203.T,7203.T,7203.T,7203.T,7203.T,7203.T\n"
+       "Date,,,,,,\n"
+       "2024-01-02,299.5,300.0,301.0,298.0,299.0,1000\n"
+       "2024-01-03,-44.5,-45.0,-44.0,-46.0,-45.0,1200\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"a charting platform's export: Unix seconds",
+       "time,open,high,low,close\n1704153600,1,2,0,300\n1704240000,1,2,0,-45\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"Unix seconds before 1970, the UTC day",
+       "time,close\n-86401,5\n-1,6\n86399,7\n",
+       {},
+       "-",
+       0,
+       "",
+       "12/30/69   5\r\n12/31/69   6\r\n01/01/70   7\r\n"},
+      {"an exchange site's Close/Last",
+       "Date,Close/Last,Volume,Open,High,Low\n01/02/2024,300,10,1,2,3\n01/03/2024,-45,10,1,2,3\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"an investing portal's Price",
+       "\"Date\",\"Price\",\"Open\",\"High\",\"Low\",\"Vol.\",\"Change %\"\n"
+       "\"01/03/2024\",\"-45\",\"1\",\"2\",\"3\",\"1.2K\",\"-0.5%\"\n"
+       "\"01/02/2024\",\"300\",\"1\",\"2\",\"3\",\"1.1K\",\"0.5%\"\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"a central bank's series: the date not first",
+       "Tabela;Data;Kurs\n1/A/NBP/2024;2024-01-02;300\n2/A/NBP/2024;2024-01-03;-45\n",
+       {"--column", "Kurs"},
+       "-",
+       0,
+       "",
+       two},
+      {"a date's name in another language",
+       "Datum;Schluss\n02.01.2024;300\n03.01.2024;-45\n",
+       {"--column", "2"},
+       "-",
+       0,
+       "",
+       two},
+      {"--date-column by name",
+       "x,when,tick\na,2024-01-02,300\nb,2024-01-03,-45\n",
+       {"--date-column", "WHEN"},
+       "-",
+       0,
+       "",
+       two},
+      {"--date-column by number, no header", "300,2024-01-02\n-45,2024-01-03\n", {"--date-column=2"}, "-", 0, "", two},
+      {"yyyy/mm/dd", "2024/01/02,300\n2024/1/3,-45\n", {}, "-", 0, "", two},
+      {"dd.mm.yyyy, day first always", "02.01.2024;300\n3.1.2024;-45\n", {"--day-first"}, "-", 0, "", two},
+      {"an ISO date with a time of day",
+       "Date,Close\n2024-01-02 16:00:00,300\n2024-01-03T00:00:00Z,-45\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"day first by request", "02/01/2024,300\n3/1/24,-45\n", {"--day-first"}, "-", 0, "", two},
+      {"a Date and a Time: the date's column is Date",
+       "Date,Time,Open,Close\n2024-01-02,16:00,1,300\n2024-01-03,16:00,1,-45\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      {"Close over Adj Close and Price",
+       "Date,Price,Adj Close,Close\n2024-01-02,1,2,300\n2024-01-03,1,2,-45\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
+      // The decimal mark beside semicolons: settled by the column.
+      {"a point that is the decimal mark elsewhere in the column",
+       "Date;Close\n2024-01-02;300.000\n2024-01-03;-45.5000\n",
+       {},
+       "-",
+       1,
+       "in.csv:3: the tick '-45.5000' has a fraction: a tick is a whole count\n" + kNothing,
+       ""},
+      {"300.000 settled by 1234.0",
+       "Date;Close\n2024-01-02;300.000\n2024-01-03;1234.0\n",
+       {},
+       "-",
+       0,
+       "",
+       "01/02/24   300\r\n01/03/24   1234\r\n"},
+      {"300,000 settled by 5,5 in a tab file",
+       "Date\tClose\n2024-01-02\t300,000\n2024-01-03\t-45,0\n",
+       {},
+       "-",
+       0,
+       "",
+       two},
   });
 }
 
@@ -153,7 +283,7 @@ TEST(Import, TheLogsEndIsRepairedAsTheDialogueRepairsIt) {
 }
 
 TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
-  const std::string nothing = "nothing imported\n";
+  const std::string& nothing = kNothing;
   runCases({
       {"more fields without --column",
        "01/02/93,1,250\n",
@@ -177,40 +307,110 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        1,
        "in.csv:3: no date (field 2): '2'\n" + nothing,
        ""},
+      // Each reason in its own words; a fraction whatever the number's size.
       {"a fraction",
-       "01/02/93,512.5\n",
+       "01/02/93,512.5\n01/03/93,1\n01/04/93,40000.5\n01/05/93,2\n01/06/93,3\n",
        {},
        "-",
        1,
-       "in.csv:1: the tick '512.5' has a fraction: a tick is a whole count\n" + nothing,
+       "in.csv:1: the tick '512.5' has a fraction: a tick is a whole count\n"
+       "in.csv:3: the tick '40000.5' has a fraction: a tick is a whole count\n" +
+           nothing,
        ""},
       {"a tick out of range",
        "01/02/93,40000\n",
        {},
        "-",
        1,
-       "in.csv:1: the tick '40000' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       "in.csv:1: the tick '40000' is outside -32768 to 32767\n" + nothing,
        ""},
-      {"a zero tick",
-       "01/02/93,0\n",
+      {"a currency sign",
+       "01/02/93,$319\n01/03/93,\xE2\x82\xAC"
+       "5\n",
        {},
        "-",
        1,
-       "in.csv:1: the tick '0' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       "in.csv:1: the tick '$319' has a currency sign: a tick is a whole count, not a price\n"
+       "in.csv:2: the tick '\xE2\x82\xAC"
+       "5' has a currency sign: a tick is a whole count, not a price\n" +
+           nothing,
        ""},
       {"a thousands separator",
        "01/02/93,\"1,250\"\n",
        {},
        "-",
        1,
-       "in.csv:1: the tick '1,250' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       "in.csv:1: the tick '1,250' has a thousands separator: a tick is written without one\n" + nothing,
        ""},
-      {"no date form",
-       "1993/01/02,5\n",
+      {"both marks beside semicolons",
+       "01/02/93;5.881,63\n01/03/93;1.250\n01/04/93;7\n01/05/93;8\n",
        {},
        "-",
        1,
-       "in.csv:1: the date '1993/01/02' is not mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy or yyyy-mm-dd\n" + nothing,
+       "in.csv:1: the tick '5.881,63' has a thousands separator: a tick is written without one\n"
+       "in.csv:2: the tick '1.250' has a thousands separator: a tick is written without one\n" +
+           nothing,
+       ""},
+      {"12.000 beside semicolons, nothing to settle it",
+       "01/02/93;12.000\n01/03/93;7\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '12.000' has a mark before three digits: a thousands separator or a decimal mark? No "
+       "other number of its column tells\n" +
+           nothing,
+       ""},
+      {"12.000 beside semicolons, a comma the decimal mark",
+       "01/02/93;12.000\n01/03/93;12,0\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '12.000' has a thousands separator: a tick is written without one\n" + nothing,
+       ""},
+      {"12.000 beside semicolons, a column that shows both marks",
+       "01/02/93;12.000\n01/03/93;12,0\n01/04/93;12.0\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the tick '12.000' has a mark before three digits: a thousands separator or a decimal mark? No "
+       "other number of its column tells\n" +
+           nothing,
+       ""},
+      {"no date form",
+       "Jan 2 1993,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: the date 'Jan 2 1993' is in no form the import reads (mm/dd/yy, mm/dd/yyyy, yyyy-mm-dd, "
+       "yyyy/mm/dd, dd.mm.yyyy)\n" +
+           nothing,
+       ""},
+      {"no date form, day first",
+       "01-02-1993,5\n",
+       {"--day-first"},
+       "-",
+       1,
+       "in.csv:1: the date '01-02-1993' is in no form the import reads (dd/mm/yy, dd/mm/yyyy, yyyy-mm-dd, "
+       "yyyy/mm/dd, dd.mm.yyyy)\n" +
+           nothing,
+       ""},
+      {"no date form in a time column",
+       "time,close\n1704153600.5,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: the date '1704153600.5' is neither Unix seconds nor in a form the import reads (mm/dd/yy, "
+       "mm/dd/yyyy, yyyy-mm-dd, yyyy/mm/dd, dd.mm.yyyy)\n" +
+           nothing,
+       ""},
+      {"dates that look day first, one line for the file",
+       "10/01/2023,1\n11/01/2023,2\n12/01/2023,3\n13/01/2023,4\n14/01/2023,5\n01/02/2023,6\n",
+       {},
+       "-",
+       1,
+       "in.csv:4: the date '13/01/2023' has no month 13: the file's dates look day first; --day-first reads them "
+       "so\n" +
+           nothing,
        ""},
       {"no calendar day",
        "02/29/93,5\n",
@@ -219,12 +419,29 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        1,
        "in.csv:1: the date '02/29/93' is no day of the calendar\n" + nothing,
        ""},
-      {"outside the years",
-       "01/02/1968,5\n",
+      {"a CR alone as the line end, and no line end else",
+       "Date,Close\r01/02/93,5\r01/03/93,6\r",
        {},
        "-",
        1,
-       "in.csv:1: the date '01/02/1968' is outside 1969 to 2068, the years the log's two-digit years name\n" + nothing,
+       "in.csv:1: a CR alone ends lines here (old Mac line ends): convert the file's line ends to LF or CR LF\n" +
+           nothing,
+       ""},
+      {"a CR alone as the line end, a first line that would be a header",
+       "Datum;Schluss\r02.01.2024;12,5\r03.01.2024;13,0\r",
+       {},
+       "-",
+       1,
+       "in.csv:1: a CR alone ends lines here (old Mac line ends): convert the file's line ends to LF or CR LF\n" +
+           nothing,
+       ""},
+      {"a CR alone in one line",
+       "01/02/93,5\n01/03/93,6\r01/04/93,7\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: a CR alone ends lines here (old Mac line ends): convert the file's line ends to LF or CR LF\n" +
+           nothing,
        ""},
       {"an open quote",
        "\"01/02/93,5\n",
@@ -245,7 +462,7 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        {},
        "-",
        1,
-       "in.csv:1: the tick '\\x1b]0;x\\x07' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       "in.csv:1: the tick '\\x1b]0;x\\x07' is not a number\n" + nothing,
        ""},
       {"a line too long",
        "01/02/93," + std::string(5000, '1') + "\n",
@@ -259,7 +476,7 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        {},
        "01/01/93   1\r\n",
        1,
-       "in.csv:2: the tick 'x' is not a number from -32768 to 32767 other than 0\n"
+       "in.csv:2: the tick 'x' is not a number\n"
        "in.csv:4: no tick (field 2): '01/05/93'\n" +
            nothing,
        ""},
@@ -292,7 +509,7 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
        {},
        "-",
        1,
-       "in.csv:2: the tick 'x' is not a number from -32768 to 32767 other than 0\n"
+       "in.csv:2: the tick 'x' is not a number\n"
        "in.csv:3: the date '01/03/93' is not later than '01/04/93' on line 2\n" +
            nothing,
        ""},
@@ -332,7 +549,7 @@ TEST(Import, EveryLineRefusedIsNamedAndNothingIsAdded) {
 TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
   // The log holds the 4th, 5th and 7th: it skipped the 6th.
   const std::string log = "01/04/93   1\r\n01/05/93   2\r\n01/07/93   3\r\n";
-  const std::string nothing = "nothing imported\n";
+  const std::string& nothing = kNothing;
   runCases({
       {"the days the log holds with their ticks are skipped",
        "01/04/93,1\n01/05/93,2\n01/07/93,3\n01/08/93,4\n01/09/93,5\n",
@@ -357,7 +574,7 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        0,
        "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
        "01/08/93   4\r\n",
-       "; 2 rows already in it; 1 row left out"},
+       "; 2 rows already in it; 1 row of a day the log lacks left out"},
       {"days before the log's first are left out too",
        "1993-01-02,7\n1993-01-03,8\n1993-01-04,1\n",
        {},
@@ -366,7 +583,7 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        "in.csv:1: the date '1993-01-02' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n"
        "in.csv:2: the date '1993-01-03' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
        "",
-       "; 1 row already in it; 2 rows left out"},
+       "; 1 row already in it; 2 rows of days the log lacks left out"},
       {"a day the log holds with another tick: nothing imported",
        "01/05/93,2\n01/07/93,30\n01/08/93,4\n",
        {},
@@ -399,7 +616,7 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        0,
        "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
        "01/08/93   4\r\n",
-       "; 1 row already in it; 1 row left out"},
+       "; 1 row already in it; 1 row of a day the log lacks left out"},
       // The latest date is the log's latest, wherever it stands, not its last line's.
       {"a log whose latest date is not its last line",
        "01/05/93,2\n01/06/93,6\n01/08/93,4\n",
@@ -408,15 +625,17 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        0,
        "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
        "01/08/93   4\r\n",
-       "; 1 row already in it; 1 row left out"},
+       "; 1 row already in it; 1 row of a day the log lacks left out"},
+      // Nothing goes in and nothing was there: refused, with its count.
       {"before the latest date of a log out of order",
        "01/04/93,5\n",
        {},
        "01/05/93   1\r\n01/02/93   2\r\n",
-       0,
-       "in.csv:1: the date '01/04/93' is before the latest date of TICK.PRN, 01/05/93, which lacks it: left out\n",
-       "",
-       "; 1 row left out"},
+       1,
+       "in.csv:1: the date '01/04/93' is before the latest date of TICK.PRN, 01/05/93, which lacks it: left out\n"
+       "in.csv: every row is left out: 1 row of a day the log lacks\n" +
+           nothing,
+       ""},
       {"the log's dates in any form",
        "01/04/93,5\n",
        {},
@@ -476,7 +695,7 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        {},
        log,
        1,
-       "in.csv:1: the tick 'x' is not a number from -32768 to 32767 other than 0\n" + nothing,
+       "in.csv:1: the tick 'x' is not a number\n" + nothing,
        ""},
   });
 }
@@ -503,7 +722,7 @@ TEST(Import, AColumnThatCannotBeChosenIsAUsageError) {
        {},
        "-",
        2,
-       "zephalon: in.csv has no column named tick or close; choose the tick's with --column (its columns: Date, "
+       "zephalon: in.csv has no column named tick, close or price; choose the tick's with --column (its columns: Date, "
        "Open, High)\n" +
            tryHelp,
        ""},
@@ -549,14 +768,85 @@ TEST(Import, AColumnThatCannotBeChosenIsAUsageError) {
        2,
        "zephalon: in.csv has two columns named 'Open' (2 and 3); choose the tick's with --column N\n" + tryHelp,
        ""},
+      {"a date's name twice",
+       "Datum,Close,datum\n01/02/93,1,01/02/93\n",
+       {},
+       "-",
+       2,
+       "zephalon: in.csv has two columns named 'Datum' (1 and 3); choose the date's with --date-column N\n" + tryHelp,
+       ""},
+      {"--date-column beyond the header's columns",
+       "Date,Close\n01/02/93,1\n",
+       {"--date-column", "3"},
+       "-",
+       2,
+       "zephalon: in.csv has no column 3; its columns: Date, Close\n" + tryHelp,
+       ""},
+      {"--date-column 0",
+       "01/02/93,1\n",
+       {"--date-column", "0"},
+       "-",
+       2,
+       "zephalon: --date-column takes a column's name or its number, from 1 to 256\n" + tryHelp,
+       ""},
+      {"--date-column on the tick's column",
+       "Date,Close\n01/02/93,1\n",
+       {"--date-column", "2", "--column", "Close"},
+       "-",
+       2,
+       "zephalon: --column names the date's column: the tick needs a column of its own\n" + tryHelp,
+       ""},
+      {"--date-column beyond the second, no header, no --column",
+       "1,2,01/02/93\n",
+       {"--date-column", "3"},
+       "-",
+       2,
+       "zephalon: in.csv has no header line: choose the tick's column with --column N\n" + tryHelp,
+       ""},
       {"the date's column named twice",
        "Date,Close,date\n01/02/93,1,01/02/93\n",
        {},
        "-",
        2,
-       "zephalon: in.csv has two columns named 'Date' (1 and 3): the date's column must be named once\n" + tryHelp,
+       "zephalon: in.csv has two columns named 'Date' (1 and 3); choose the date's with --date-column N\n" + tryHelp,
        ""},
   });
+}
+
+// A header of many columns is listed as far as the line has room, then
+// counted: the line ends, and the Try line follows, whatever the length of
+// FILE's name.
+TEST(Import, AUsageErrorListsAHeaderOfAnyWidthWhole) {
+  std::string header = "Date";
+  std::string listed = "Date";
+  for (int i = 1; i < 64; ++i) {
+    const std::string name = "advances_minus_declines_" + std::to_string(i);
+    header += "," + name;
+    if (i <= 12) listed += ", " + name;
+  }
+  const std::string file = header + "\n01/02/93" + std::string(63, ',') + "\n";
+  ScratchDir dir;
+  dir.write("breadth.csv", file);
+  RunResult run = runProgram("", {"import", "breadth.csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "zephalon: breadth.csv has no column named tick, close or price; choose the tick's with --column (its "
+            "columns: " +
+                listed + ", ... and 51 more)\n" + kTryHelp);
+  std::vector<std::string> names = {std::string(200, 'f') + ".csv"};
+  if (!windowsProgram()) names.push_back(std::string(240, '\xff'));  // each byte shown as \xff
+  for (const std::string& name : names) {
+    dir.write(name, file);
+    run = runProgram("", {"import", name, "--column", "Volume"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_LE(run.err.size(), 512u);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - kTryHelp.size() - 1), "\n" + kTryHelp) << run.err;
+    if (name == names[0]) {
+      EXPECT_NE(run.err.find("'Volume'; its columns: Date, advances"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(" more\n"), std::string::npos) << run.err;
+    }
+  }
 }
 
 TEST(Import, AFileThatCannotBeOpenedIsNamed) {
@@ -570,15 +860,211 @@ TEST(Import, AFileThatCannotBeOpenedIsNamed) {
   run = runProgram("", {"import", "folder.csv"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("zephalon: cannot open folder.csv: ", 0), 0u) << run.err;
+  // A device is no regular file, in the same words whether it opens or not.
+  const std::vector<std::string> devices = windowsProgram() ? std::vector<std::string>{"NUL", "CON", "nul.csv", "COM1"}
+                                                            : std::vector<std::string>{"/dev/null"};
+  for (const std::string& device : devices) {
+    run = runProgram("", {"import", device});
+    EXPECT_EQ(run.status, 2) << device;
+    EXPECT_EQ(run.err, "zephalon: cannot open " + device + ": Not a regular file\n") << device;
+  }
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/04/93   1\r\n");
+}
+
+// "-" is standard input, named so in every message; a file named "-" is ./-.
+TEST(Import, StandardInputIsReadByTheSameRules) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/04/93   1\r\n");
+  RunResult run = runProgram("Date,Close\n01/04/93,1\n01/05/93,x\n01/03/93,2\n", {"import", "-"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "standard input:3: the tick 'x' is not a number\n"
+            "standard input:4: the date '01/03/93' is not later than '01/05/93' on line 3\n"
+            "standard input:4: the date '01/03/93' is before the latest date of TICK.PRN, 01/04/93, which lacks it: "
+            "left out\n" +
+                kNothing);
+  dir.write("-", "01/06/93,6\n");
+  run = runProgram("01/05/93,5\n", {"import", "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 record added to TICK.PRN.\n");
+  run = runProgram("", {"import", "./-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 record added to TICK.PRN.\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/04/93   1\r\n01/05/93   5\r\n01/06/93   6\r\n");
+}
+
+// The file is read before the folder's lock is taken: a record added while
+// a slow producer writes it goes in, and the import, matched with the log
+// under the lock, finds it there.
+TEST(Import, NoOtherCommandWaitsWhileTheFileIsRead) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/04/93   1\r\n");
+  TypedKeys input("input");
+  RunOptions options;
+  options.inputFile = "input";
+  Started import = startProgram("", {"import", "-"}, options);
+  input.type("Date,Close\n01/05/93,5\n");
+  const RunResult added = runProgram("", {"add", "01/05/93", "5"});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(added.err, "");
+  input.type("01/06/93,6\n");
+  input.close();
+  const RunResult run = waitFor(import);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1 record added to TICK.PRN; 1 row already in it.\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/04/93   1\r\n01/05/93   5\r\n01/06/93   6\r\n");
+}
+
+// Days without a reading and days the log's years cannot name are left
+// out, each kind counted in the summary; where nothing goes in and nothing
+// was there, the import is refused with its counts.
+TEST(Import, RowsWithoutAReadingOrOutsideTheYearsAreLeftOut) {
+  runCases({
+      {"every mark of no value",
+       "Date,Close\n1993-01-02,300\n1993-01-03,null\n1993-01-04,\n1993-01-05,NaN\n1993-01-06,.\n1993-01-07,N/A\n"
+       "1993-01-08,-\n1993-01-09,-45\n",
+       {},
+       "-",
+       0,
+       "in.csv:3: a day without a reading ('null'): left out\n"
+       "in.csv:4: a day without a reading (its tick is empty): left out\n"
+       "in.csv:5: a day without a reading ('NaN'): left out\n"
+       "in.csv:6: a day without a reading ('.'): left out\n"
+       "in.csv:7: a day without a reading ('N/A'): left out\n"
+       "in.csv:8: a day without a reading ('-'): left out\n",
+       "01/02/93   300\r\n01/09/93   -45\r\n",
+       "; 6 rows without a reading left out"},
+      {"each kind counted, beside rows already in the log",
+       "Date,Close\n1962-07-02,1\n1968-12-31,2\n1969-01-01,3\n1969-01-02,null\n1969-01-03,4\n1969-01-04,5\n"
+       "2068-12-31,6\n2069-01-01,7\n",
+       {},
+       "01/01/69   3\r\n01/04/69   5\r\n",
+       0,
+       "in.csv:2: the date '1962-07-02' is before 1969, the first year of the log's dates: left out\n"
+       "in.csv:3: the date '1968-12-31' is before 1969, the first year of the log's dates: left out\n"
+       "in.csv:5: a day without a reading ('null'): left out\n"
+       "in.csv:9: the date '2069-01-01' is after 2068, the last year of the log's dates: left out\n"
+       "in.csv:6: the date '1969-01-03' is before the latest date of TICK.PRN, 01/04/69, which lacks it: left out\n",
+       "12/31/68   6\r\n",
+       "; 2 rows already in it; 1 row without a reading, 2 rows dated before 1969, 1 row dated after 2068 and 1 row "
+       "of a day the log lacks left out"},
+      {"a row outside the years whatever its reading",
+       "Date,Close\n1968-12-31,null\n1968-12-31,x\n1993-01-02,5\n",
+       {},
+       "-",
+       0,
+       "in.csv:2: the date '1968-12-31' is before 1969, the first year of the log's dates: left out\n"
+       "in.csv:3: the date '1968-12-31' is before 1969, the first year of the log's dates: left out\n",
+       "01/02/93   5\r\n",
+       "; 2 rows dated before 1969 left out"},
+      {"Unix milliseconds, every row after 2068: refused",
+       "time,close\n1704153600000,300\n1704240000000,-45\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: the time '1704153600000' is after 2068, the last year of the log's dates: left out\n"
+       "in.csv:3: the time '1704240000000' is after 2068, the last year of the log's dates: left out\n"
+       "in.csv: every row is left out: 2 rows dated after 2068\n" +
+           kNothing,
+       ""},
+      {"a column of the wrong kind: nothing but empty fields",
+       "Date,Close,Note\n1993-01-02,,x\n1993-01-03,,y\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: a day without a reading (its tick is empty): left out\n"
+       "in.csv:3: a day without a reading (its tick is empty): left out\n"
+       "in.csv: every row is left out: 2 rows without a reading\n" +
+           kNothing,
+       ""},
+      {"a refused line besides",
+       "1993-01-02,null\n1993-01-03,x\n",
+       {},
+       "-",
+       1,
+       "in.csv:1: a day without a reading ('null'): left out\n"
+       "in.csv:2: the tick 'x' is not a number\n" +
+           kNothing,
+       ""},
+      // Lines after the header before the first dated line: passed over
+      // when they hold no number where the tick stands; a file of nothing
+      // else has no date where its dates are looked for.
+      {"a line with a number before the first date is judged",
+       "Date,Close\nTotal,5\n1993-01-02,5\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: the date 'Total' is in no form the import reads (mm/dd/yy, mm/dd/yyyy, yyyy-mm-dd, yyyy/mm/dd, "
+       "dd.mm.yyyy)\n" +
+           kNothing,
+       ""},
+      {"a header and lines without a date",
+       "Price,Close\nTicker,X\nDate,\nNote,none\n",
+       {},
+       "-",
+       1,
+       "in.csv:2: the date 'Ticker' is in no form the import reads (mm/dd/yy, mm/dd/yyyy, yyyy-mm-dd, yyyy/mm/dd, "
+       "dd.mm.yyyy)\n" +
+           kNothing,
+       ""},
+  });
+}
+
+// Each kind names its first ten lines, then counts the rest in one line; a
+// column of prices says so.
+TEST(Import, AThousandFaultyRowsAreToldInAFewLines) {
+  std::string prices = "Date,Open,Close\n";
+  std::string nulls = "Date,Close\n";
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    const int year = 1970 + i / 336, month = i % 336 / 28 + 1, day = i % 28 + 1;
+    char line[128];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d,1,%d.%02d\n", year, month, day, 100 + i, i % 99 + 1);
+    prices += line;
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s\n", year, month, day, i % 2 ? "null" : "7");
+    nulls += line;
+    if (i < 10) {
+      std::snprintf(line, sizeof line, "in.csv:%d: the tick '%d.%02d' has a fraction: a tick is a whole count\n", i + 2,
+                    100 + i, i % 99 + 1);
+      expected += line;
+    }
+  }
+  runCases({
+      {"a file of prices",
+       prices,
+       {},
+       "-",
+       1,
+       expected +
+           "in.csv: ... and 990 more lines whose tick has a fraction\n"
+           "in.csv's column 'Close' holds prices with cents; a tick is a whole count (a reading such as 300 or -300): "
+           "choose another column with --column\n" +
+           kNothing,
+       ""},
+  });
+  ScratchDir dir;
+  dir.write("in.csv", nulls);
+  const RunResult run = runProgram("", {"import", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  size_t lines = 0;
+  for (char byte : run.err) lines += byte == '\n';
+  EXPECT_EQ(lines, 11u) << run.err;
+  EXPECT_NE(run.err.find("in.csv:21: a day without a reading ('null'): left out\n"
+                         "in.csv: ... and 490 more lines of days without a reading left out\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "500 records added to TICK.PRN; 500 rows without a reading left out.\n");
 }
 
 TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
-  // Every day from 1969 to 2068, the most one import can add; the same
-  // records added one by one give the same log.
+  // Every day from 1969 to 2068, the most one import can add, in a history
+  // from 1960 to 2070 with a day without a reading every week: the rows left
+  // out take no room. The same records added one by one give the same log.
   std::string file = "Date,Close\n";
   std::string log;
   int day = 0;
-  for (int year = 1969; year <= 2068; ++year) {
+  int before = 0, after = 0, empty = 0;
+  for (int year = 1960; year <= 2070; ++year) {
     for (int month = 1; month <= 12; ++month) {
       const int days[] = {
           31, (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30,
@@ -586,10 +1072,17 @@ TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
       for (int d = 1; d <= days[month - 1]; ++d) {
         char iso[16], typed[16];
         std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, d);
+        if (year < 1969 || year > 2068) {
+          file += std::string(iso) + ",5\n";
+          ++(year < 1969 ? before : after);
+          continue;
+        }
         std::snprintf(typed, sizeof typed, "%02d/%02d/%02d", month, d, year % 100);
-        const int tick = (day * 7919) % 2001 - 1000;
-        ++day;
-        const int value = tick == 0 ? 1 : tick;
+        const int value = (day * 7919) % 2001 - 1000;
+        if (day++ % 7 == 3) {
+          file += std::string(iso) + ",null\n";
+          ++empty;
+        }
         file += std::string(iso) + "," + std::to_string(value) + ".00\n";
         log += std::string(typed) + "   " + std::to_string(value) + "\r\n";
       }
@@ -600,17 +1093,20 @@ TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
   dir.write("in.csv", file);
   RunResult run = runProgram("", {"import", "in.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "36525 records added to TICK.PRN.\n");
+  EXPECT_EQ(run.out, "36525 records added to TICK.PRN; " + std::to_string(empty) + " rows without a reading, " +
+                         std::to_string(before) + " rows dated before 1969 and " + std::to_string(after) +
+                         " rows dated after 2068 left out.\n");
   EXPECT_EQ(dir.read("TICK.PRN"), log);
   // The same history again is all in the log already.
   run = runProgram("", {"import", "in.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "0 records added to TICK.PRN; 36525 rows already in it.\n");
+  EXPECT_EQ(run.out.rfind("0 records added to TICK.PRN; 36525 rows already in it; ", 0), 0u) << run.out;
   EXPECT_EQ(dir.read("TICK.PRN"), log);
   // The last day with another tick is refused.
   dir.write("more.csv", "2068-12-31,5\n");
   run = runProgram("", {"import", "more.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "more.csv:1: the date '2068-12-31' is line 36525 of TICK.PRN with 12, not 5\nnothing imported\n");
+  EXPECT_EQ(run.err, "more.csv:1: the date '2068-12-31' is line 36525 of TICK.PRN with " +
+                         std::to_string((36524 * 7919) % 2001 - 1000) + ", not 5\nnothing imported\n");
   EXPECT_EQ(dir.read("TICK.PRN"), log);
 }

@@ -38,42 +38,52 @@ const CommandRow* rowNamed(const char* name, const CommandRow* rows, size_t rowC
   return nullptr;
 }
 
-// Takes the option of `row` that `word` names ("--column" with the word
-// after it, or "--column=VALUE"). Returns 1 when it took the word after it
-// too, 0 when it took `word` alone, -1 when `word` names none of them.
-int takeOption(const CommandRow& row, char** argv, int at, int argc, CommandWords& words, TextWriter& error,
-               bool& refused) {
-  const char* word = argv[at];
-  for (size_t k = 0; k < kMaxCommandOptions && row.options[k].name != nullptr; ++k) {
-    const CommandOption& option = row.options[k];
-    const size_t nameLength = std::strlen(option.name);
-    const char* value = nullptr;
-    int taken = 0;
-    if (same(word, option.name)) {
-      if (at + 1 >= argc) {
-        put(error, option.name);
-        put(error, " needs ");
-        put(error, option.value);
-        refused = true;
-        return 0;
-      }
-      value = argv[at + 1];
-      taken = 1;
-    } else if (std::strncmp(word, option.name, nameLength) == 0 && word[nameLength] == '=') {
-      value = word + nameLength + 1;
-    } else {
+// The option of `row` that `word` names, "--column" or "--column=VALUE"
+// (then `joined` is VALUE; else nullptr), or nullptr when it names none.
+const CommandOption* optionNamedBy(const CommandRow& row, const char* word, const char*& joined) {
+  joined = nullptr;
+  for (const CommandOption* option = row.options; option != nullptr && option->name != nullptr; ++option) {
+    const size_t nameLength = std::strlen(option->name);
+    if (std::strncmp(word, option->name, nameLength) != 0) continue;
+    if (word[nameLength] == '\0') return option;
+    if (word[nameLength] == '=') {
+      joined = word + nameLength + 1;
+      return option;
+    }
+  }
+  return nullptr;
+}
+
+// Walks the words after the command as the command line is read: each
+// option of `row` with its value (`each(option, value, at)`, at the index of
+// its word; an option without a value has its word as the value), up to
+// "--" or the first word that is no option of the row, which it returns the
+// index of when it is an option word that `each` may not take (its value
+// missing, one given to an option without one, or a word that names no
+// option); the operands are skipped. Returns `count` when every word passed.
+template <typename Each>
+size_t walkOptions(const CommandRow& row, char* const* words, size_t count, Each&& each) {
+  for (size_t at = 0; at < count; ++at) {
+    const char* word = words[at];
+    if (!looksLikeOption(word)) continue;
+    if (same(word, "--")) break;
+    const char* joined = nullptr;
+    const CommandOption* option = optionNamedBy(row, word, joined);
+    if (option == nullptr) return at;
+    if (option->value == nullptr) {
+      if (joined != nullptr) return at;
+      each(*option, word, at);
       continue;
     }
-    if (words.optionValues[k] != nullptr) {
-      put(error, option.name);
-      put(error, " is given twice");
-      refused = true;
-      return 0;
+    if (joined != nullptr) {
+      each(*option, joined, at);
+      continue;
     }
-    words.optionValues[k] = value;
-    return taken;
+    if (at + 1 >= count) return at;
+    each(*option, words[at + 1], at);
+    ++at;
   }
-  return -1;
+  return count;
 }
 
 }  // namespace
@@ -108,24 +118,51 @@ bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCo
   const CommandRow* row = rowNamed(name, rows, rowCount);
   if (row == nullptr) return refuse(error, looksLikeOption(name) ? "unknown option " : "unknown command ", name);
   words.command = row;
+  words.words = argv + at + 1;
+  words.wordCount = static_cast<size_t>(argc - at - 1);
+  // The options first: one that cannot be taken, or one given twice, is
+  // named; then the operands are what is left.
+  const CommandOption* twice = nullptr;
+  const size_t stopped =
+      walkOptions(*row, words.words, words.wordCount, [&](const CommandOption& option, const char*, size_t where) {
+        walkOptions(*row, words.words, where, [&](const CommandOption& earlier, const char*, size_t) {
+          if (&earlier == &option && twice == nullptr) twice = &option;
+        });
+      });
+  if (twice != nullptr) {
+    put(error, twice->name);
+    put(error, " is given twice");
+    return false;
+  }
+  if (stopped < words.wordCount) {
+    const char* word = words.words[stopped];
+    const char* joined = nullptr;
+    if (const CommandOption* option = optionNamedBy(*row, word, joined); option != nullptr) {
+      put(error, option->name);
+      if (option->value == nullptr) {
+        put(error, " takes no value");
+      } else {
+        put(error, " needs ");
+        put(error, option->value);
+      }
+      return false;
+    }
+    put(error, row->name);
+    return refuse(error, " takes no option ", word, isFolderOption(word) ? ": -C comes before the command" : "");
+  }
   const size_t operandCount = operandsOf(*row);
   bool optionsEnded = false;
-  for (++at; at < argc; ++at) {
-    const char* word = argv[at];
+  for (size_t k = 0; k < words.wordCount; ++k) {
+    const char* word = words.words[k];
     if (!optionsEnded && looksLikeOption(word)) {
       if (same(word, "--")) {
         optionsEnded = true;
         continue;
       }
-      bool refused = false;
-      const int taken = takeOption(*row, argv, at, argc, words, error, refused);
-      if (refused) return false;
-      if (taken >= 0) {
-        at += taken;
-        continue;
-      }
-      put(error, row->name);
-      return refuse(error, " takes no option ", word, isFolderOption(word) ? ": -C comes before the command" : "");
+      const char* joined = nullptr;
+      const CommandOption* option = optionNamedBy(*row, word, joined);
+      if (option->value != nullptr && joined == nullptr) ++k;  // its value
+      continue;
     }
     if (words.operandCount == operandCount) {
       static const char* const kOrdinals[] = {" takes no operand ", " takes no second operand ",
@@ -145,6 +182,16 @@ bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCo
     return false;
   }
   return true;
+}
+
+const char* optionValue(const CommandWords& words, const char* name) {
+  const char* found = nullptr;
+  if (words.command == nullptr) return nullptr;
+  walkOptions(*words.command, words.words, words.wordCount,
+              [&](const CommandOption& option, const char* value, size_t) {
+                if (found == nullptr && same(option.name, name)) found = value;
+              });
+  return found;
 }
 
 int enterFolders(const CommandWords& words, const char*& folder) {
@@ -193,21 +240,23 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
     putColumn(written);
     put(out, row.summary);
     put(out, "\n");
-    for (size_t k = 0; k < kMaxCommandOptions && row.options[k].name != nullptr; ++k) {
-      const CommandOption& option = row.options[k];
+    for (const CommandOption* option = row.options; option != nullptr && option->name != nullptr; ++option) {
       put(out, "    ");
-      put(out, option.name);
-      put(out, " ");
-      put(out, option.value);
+      put(out, option->name);
+      size_t written = 2 * kIndent + std::strlen(option->name);
+      if (option->value != nullptr) {
+        put(out, " ");
+        put(out, option->value);
+        written += 1 + std::strlen(option->value);
+      }
       // Its summary beside it when the column leaves room, else below.
-      const size_t written = 2 * kIndent + std::strlen(option.name) + 1 + std::strlen(option.value);
       if (written < column) {
         putColumn(written);
       } else {
         put(out, "\n");
         putColumn(0);
       }
-      put(out, option.summary);
+      put(out, option->summary);
       put(out, "\n");
     }
   }

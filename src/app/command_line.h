@@ -10,14 +10,15 @@
 #include "platform/platform.h"
 #include "text/text_writer.h"
 
-constexpr size_t kMaxCommandOptions = 2;
 constexpr size_t kMaxCommandOperands = 2;
 
 // An option of one command: "--column NAME|N" takes the word after it (or
-// "--column=NAME").
+// "--column=NAME"), one without a value ("--day-first") takes none. A
+// command has as many as its row lists; each is found by its name
+// (optionValue), wherever it stands on the line.
 struct CommandOption {
-  const char* name = nullptr;   // "--column"; nullptr: no option
-  const char* value = nullptr;  // what it takes, as --help names it: "NAME|N"
+  const char* name = nullptr;   // "--column"; nullptr ends a row's list
+  const char* value = nullptr;  // what it takes, as --help names it: "NAME|N"; nullptr: nothing
   const char* summary = nullptr;
 };
 
@@ -29,7 +30,9 @@ enum class FolderNeed : unsigned char {
   none,                // nothing: --help, --version
   shared,              // reads only: a shared lock
   exclusive,           // writes a file of the folder (the printer stream too): an exclusive lock
-  exclusivePerRecord,  // the dialogue: an exclusive lock for each record, not while it waits for typing
+  exclusivePerRecord,  // the body takes the exclusive lock for each step that writes (lockFolderForRecord):
+                       // the dialogue for each record, not while it waits for typing; the import once its
+                       // file is read
 };
 
 // One command: its name, its menu key, what it takes, how it uses the
@@ -38,7 +41,7 @@ struct CommandRow {
   const char* name;                           // nullptr: a menu choice alone
   char menuKey;                               // the menu's key that runs it ('1' to '3'), or 0
   const char* operands[kMaxCommandOperands];  // their names ("FILE"); nullptr after the last
-  CommandOption options[kMaxCommandOptions];  // its options; a row without one leaves them empty
+  const CommandOption* options;               // its options, a list ended by one without a name; nullptr: none
   ConsoleUse console;                         // a command that asks a question reads keys
   FolderNeed folder;
   int (*run)(const CommandWords& words);      // returns the exit status
@@ -51,10 +54,11 @@ extern const size_t kCommandCount;
 
 // A command line read: the command and what it was given.
 struct CommandWords {
-  const CommandRow* command = nullptr;                // nullptr: no command, the menu
-  const char* optionValues[kMaxCommandOptions] = {};  // by the row's options; nullptr: not given
-  const char* operands[kMaxCommandOperands] = {};     // as given, in order
+  const CommandRow* command = nullptr;             // nullptr: no command, the menu
+  const char* operands[kMaxCommandOperands] = {};  // as given, in order
   size_t operandCount = 0;
+  char* const* words = nullptr;  // the words after the command: its options and operands
+  size_t wordCount = 0;
   char* const* globalWords = nullptr;  // the options for every command, before it
   size_t globalCount = 0;
 };
@@ -65,6 +69,12 @@ struct CommandWords {
 // and shown safely (text/shown_text.h). The words stay argv's.
 bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCount, CommandWords& words,
                      TextWriter& error);
+
+// The option `name` of the command as given: its value, or for an option
+// without one its word; nullptr when it was not given. `name` is one of the
+// command's options.
+const char* optionValue(const CommandWords& words, const char* name);
+inline bool optionGiven(const CommandWords& words, const char* name) { return optionValue(words, name) != nullptr; }
 
 // Enters each folder of -C in turn. Returns 0, or the system's error number
 // with `folder` the one that could not be entered.

@@ -9,9 +9,20 @@ namespace {
 int ran(const CommandWords&) { return 0; }
 
 // A table of its own, so that the rules are tried whatever commands there are.
+constexpr CommandOption kColumn[] = {{"--column", "NAME|N", ""}, {}};
+// More options than any command has, one a prefix of another's name, and
+// some without a value.
+constexpr CommandOption kMany[] = {{"--date", "D", ""},
+                                   {"--date-column", "N", ""},
+                                   {"--day-first", nullptr, ""},
+                                   {"--quiet", nullptr, ""},
+                                   {"--merge", nullptr, ""},
+                                   {"--last", "N", ""},
+                                   {}};
 const CommandRow kRows[] = {
     {"none", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
-    {"one", 0, {"FILE"}, {{"--column", "NAME|N", ""}}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {"one", 0, {"FILE"}, kColumn, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {"many", 0, {"FILE"}, kMany, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
     {"two", 0, {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
     {"--help", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
 };
@@ -23,10 +34,13 @@ struct Read {
 };
 
 Read readLine(const std::vector<std::string>& args) {
-  static std::vector<std::string> kept;  // the words outlive the call, as argv's do
+  // The words and argv outlive the call, as the program's do: the words
+  // read keep pointers into both.
+  static std::vector<std::string> kept;
+  static std::vector<char*> argv;
   kept = args;
   kept.insert(kept.begin(), "zephalon");
-  std::vector<char*> argv;
+  argv.clear();
   for (std::string& arg : kept) argv.push_back(arg.data());
   argv.push_back(nullptr);
   char buffer[512];
@@ -58,6 +72,10 @@ TEST(CommandLineWords, TheFirstWordNotUnderstoodIsNamed) {
       {{"one", "--colum", "a"}, "one takes no option '--colum'"},
       {{"one", "a", "--column"}, "--column needs NAME|N"},
       {{"one", "--column", "1", "--column=2", "a"}, "--column is given twice"},
+      {{"many", "a", "--quiet", "--date", "x", "--quiet"}, "--quiet is given twice"},
+      {{"many", "a", "--day-first=yes"}, "--day-first takes no value"},
+      {{"many", "a", "--day"}, "many takes no option '--day'"},
+      {{"many", "a", "--date-col", "1"}, "many takes no option '--date-col'"},
       {{"none", "-C", "x"}, "none takes no option '-C': -C comes before the command"},
       {{"-C"}, "-C needs DIR, the folder to work in"},
       {{"-C", "x", "foo"}, "unknown command 'foo'"},
@@ -75,7 +93,7 @@ TEST(CommandLineWords, OptionsAndOperandsOfACommand) {
   Read read = readLine({"-C", "a", "-Cb", "one", "--column", "Close", "prices.csv"});
   ASSERT_TRUE(read.understood) << read.error;
   EXPECT_STREQ(read.words.command->name, "one");
-  EXPECT_STREQ(read.words.optionValues[0], "Close");
+  EXPECT_STREQ(optionValue(read.words, "--column"), "Close");
   ASSERT_EQ(read.words.operandCount, 1u);
   EXPECT_STREQ(read.words.operands[0], "prices.csv");
   EXPECT_EQ(read.words.globalCount, 3u);  // -C a -Cb
@@ -83,10 +101,10 @@ TEST(CommandLineWords, OptionsAndOperandsOfACommand) {
   // The option after the operand, joined by "=", and an empty value.
   read = readLine({"one", "prices.csv", "--column=3"});
   ASSERT_TRUE(read.understood) << read.error;
-  EXPECT_STREQ(read.words.optionValues[0], "3");
+  EXPECT_STREQ(optionValue(read.words, "--column"), "3");
   read = readLine({"one", "--column=", "prices.csv"});
   ASSERT_TRUE(read.understood) << read.error;
-  EXPECT_STREQ(read.words.optionValues[0], "");
+  EXPECT_STREQ(optionValue(read.words, "--column"), "");
 
   // A negative number and "-" alone are operands; after "--" everything is.
   read = readLine({"two", "01/02/93", "-300"});
@@ -98,7 +116,25 @@ TEST(CommandLineWords, OptionsAndOperandsOfACommand) {
   read = readLine({"one", "--", "--column"});
   ASSERT_TRUE(read.understood) << read.error;
   EXPECT_STREQ(read.words.operands[0], "--column");
-  EXPECT_EQ(read.words.optionValues[0], nullptr);
+  EXPECT_EQ(optionValue(read.words, "--column"), nullptr);
+
+  // Each option found by its name, wherever it stands; one without a value
+  // is its word when given; a value that looks like an option is a value.
+  read = readLine({"many", "--last", "5", "--quiet", "f", "--date-column=3", "--date", "--merge"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(optionValue(read.words, "--date-column"), "3");
+  EXPECT_STREQ(optionValue(read.words, "--date"), "--merge");
+  EXPECT_STREQ(optionValue(read.words, "--last"), "5");
+  EXPECT_TRUE(optionGiven(read.words, "--quiet"));
+  EXPECT_FALSE(optionGiven(read.words, "--day-first"));
+  EXPECT_FALSE(optionGiven(read.words, "--merge"));
+  ASSERT_EQ(read.words.operandCount, 1u);
+  EXPECT_STREQ(read.words.operands[0], "f");
+  read = readLine({"many", "--day-first", "--", "--quiet"});
+  ASSERT_TRUE(read.understood) << read.error;
+  EXPECT_STREQ(optionValue(read.words, "--day-first"), "--day-first");
+  EXPECT_FALSE(optionGiven(read.words, "--quiet"));
+  EXPECT_STREQ(read.words.operands[0], "--quiet");
 
   // No command: the menu, in the folder of -C.
   read = readLine({"-C", "a"});
@@ -137,10 +173,13 @@ TEST(CommandLineWords, TheHelpByItsOtherNamesAndTheEndOfTheOptions) {
 }
 
 TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
+  static constexpr CommandOption kOne[] = {
+      {"--column", "NAME|N", "the tick's column"}, {"--flag", nullptr, "a flag"}, {}};
+  static constexpr CommandOption kThree[] = {{"--last", "N", "the last N"}, {}};
   const CommandRow rows[] = {
-      {"one", 0, {"FILE"}, {{"--column", "NAME|N", "the tick's column"}}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does one"},
+      {"one", 0, {"FILE"}, kOne, ConsoleUse::outputOnly, FolderNeed::none, ran, "does one"},
       {"two", 0, {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does two"},
-      {"three", 0, {}, {{"--last", "N", "the last N"}}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does three"},
+      {"three", 0, {}, kThree, ConsoleUse::outputOnly, FolderNeed::none, ran, "does three"},
   };
   char buffer[4096];
   TextWriter out = writerOver(buffer);
@@ -149,7 +188,7 @@ TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
   EXPECT_EQ(help.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
   EXPECT_NE(help.find("\n  -C DIR         work in the folder DIR"), std::string::npos) << help;
   EXPECT_NE(help.find("\n  one FILE       does one\n    --column NAME|N\n"
-                      "                 the tick's column\n  two DATE TICK  does two\n"
+                      "                 the tick's column\n    --flag       a flag\n  two DATE TICK  does two\n"
                       "  three          does three\n    --last N     the last N\n"),
             std::string::npos)
       << help;

@@ -38,7 +38,7 @@ int showVersion(const CommandWords&) {
 // --last N, the option of chart and show, as `last` when given: N a
 // positive whole number, else a usage message.
 void readLastOption(const CommandWords& words, int64_t& last) {
-  if (const char* text = words.optionValues[0]; text != nullptr && !readLastCount(text, last)) {
+  if (const char* text = optionValue(words, "--last"); text != nullptr && !readLastCount(text, last)) {
     char shownText[256];
     TextWriter shown = writerOver(shownText);
     putQuoted(shown, text);
@@ -84,8 +84,25 @@ int print(const CommandWords&) {
 }
 
 // Readings from another program's file, and the log's values for others.
-int import(const CommandWords& words) { return runImport(words.operands[0], words.optionValues[0]); }
+int import(const CommandWords& words) {
+  ImportOptions options;
+  options.file = words.operands[0];
+  options.column = optionValue(words, "--column");
+  options.dateColumn = optionValue(words, "--date-column");
+  options.dayFirst = optionGiven(words, "--day-first");
+  return runImport(options, lockFolderForRecord);
+}
 int exportTicks(const CommandWords&) { return runExport(); }
+
+// Each command's options, each list ended by one without a name.
+constexpr CommandOption kShowOptions[] = {{"--last", "N", "show the last N records (10 unless given)"}, {}};
+constexpr CommandOption kImportOptions[] = {
+    {"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"},
+    {"--date-column", "NAME|N", "the date's column, by its header's name or its number from 1"},
+    {"--day-first", nullptr, "read dd/mm/yy and dd/mm/yyyy, the day first"},
+    {}};
+constexpr CommandOption kChartOptions[] = {
+    {"--last", "N", "draw the last N records only, of the whole log's evaluation"}, {}};
 
 }  // namespace
 
@@ -119,7 +136,7 @@ const CommandRow kCommands[] = {
     {"show",
      0,
      {},
-     {{"--last", "N", "show the last N records (10 unless given)"}},
+     kShowOptions,
      ConsoleUse::outputOnly,
      FolderNeed::shared,
      show,
@@ -135,11 +152,11 @@ const CommandRow kCommands[] = {
     {"import",
      0,
      {"FILE"},
-     {{"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"}},
+     kImportOptions,
      ConsoleUse::outputOnly,
-     FolderNeed::exclusive,
+     FolderNeed::exclusivePerRecord,
      import,
-     "add a CSV file's readings later than TICK.PRN's, all or none"},
+     "add FILE's readings after TICK.PRN's, all or none (- for stdin)"},
     {"export",
      0,
      {},
@@ -151,7 +168,7 @@ const CommandRow kCommands[] = {
     {"chart",
      0,
      {},
-     {{"--last", "N", "draw the last N records only, of the whole log's evaluation"}},
+     kChartOptions,
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      chart,

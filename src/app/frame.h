@@ -16,8 +16,8 @@
 //    is read-only or ZEPHALON.LCK is no lockable file, the reader goes on
 //    without it, saying so on standard error, and reads a log that a
 //    journal it cannot roll back names only up to the journal's length.
-//  - exclusivePerRecord: nothing; the body asks for the lock per record
-//    (lockFolderForRecord).
+//  - exclusivePerRecord: nothing; the body asks for the lock for each step
+//    that writes (lockFolderForRecord).
 // In a folder that holds none of the program's files no lock file is
 // made until the body opens one of them.
 int runInFrame(const CommandRow& row, const CommandWords& words);
@@ -26,6 +26,9 @@ int runInFrame(const CommandRow& row, const CommandWords& words);
 // the exclusive lock taken for that alone.
 void rollBackAtStart();
 
-// The dialogue's lock for one record: taken (a journal rolled back, or the
-// program ended as for an exclusive body) when `locked`, released otherwise.
+// The lock of a body that takes it for each step that writes (the
+// dialogue's record, the import's match and addition): taken (a journal
+// rolled back, or the program ended as for an exclusive body) when
+// `locked`, released otherwise. In a folder that holds none of the
+// program's files it is taken once the body opens one, as a frame's is.
 void lockFolderForRecord(bool locked);

@@ -489,7 +489,7 @@ void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber
     }
   }
   int16_t value = 0;
-  if (fields == 2 && !readTickInput(tickText, std::strlen(tickText), value)) {
+  if (fields == 2 && !isZeroReading(tickText) && !readTickInput(tickText, std::strlen(tickText), value)) {
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "the tick ");
       putQuoted(*text, tickText);

@@ -1,7 +1,7 @@
 // The lines of a file of readings that `zephalon import` takes: the fields
 // of one line (a comma, a semicolon, a tab or blanks between them, quoted as
 // RFC 4180 has it), a date in one of the forms such exports write, and a
-// tick. Nothing here reads a file or writes a message: the import does,
+// reading. Nothing here reads a file or writes a message: the import does,
 // with what these say of each line.
 #pragma once
 
@@ -20,7 +20,8 @@ constexpr size_t kMaxImportFields = 256;
 enum class Separator : unsigned char { comma, semicolon, tab, blanks };
 
 // The separator of a file, from its first line: a comma if that line holds
-// one, else a semicolon, else a tab, else blanks.
+// one (but beside a semicolon, where every comma stands between digits, as
+// a decimal mark does), else a semicolon, else a tab, else blanks.
 Separator separatorOf(const char* line, size_t length);
 
 // One field of a line: where its text lies in the line, quotes taken off.
@@ -52,21 +53,50 @@ void splitFields(char* line, size_t length, Separator separator, SplitLine& spli
 
 // ------------------------------------------------------------------ dates
 
-// Dates are read by ticklog/log_calendar.h (readDateOfAnyForm): the forms
-// mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy and yyyy-mm-dd.
+// Dates are read by ticklog/log_calendar.h (readFileDate): the forms
+// mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (or day first, by request),
+// yyyy-mm-dd (a time of day after it allowed), yyyy/mm/dd, dd.mm.yyyy, and
+// Unix seconds in a time column.
 
 // ------------------------------------------------------------------ ticks
 
+// What a field of the tick's column holds. A reading is a whole number
+// from -32768 to 32767, 0 included; a fraction of zeros after it is allowed
+// (512.00, as exports write whole numbers).
 enum class TickReading : unsigned char {
   ok,
-  fraction,  // a number with a fraction that is not all zeros (512.5)
-  notATick,  // anything else the typed tick's rule refuses
+  noReading,   // empty, or a mark of no value: a day without a reading
+  notANumber,  // anything else that is no number
+  currency,    // a currency sign before or after the number
+  thousands,   // a thousands separator
+  fraction,    // a fraction that is not all zeros, whatever the number's size
+  outOfRange,  // a whole number outside -32768 to 32767
+  ambiguous,   // one mark before exactly three digits where the file's
+               // decimal mark is not known ("12.000" beside a semicolon)
 };
 
-// Reads a whole field as a tick: the typed tick's rule (readTickInput), a
-// fraction of zeros after it allowed ("512.00", as exports write whole
-// numbers).
-TickReading readImportTick(const char* text, size_t length, int16_t& tick);
+struct TickField {
+  TickReading reading = TickReading::notANumber;
+  int16_t tick = 0;             // ok; ambiguous: the value were its mark the decimal one
+  bool fraction = false;        // a decimal part that is not all zeros (any reading but ambiguous)
+  char decimalMark = 0;         // the decimal mark the number shows ('.' or ','), 0 for none:
+                                // what settles the column's mark
+  char mark = 0;                // ambiguous: the mark
+  bool wholeIfDecimal = false;  // ambiguous: its three digits zeros and its whole part a tick
+};
+
+// Reads a whole field as a reading. In a file whose fields a comma
+// separates, "." is the decimal mark and "," a thousands separator
+// ("5,881.63", quoted); elsewhere a number with both marks has the first
+// as its thousands separator, one mark that comes more than once is one,
+// a single mark before other than three digits is the decimal mark, and a
+// single mark before exactly three digits (12.000, 1,250) is ambiguous:
+// the column's other numbers may settle it (settleAmbiguous).
+TickField readTickField(const char* text, size_t length, Separator separator);
+
+// What an ambiguous field is, once the column's decimal mark is known
+// (0: not known, or its numbers disagree).
+TickReading settleAmbiguous(const TickField& field, char columnMark);
 
 // Whether a field is a number of any kind (a sign, digits, a fraction): a
 // first line with such a field is no header.
@@ -75,8 +105,8 @@ bool looksLikeNumber(const char* text, size_t length);
 // ------------------------------------------------------------------ header
 
 // Whether the first line's fields make it a header: none has a date's form
-// (hasAnyDateForm) or is a number, and one at least names something.
-bool isHeaderLine(const char* line, const SplitLine& split);
+// (hasFileDateForm) or is a number, and one at least names something.
+bool isHeaderLine(const char* line, const SplitLine& split, const DateRules& rules);
 
 // Whether a field is `name`, in any case of ASCII letters.
 bool fieldIsName(const char* text, size_t length, const char* name);

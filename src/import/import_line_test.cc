@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,15 @@ TEST(ImportLine, TheFirstLineChoosesTheSeparator) {
     std::string line;
     Separator separator;
   } cases[] = {
-      {"Date,Close", Separator::comma},  {"01/02/93;300", Separator::semicolon},
-      {"01/02/93\t300", Separator::tab}, {"01/02/93   300", Separator::blanks},
-      {"a;b,c\td", Separator::comma},  // a comma wins over the others
-      {"a\tb;c", Separator::semicolon},  {"", Separator::blanks},
+      {"Date,Close", Separator::comma},
+      {"01/02/93;300", Separator::semicolon},
+      {"01/02/93\t300", Separator::tab},
+      {"01/02/93   300", Separator::blanks},
+      {"a;b,c\td", Separator::comma},               // a comma wins over the others
+      {"01/02/93;5.881,63", Separator::semicolon},  // but for commas between digits beside semicolons
+      {"01/02/93;5,5;1,", Separator::comma},
+      {"a\tb;c", Separator::semicolon},
+      {"", Separator::blanks},
   };
   for (const Case& c : cases) EXPECT_EQ(separatorOf(c.line.data(), c.line.size()), c.separator) << c.line;
 }
@@ -104,30 +110,118 @@ TEST(ImportLine, FieldsBeyondTheKeptOnesAreStillCounted) {
   EXPECT_EQ(split.width, kMaxImportFields + 11);
 }
 
-TEST(ImportLine, TicksFollowTheTypedTicksRuleWithAFractionOfZerosAllowed) {
+// A reading is a whole number, 0 included, a fraction of zeros allowed;
+// anything else has its own reason. In a comma file "." is the decimal
+// mark; elsewhere the marks say which is which, or leave it open.
+TEST(ImportLine, EachTickHasItsReadingOrItsReason) {
+  constexpr Separator comma = Separator::comma;
+  constexpr Separator semicolon = Separator::semicolon;
+  constexpr Separator tab = Separator::tab;
+  using R = TickReading;
   struct Case {
     const char* text;
-    TickReading reading;
+    Separator separator;
+    R reading;
     int16_t tick;
+    bool fraction;
+    char decimalMark;  // what the number settles of its column
   } cases[] = {
-      {"300", TickReading::ok, 300},        {"-300", TickReading::ok, -300},       {"+300", TickReading::ok, 300},
-      {" 300 ", TickReading::ok, 300},      {"512.00", TickReading::ok, 512},      {"512.0", TickReading::ok, 512},
-      {"-412.000", TickReading::ok, -412},  {"32767", TickReading::ok, 32767},     {"-32768", TickReading::ok, -32768},
-      {"512.5", TickReading::fraction, 0},  {"512.01", TickReading::fraction, 0},  {"-1.50", TickReading::fraction, 0},
-      {"0", TickReading::notATick, 0},      {"-0.00", TickReading::notATick, 0},   {"32768", TickReading::notATick, 0},
-      {"-32769", TickReading::notATick, 0}, {"40000.5", TickReading::notATick, 0}, {"", TickReading::notATick, 0},
-      {"abc", TickReading::notATick, 0},    {"300abc", TickReading::notATick, 0},  {"1,250", TickReading::notATick, 0},
-      {"1e3", TickReading::notATick, 0},    {"512.", TickReading::notATick, 0},    {".5", TickReading::notATick, 0},
-      {"1.2.0", TickReading::notATick, 0},  {"5.0x", TickReading::notATick, 0},    {"- 5", TickReading::notATick, 0},
+      {"300", comma, R::ok, 300, false, 0},
+      {"-300", comma, R::ok, -300, false, 0},
+      {"+300", comma, R::ok, 300, false, 0},
+      {" 300 ", comma, R::ok, 300, false, 0},
+      {"0300", comma, R::ok, 300, false, 0},
+      {"0", comma, R::ok, 0, false, 0},
+      {"0.0", comma, R::ok, 0, false, 0},
+      {"-0.00", comma, R::ok, 0, false, 0},
+      {"512.00", comma, R::ok, 512, false, 0},
+      {"-412.000", comma, R::ok, -412, false, 0},
+      {"32767", comma, R::ok, 32767, false, 0},
+      {"-32768", comma, R::ok, -32768, false, 0},
+      // Days without a reading.
+      {"", comma, R::noReading, 0, false, 0},
+      {"  ", comma, R::noReading, 0, false, 0},
+      {"null", comma, R::noReading, 0, false, 0},
+      {"NaN", comma, R::noReading, 0, false, 0},
+      {"N/A", comma, R::noReading, 0, false, 0},
+      {"#N/A", comma, R::noReading, 0, false, 0},
+      {"NA", comma, R::noReading, 0, false, 0},
+      {".", comma, R::noReading, 0, false, 0},
+      {"-", comma, R::noReading, 0, false, 0},
+      // Each reason of its own, whatever the number's size.
+      {"512.5", comma, R::fraction, 0, true, 0},
+      {"0.92", comma, R::fraction, 0, true, 0},
+      {"40000.5", comma, R::fraction, 0, true, 0},
+      {"-1.50", comma, R::fraction, 0, true, 0},
+      {"32768", comma, R::outOfRange, 0, false, 0},
+      {"-32769", comma, R::outOfRange, 0, false, 0},
+      {"1234567890123", comma, R::outOfRange, 0, false, 0},
+      {"$273.36", comma, R::currency, 0, true, 0},
+      {"$319", comma, R::currency, 319, false, 0},
+      {"-$5", comma, R::currency, -5, false, 0},
+      {"$-5", comma, R::currency, -5, false, 0},
+      {"12,50 \xE2\x82\xAC", semicolon, R::currency, 0, true, ','},
+      {"\xC2\xA3"
+       "7",
+       comma, R::currency, 7, false, 0},
+      {"5,881.63", comma, R::thousands, 0, true, 0},
+      {"1,250", comma, R::thousands, 0, false, 0},
+      {"1,250,000", comma, R::thousands, 0, false, 0},
+      {"5.881,63", semicolon, R::thousands, 0, true, ','},
+      {"1.234.567", tab, R::thousands, 0, false, ','},
+      {"1,234,567", semicolon, R::thousands, 0, false, '.'},
+      // Not a number at all.
+      {"abc", comma, R::notANumber, 0, false, 0},
+      {"300abc", comma, R::notANumber, 0, false, 0},
+      {"1e3", comma, R::notANumber, 0, false, 0},
+      {"512.", comma, R::notANumber, 0, false, 0},
+      {".5", comma, R::notANumber, 0, false, 0},
+      {"1.2.0", comma, R::notANumber, 0, false, 0},
+      {"5.0x", comma, R::notANumber, 0, false, 0},
+      {"- 5", comma, R::notANumber, 0, false, 0},
+      {"12,5", comma, R::notANumber, 0, false, 0},  // a comma in a comma file groups thousands
+      {"1,23.5", comma, R::notANumber, 0, false, 0},
+      {"$", comma, R::notANumber, 0, false, 0},
+      {"1.2,3.4", semicolon, R::notANumber, 0, false, 0},
+      // A single mark: the decimal one, but before exactly three digits of
+      // a whole part that could be grouped.
+      {"12,5", semicolon, R::fraction, 0, true, ','},
+      {"12.50", tab, R::fraction, 0, true, '.'},
+      {"12,0", semicolon, R::ok, 12, false, ','},
+      {"1234.000", semicolon, R::ok, 1234, false, '.'},  // no group of thousands has four digits
+      {"0.500", semicolon, R::fraction, 0, true, '.'},   // nor starts with 0
+      {"12.000", semicolon, R::ambiguous, 12, false, 0},
+      {"-12,000", tab, R::ambiguous, -12, false, 0},
+      {"1,250", semicolon, R::ambiguous, 1, false, 0},
+      {"12.000", comma, R::ok, 12, false, 0},  // beside a comma the point is the decimal mark
   };
   for (const Case& c : cases) {
-    int16_t tick = 0;
     const std::string text = c.text;
-    EXPECT_EQ(readImportTick(text.data(), text.size(), tick), c.reading) << c.text;
-    if (c.reading == TickReading::ok) {
-      EXPECT_EQ(tick, c.tick) << c.text;
+    const TickField field = readTickField(text.data(), text.size(), c.separator);
+    EXPECT_EQ(field.reading, c.reading) << c.text;
+    if (c.reading == R::ok || c.reading == R::ambiguous) {
+      EXPECT_EQ(field.tick, c.tick) << c.text;
     }
+    EXPECT_EQ(field.fraction, c.fraction) << c.text;
+    EXPECT_EQ(field.decimalMark, c.decimalMark) << c.text;
   }
+}
+
+// An ambiguous tick, once its column's decimal mark is known: whole where
+// its mark is that, a thousands separator where it is the other, and
+// refused as ambiguous where the column does not tell.
+TEST(ImportLine, AnAmbiguousMarkIsSettledByItsColumn) {
+  const auto settled = [](const char* text, char columnMark) {
+    const TickField field = readTickField(text, std::strlen(text), Separator::semicolon);
+    EXPECT_EQ(field.reading, TickReading::ambiguous) << text;
+    return settleAmbiguous(field, columnMark);
+  };
+  EXPECT_EQ(settled("12.000", '.'), TickReading::ok);
+  EXPECT_EQ(settled("12.000", ','), TickReading::thousands);
+  EXPECT_EQ(settled("12.000", 0), TickReading::ambiguous);
+  EXPECT_EQ(settled("12,000", ','), TickReading::ok);
+  EXPECT_EQ(settled("1,250", ','), TickReading::fraction);
+  EXPECT_EQ(settled("1,250", '.'), TickReading::thousands);
 }
 
 TEST(ImportLine, AFirstLineWithoutADateOrANumberIsAHeader) {
@@ -142,6 +236,8 @@ TEST(ImportLine, AFirstLineWithoutADateOrANumberIsAHeader) {
       {"01/02/93,abc", false},  // a bad first record, named, not skipped
       {"foo,300", false},       // likewise
       {"99/99/99,x", false},    // a date's form is enough
+      {"02.01.2024,x", false},  // in any of a file's forms
+      {"2024-01-02 16:00:00,x", false},
       {"Date,2024", false},
       {"Date,-1.5", false},
       {",,", false},  // empty fields name nothing
@@ -150,7 +246,7 @@ TEST(ImportLine, AFirstLineWithoutADateOrANumberIsAHeader) {
     std::string line = c.line;
     static SplitLine split;
     splitFields(line.data(), line.size(), Separator::comma, split);
-    EXPECT_EQ(isHeaderLine(line.data(), split), c.header) << c.line;
+    EXPECT_EQ(isHeaderLine(line.data(), split, DateRules{}), c.header) << c.line;
   }
 }
 

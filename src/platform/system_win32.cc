@@ -342,6 +342,18 @@ int openError(int error, DWORD attributes) {
   return error;
 }
 
+// Whether `wide` names one of the system's devices (CON, NUL, COM1 and
+// the like, as the system takes such a name): its full path is then
+// \\.\NAME. Such a name is refused before it is opened, so that each is
+// refused in the same words whether it opens (NUL) or not (CON without a
+// console).
+bool isDeviceName(const wchar_t* wide) {
+  wchar_t full[32];
+  const DWORD length = GetFullPathNameW(wide, sizeof full / sizeof full[0], full, nullptr);
+  return length >= 5 && length < sizeof full / sizeof full[0] && full[0] == L'\\' && full[1] == L'\\' &&
+         full[2] == L'.' && full[3] == L'\\';
+}
+
 }  // namespace
 
 Handle openFile(const char* name, FileMode mode, Opened& opened) {
@@ -368,6 +380,10 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   const wchar_t* wide = nullptr;
   if (!wideName(name, wide)) {
     opened.error = lastError();
+    return kNoHandle;
+  }
+  if (isDeviceName(wide)) {
+    opened.error = kNotRegularFile;
     return kNoHandle;
   }
   HANDLE handle = CreateFileW(wide, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -58,6 +58,22 @@ int peekInputByte() {
   return byte;
 }
 
+}  // namespace
+
+size_t consoleReadBytes(unsigned char* into, size_t size) {
+  if (inputStart < inputEnd) {
+    const size_t held = inputEnd - inputStart < size ? inputEnd - inputStart : size;
+    std::memcpy(into, inputBuffer + inputStart, held);
+    inputStart += held;
+    return held;
+  }
+  const int64_t got = sys::readInput(into, size);
+  if (got < 0) failConsoleAt(FileStep::reading);
+  return static_cast<size_t>(got);
+}
+
+namespace {
+
 LineStatus readPlainLine(char* line, size_t capacity, size_t& length) {
   size_t stored = 0;
   bool tooLong = false;

@@ -40,6 +40,13 @@ int outputWrite(const char* data, size_t length);
 // is nowhere left to report it.
 void errorWrite(const char* text);
 
+// Reads what standard input holds next as its bytes stand, for a command
+// that reads a file there (zephalon import -): up to `size` bytes, 0 at its
+// end. At a terminal, what is typed in the terminal's own mode, up to the
+// end-of-file key. A read error is the console's failure
+// (setConsoleFailure).
+size_t consoleReadBytes(unsigned char* into, size_t size);
+
 // Returned by consoleReadKey when no further key can be had.
 constexpr int kEndOfInput = -1;
 

@@ -10,6 +10,11 @@ namespace {
 // Each failure's message, one line or two.
 using FailureMessage = Message<512>;
 
+// The line after a usage error's, and the room it leaves the text before it.
+constexpr char kTry[] = "\nTry 'zephalon --help'.\n";
+static_assert(kUsageTextRoom == sizeof(FailureMessage::text) - 1 - (sizeof "zephalon: " - 1) - (sizeof kTry - 1),
+              "a usage error's text, \"zephalon: \" before it and the Try line after it fill the message");
+
 const char* join(FailureMessage& message, std::initializer_list<const char*> pieces) {
   for (const char* piece : pieces) put(message.writer, piece);
   return textOf(message.writer);
@@ -72,7 +77,11 @@ void failWritingOutput(int error, int status) {
 void failUsage(std::initializer_list<const char*> what) {
   FailureMessage message;
   join(message, {"zephalon: "});
+  // The Try line always has its room: a text too long for the rest is cut
+  // before it, so the line still ends and the Try line follows.
+  message.writer.room -= sizeof kTry - 1;
   join(message, what);
-  errorWrite(join(message, {"\nTry 'zephalon --help'.\n"}));
+  message.writer.room += sizeof kTry - 1;
+  errorWrite(join(message, {kTry}));
   endProcess(2);
 }

@@ -84,5 +84,7 @@ void drainToOutput(const char* bytes, size_t length) {
   if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, writeStatus);
 }
 // A command line that makes no sense: "zephalon: " and the pieces of what is
-// wrong, then "Try 'zephalon --help'.".
+// wrong, then "Try 'zephalon --help'.". What is wrong has kUsageTextRoom
+// bytes on its line; a longer text is cut there, and the Try line follows.
+constexpr size_t kUsageTextRoom = 477;
 [[noreturn]] void failUsage(std::initializer_list<const char*> what);

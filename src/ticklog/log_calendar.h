@@ -1,13 +1,16 @@
 // Which dates are days of the calendar, in the forms the program reads:
-// mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (the month and the day each of one
-// digit or two) and yyyy-mm-dd, each a real day of the Gregorian calendar
-// within the years the log's dates can name (kFirstLogYear to kLastLogYear;
-// two-digit years put in their century by yearOfTwoDigits); and a day
-// written out, in the log's form, in ISO 8601 or in the form it was read
-// in. The import reads its files' dates by these rules, matches them with
-// the log's such dates, quotes them as its file has them and writes them
-// in the log's form; the export writes each record's day in ISO 8601 by
-// them.
+// the log's, mm/dd/yy, m/d/yy, mm/dd/yyyy, m/d/yyyy (the month and the day
+// each of one digit or two) and yyyy-mm-dd; and beside them, in a file of
+// readings, yyyy/mm/dd, dd.mm.yyyy (always day first), yyyy-mm-dd followed
+// by a time of day, the slash forms day first where the file is read so,
+// and Unix seconds in a time column. Each is a real day of the Gregorian
+// calendar within the years the log's dates can name (kFirstLogYear to
+// kLastLogYear; two-digit years put in their century by yearOfTwoDigits).
+// A day is written out in the log's form, in ISO 8601 or in the form it
+// was read in. The import reads its files' dates by these rules, matches
+// them with the log's dates, quotes them as its file has them and writes
+// them in the log's form; the export writes each record's day in ISO 8601
+// by them.
 #pragma once
 
 #include <cstddef>
@@ -28,29 +31,66 @@ enum class DateReading : unsigned char {
   ok,
   notADate,        // none of the forms
   notCalendarDay,  // the form, but no day of the calendar (02/30/93)
-  outsideYears,    // a day, but outside the years the log's dates can name
+  beforeLogYears,  // a day, but before the years the log's dates can name
+  afterLogYears,   // a day, but after them
+  looksDayFirst,   // read month first, a month over 12 whose day-first reading is a day (13/01/2023)
 };
 
-// How a date of one of the forms is written: the digits of its month and
-// of its day (1 or 2) and of its year (2 or 4), or yyyy-mm-dd. A day
-// written in the form it was read in (putDateOfForm) is the text it was
-// read from, so a message can quote a date it kept only as a day.
+// How a date of one of the forms is written: its order, and the digits of
+// its month and of its day (1 or 2) and of its year (2 or 4). A day written
+// in the form it was read in (putDateOfForm) is the text it was read from,
+// so a message can quote a date it kept only as a day: but for a time of
+// day after a date, which is not kept, and Unix seconds, written as their
+// day in ISO 8601.
+enum class DateStyle : unsigned char {
+  monthFirst,  // mm/dd/yy and its kin
+  dayFirst,    // dd/mm/yy and its kin (--day-first)
+  iso,         // yyyy-mm-dd, with or without a time of day after it
+  isoSlashes,  // yyyy/mm/dd
+  dotted,      // dd.mm.yyyy
+  unixTime,    // seconds since 1970-01-01 00:00 UTC
+};
 struct DateForm {
+  unsigned char style : 3;  // a DateStyle
   unsigned char monthDigits : 2;
   unsigned char dayDigits : 2;
-  unsigned char yearDigits : 3;
-  unsigned char iso : 1;
+  unsigned char fourDigitYear : 1;
 };
-constexpr DateForm kLogDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 2, .iso = 0};  // mm/dd/yy
-constexpr DateForm kIsoDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 4, .iso = 1};  // yyyy-mm-dd
-constexpr DateForm kChartDateForm{.monthDigits = 2, .dayDigits = 2, .yearDigits = 4, .iso = 0};  // mm/dd/yyyy
+constexpr DateForm dateFormOf(DateStyle style, int monthDigits, int dayDigits, bool fourDigitYear) {
+  return DateForm{.style = static_cast<unsigned char>(style),
+                  .monthDigits = static_cast<unsigned char>(monthDigits),
+                  .dayDigits = static_cast<unsigned char>(dayDigits),
+                  .fourDigitYear = fourDigitYear};
+}
+constexpr DateForm kLogDateForm = dateFormOf(DateStyle::monthFirst, 2, 2, false);   // mm/dd/yy
+constexpr DateForm kIsoDateForm = dateFormOf(DateStyle::iso, 2, 2, true);           // yyyy-mm-dd
+constexpr DateForm kChartDateForm = dateFormOf(DateStyle::monthFirst, 2, 2, true);  // mm/dd/yyyy
+inline DateStyle styleOf(DateForm form) { return static_cast<DateStyle>(form.style); }
 
-// Reads the whole of the `length` bytes at `text` as a date; `form`, when
-// given, gets its form (whenever the text has one).
+// Reads the whole of the `length` bytes at `text` as a date of the log's
+// forms; `form`, when given, gets its form (whenever the text has one).
 DateReading readDateOfAnyForm(const char* text, size_t length, LogDate& date, DateForm* form = nullptr);
 
-// Whether the text has one of the forms, a day of the calendar or not.
+// Whether the text has one of the log's forms, a day of the calendar or not.
 bool hasAnyDateForm(const char* text, size_t length);
+
+// How a file of readings has its dates: its slash forms day first
+// (--day-first), and whether its column is a time column, whose whole
+// numbers are Unix seconds, the day being the UTC day of the stamp (a
+// stamp at a midnight east of UTC is the day before).
+struct DateRules {
+  bool dayFirst = false;
+  bool unixSeconds = false;
+};
+
+// Reads the whole of the `length` bytes at `text` as a date of a file of
+// readings: the log's forms and the file's. `form` gets its form whenever
+// the text has one. A date read month first whose month is over 12 and
+// whose day-first reading is a day of the calendar looks day first.
+DateReading readFileDate(const char* text, size_t length, const DateRules& rules, LogDate& date, DateForm& form);
+
+// Whether the text has one of a file's forms, a day of the calendar or not.
+bool hasFileDateForm(const char* text, size_t length, const DateRules& rules);
 
 // Whether the text is a date of one of the forms and a day of the log's years.
 inline bool readCalendarDate(const char* text, size_t length, LogDate& date) {

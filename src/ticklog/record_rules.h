@@ -83,6 +83,11 @@ constexpr bool isTypedTickValue(int64_t value) { return value != 0 && value >= I
 // the `length` characters) is refused, and `tickValue` left alone.
 bool readTickInput(const char* tickLine, size_t length, int16_t& tickValue);
 
+// A tick written "0": a reading of 0 as the import writes one (a data
+// source's 0 is a reading, where a typed 0 is a slip the dialogue refuses),
+// which the check therefore does not name.
+inline bool isZeroReading(const char* tickText) { return tickText[0] == '0' && tickText[1] == '\0'; }
+
 // ---------------------------------------------------------- typed records
 
 // A date and a tick as typed, at the dialogue's prompts or to zephalon add.
