@@ -113,12 +113,11 @@ struct FileIdentity {
 bool identityOf(Handle handle, FileIdentity& identity);
 
 bool syncFile(Handle handle);
-// Starts a sync of what the file was given so far that runs beside the
-// program, unless one runs already: the file's own sync (syncFile, which
-// waits for it and fails with its failure) then waits only for the last of
-// what it was given. closeFile waits for it too. Where the system has no
-// such sync, nothing.
-void startSyncing(Handle handle);
+// Asks the system to start writing what the file holds to the disk, and
+// returns at once: the file's sync then has less to wait for. Where the
+// system has no such call, nothing. (The system does the writing: no
+// thread of the program's.)
+void startWriteBack(Handle handle);
 bool truncateFile(Handle handle, int64_t length);
 int64_t fileSize(Handle handle);                                        // -1 when it cannot be had
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false

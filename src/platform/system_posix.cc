@@ -1,6 +1,5 @@
 // The system calls for POSIX systems. Every call that can be interrupted is
 // retried by `retried`; every loop of writes is writeAll.
-#include <aio.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -402,59 +401,18 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
   return false;
 }
 
-namespace {
+bool syncFile(Handle handle) { return retried([&] { return fsync(fd(handle)); }) == 0; }
 
-// The one background sync (startSyncing, asynchronous I/O), of the file
-// being written whole; its first failure is kept for that file's own sync.
-struct aiocb backgroundSync;
-bool backgroundSyncQueued = false;
-int backgroundSyncFailedOn = -1;  // the file descriptor whose background sync failed
-int backgroundSyncError = 0;
-
-// Takes in the background sync of `handle` once it has ended, or waits for
-// it to end when `wait`; a sync of another file is left alone.
-void collectBackgroundSync(Handle handle, bool wait) {
-  if (!backgroundSyncQueued || backgroundSync.aio_fildes != fd(handle)) return;
+// Linux starts the write-out of the file's dirty pages; its failure, if
+// any, is the next fsync's (the system keeps a write-back's error for it).
+void startWriteBack(Handle handle) {
+#ifdef SYNC_FILE_RANGE_WRITE
   const int savedErrno = errno;
-  int state;
-  while ((state = aio_error(&backgroundSync)) == EINPROGRESS) {
-    if (!wait) return;
-    const struct aiocb* const list[] = {&backgroundSync};
-    aio_suspend(list, 1, nullptr);
-  }
-  if (aio_return(&backgroundSync) != 0 && backgroundSyncFailedOn < 0) {
-    backgroundSyncFailedOn = fd(handle);
-    backgroundSyncError = state;
-  }
-  backgroundSyncQueued = false;
+  sync_file_range(fd(handle), 0, 0, SYNC_FILE_RANGE_WRITE);
   errno = savedErrno;
-}
-
-}  // namespace
-
-bool syncFile(Handle handle) {
-  // A failure that a background sync met is this sync's: the system tells
-  // it only once.
-  collectBackgroundSync(handle, true);
-  if (backgroundSyncFailedOn == fd(handle)) {
-    backgroundSyncFailedOn = -1;
-    errno = backgroundSyncError;
-    return false;
-  }
-  return retried([&] { return fsync(fd(handle)); }) == 0;
-}
-
-void startSyncing(Handle handle) {
-  collectBackgroundSync(handle, false);
-  if (backgroundSyncQueued) return;
-  std::memset(&backgroundSync, 0, sizeof backgroundSync);
-  backgroundSync.aio_fildes = fd(handle);
-  backgroundSync.aio_sigevent.sigev_notify = SIGEV_NONE;
-  // A system that cannot queue it leaves all of the work to the file's
-  // own sync.
-  const int savedErrno = errno;
-  backgroundSyncQueued = aio_fsync(O_DSYNC, &backgroundSync) == 0;
-  errno = savedErrno;
+#else
+  (void)handle;
+#endif
 }
 
 bool truncateFile(Handle handle, int64_t length) {
@@ -486,12 +444,7 @@ bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
 
 // A failed close may mean lost data; it is not retried (the handle is gone
 // on Linux whatever close says).
-bool closeFile(Handle handle) {
-  // No background sync may outlive its file's descriptor.
-  collectBackgroundSync(handle, true);
-  if (backgroundSyncFailedOn == fd(handle)) backgroundSyncFailedOn = -1;
-  return close(fd(handle)) == 0;
-}
+bool closeFile(Handle handle) { return close(fd(handle)) == 0; }
 
 bool renameFile(const char* from, const char* to) { return rename(from, to) == 0; }
 

@@ -473,9 +473,8 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at) {
 
 bool syncFile(Handle handle) { return FlushFileBuffers(win(handle)) != 0; }
 
-// Windows has no background sync: FlushFileBuffers does
-// all of the work.
-void startSyncing(Handle) {}
+// FlushFileBuffers does all of the work.
+void startWriteBack(Handle) {}
 
 bool truncateFile(Handle handle, int64_t length) { return truncateTo(win(handle), length); }
 

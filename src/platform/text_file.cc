@@ -75,9 +75,9 @@ bool writeBuffer(TextFile& file) {
   if (unfinished) enterCriticalSection();
   const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
   if (unfinished) leaveCriticalSection();
-  // A temporary file is synced once it is whole: what it was given is
-  // synced in the background while the rest is made.
-  if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startSyncing(file.handle);
+  // A temporary file is synced once it is whole: the system writes out
+  // what it was given while the rest is made.
+  if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startWriteBack(file.handle);
   if (written) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
   return false;
