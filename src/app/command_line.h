@@ -29,7 +29,8 @@ enum class FolderNeed : unsigned char {
   none,                // nothing: --help, --version
   shared,              // reads only: a shared lock
   exclusive,           // writes a file of the folder (the printer stream too): an exclusive lock
-  exclusivePerRecord,  // the dialogue: an exclusive lock for each record, not while it waits for typing
+  exclusivePerRecord,  // the body takes the exclusive lock for each step that writes (the dialogue's
+                       // records, undo's cut), not while it waits for a person
 };
 
 // One command: its name, its menu key, what it takes, how it uses the

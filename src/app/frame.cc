@@ -174,9 +174,12 @@ void rollBackAtStart() {
 }
 
 void lockFolderForRecord(bool locked) {
-  if (locked) {
+  if (!locked) {
+    unlockFolder();
+  } else if (holdsProgramFiles()) {
     lockExclusive();
   } else {
-    unlockFolder();
+    deferredNeed = FolderNeed::exclusive;
+    deferFolderLock(kProgramFiles, kProgramFileCount, takeDeferred);
   }
 }

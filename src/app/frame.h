@@ -16,7 +16,8 @@
 //    is read-only or ZEPHALON.LCK is no lockable file, the reader goes on
 //    without it, saying so on standard error, and reads a log that a
 //    journal it cannot roll back names only up to the journal's length.
-//  - exclusivePerRecord: nothing; the body asks for the lock per record
+//  - exclusivePerRecord: nothing; the body takes the exclusive lock for
+//    each step that writes, and gives it back between them
 //    (lockFolderForRecord).
 // In a folder that holds none of the program's files no lock file is
 // made until the body opens one of them.
@@ -26,6 +27,9 @@ int runInFrame(const CommandRow& row, const CommandWords& words);
 // the exclusive lock taken for that alone.
 void rollBackAtStart();
 
-// The dialogue's lock for one record: taken (a journal rolled back, or the
-// program ended as for an exclusive body) when `locked`, released otherwise.
+// The lock of an exclusivePerRecord body for one step (the dialogue's
+// record, undo's reading and its cut): taken (a journal rolled back, or the
+// program ended as for an exclusive body) when `locked`, released
+// otherwise. In a folder that holds none of the program's files it is
+// taken once the step opens one of them, as runInFrame defers it.
 void lockFolderForRecord(bool locked);

@@ -222,6 +222,9 @@ enum class RowAfter : unsigned char { unchanged, atStart, inside };
 // Writes to standard output, all of it, at once; false when it failed
 // (lastError tells why).
 bool writeOutput(const char* data, size_t length, RowAfter after = RowAfter::unchanged);
+// The same, but a closed pipe is a failure like any other (EPIPE):
+// SIGPIPE neither ends the program nor is left pending.
+bool writeOutputWithoutSigpipe(const char* data, size_t length, RowAfter after);
 bool writeError(const char* data, size_t length);
 
 // Writes an echo to the terminal (standard output when that is the

@@ -611,6 +611,25 @@ bool writeOutput(const char* data, size_t length, RowAfter after) {
   return writeToConsole(STDOUT_FILENO, data, length, after);
 }
 
+// SIGPIPE is held back for the write; one that the write raised is taken
+// off again, unless it was pending before (sent by someone else).
+bool writeOutputWithoutSigpipe(const char* data, size_t length, RowAfter after) {
+  sigset_t pipeOnly, before, pending;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipeOnly, &before);
+  const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  const bool written = writeToConsole(STDOUT_FILENO, data, length, after);
+  const int error = errno;
+  if (!written && error == EPIPE && !pendingBefore) {
+    const struct timespec now = {0, 0};
+    retried([&] { return sigtimedwait(&pipeOnly, nullptr, &now); });
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
+}
+
 bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length, WriteAt::position); }
 
 bool writeEcho(const char* data, size_t length, RowAfter after) {

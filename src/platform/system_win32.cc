@@ -666,6 +666,11 @@ bool writeOutput(const char* data, size_t length, RowAfter after) {
                        : writeInCriticalSection(output(), false, data, length, after);
 }
 
+// Windows has no SIGPIPE: a closed pipe fails the write.
+bool writeOutputWithoutSigpipe(const char* data, size_t length, RowAfter after) {
+  return writeOutput(data, length, after);
+}
+
 bool writeError(const char* data, size_t length) {
   if (errorConsole) {
     writeToConsole(errorOutput(), data, length);

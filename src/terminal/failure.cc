@@ -69,6 +69,15 @@ void failWritingOutput(int error, int status) {
   failWriting(kStandardOutput, reasonOf(FileFailure{FileStep::writing, error}), status);
 }
 
+bool writeStatusLine(const char* line, const char* done) {
+  const int error = statusLineWrite(line);
+  if (error == 0) return true;
+  FailureMessage message;
+  join(message, {"zephalon: ", done, "; cannot write ", kStandardOutput, ": "});
+  errorWrite(join(message, {reasonOf(FileFailure{FileStep::writing, error}), "\n"}));
+  return false;
+}
+
 void failUsage(std::initializer_list<const char*> what) {
   FailureMessage message;
   join(message, {"zephalon: "});

@@ -24,6 +24,10 @@
 // show safely (text/shown_text.h). A write fails with status 1 unless
 // status 1 means something else for the command: check, whose 1 is "lines
 // to look at", gives 2.
+//
+// A failure reported means nothing changed. The one exception is the line
+// that tells of a change made (writeStatusLine): the change stands, so the
+// command ends with status 0 and says on standard error what it did.
 #pragma once
 
 #include <initializer_list>
@@ -83,6 +87,17 @@ template <int writeStatus = 1>
 void drainToOutput(const char* bytes, size_t length) {
   if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, writeStatus);
 }
+// A subcommand's status line, which tells of a change it has made (undo's
+// "Removed: ..."), written to standard output (a closed pipe included:
+// statusLineWrite). Where it cannot be written, the change stands all the
+// same and a retry must not make it again: so the command is no failure
+// (status 0), and it says on standard error what it did, `done`, and why
+// standard output has not:
+//
+//   zephalon: DONE; cannot write standard output: REASON
+//
+// Returns false then: nothing more is to go to standard output.
+bool writeStatusLine(const char* line, const char* done);
 // A command line that makes no sense: "zephalon: " and the pieces of what is
 // wrong, then "Try 'zephalon --help'.".
 [[noreturn]] void failUsage(std::initializer_list<const char*> what);
