@@ -185,6 +185,35 @@ for call in openat write fsync rename close unlink; do
   done
 done
 
+# An error that the look at a file's flags meets (fcntl's F_GETFL, after
+# each open) is said as itself, for every file an evaluation opens: never
+# the "Invalid argument" of the -1 handed on; status 1 for the files it
+# writes, 2 for those it reads; the files as they were.
+rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+(cd "$run_dir" && strace -y -o "$work/trace" -e trace=fcntl "$program" evaluate > /dev/null 2>&1)
+mapfile -t looks < <(grep -n '^fcntl(.*, F_GETFL)' "$work/trace" | sed 's/^\([0-9]*\):fcntl([0-9]*<[^>]*\/\([^/>]*\)>.*/\1 \2/')
+[ "${#looks[@]}" -ge 4 ] || fail "an evaluation's looks at its files' flags: only ${#looks[@]} seen"
+for look in "${looks[@]}"; do
+  n=${look%% *} name=${look#* }
+  rm -rf "$run_dir" && mkdir "$run_dir"
+  cp "$work/old" "$run_dir/TICK.PRN"
+  cp "$work/old.sheet" "$run_dir/SPRDSHT.FIL"
+  { (cd "$run_dir" && strace -o /dev/null -e trace=fcntl -e inject=fcntl:error=EIO:when=$n "$program" evaluate \
+    > out 2> err); } 2> /dev/null
+  status=$?
+  checks=$((checks + 1))
+  what="evaluate, EIO at the look at $name's flags"
+  case $name in
+    ZEPHALON.LCK) said="cannot lock ZEPHALON.LCK" want=1 ;;
+    TICK.PRN) said="cannot open TICK.PRN" want=2 ;;
+    *) said="cannot write $name" want=1 ;;
+  esac
+  [ $status -eq $want ] && grep -qx "zephalon: $said: Input/output error" "$run_dir/err" ||
+    fail "$what: status $status, '$(cat "$run_dir/err")'"
+  same "$run_dir/SPRDSHT.FIL" "$work/old.sheet" || fail "$what: SPRDSHT.FIL changed"
+  [ -e "$run_dir/OUTPUT" ] && fail "$what: OUTPUT made"
+done
+
 # A failed close of the log after add's record was written and synced:
 # what is reported is what is stored, so the record is taken off again and
 # a retry cannot store it twice.

@@ -84,9 +84,16 @@ struct Opened {
 // file allows it.
 Handle openFile(const char* name, FileMode mode, Opened& opened);
 
-// Opens `name` for appending whatever it is (the printer stream may be a
-// device or a spooler's FIFO); kNoHandle when it cannot.
-Handle openStream(const char* name);
+// Opens `name` for appending, write-only, whatever it is (the printer
+// stream may be a device or a spooler's FIFO; a regular file is made when
+// nothing is there), without waiting: a FIFO that no process reads fails
+// at once with kNoReader. kNoHandle when it cannot, `error` telling why.
+Handle openStream(const char* name, int& error);
+
+// Writes all `length` bytes to a stream of openStream's, waiting for as
+// long as it takes them, but no longer than `patienceMs` for any one byte:
+// then it fails with kStalled. False when it fails, `error` telling why.
+bool writeStream(Handle handle, const void* data, size_t length, int patienceMs, int& error);
 
 // Reads up to `size` bytes: the bytes read, 0 at the end, -1 on an error.
 int64_t readSome(Handle handle, void* buffer, size_t size);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include "platform/system.h"
@@ -101,7 +102,8 @@ int spareDescriptor(int handle) {
   if (handle < 0) return -1;
   int moved = fcntl(handle, F_DUPFD_CLOEXEC, 3);
   close(handle);
-  if (moved >= 0) fcntl(moved, F_SETFL, fcntl(moved, F_GETFL) | O_NONBLOCK);
+  const int flags = moved >= 0 ? fcntl(moved, F_GETFL) : -1;
+  if (flags != -1) fcntl(moved, F_SETFL, flags | O_NONBLOCK);
   return moved;
 }
 
@@ -285,8 +287,9 @@ namespace {
 
 // Opens a file with `flags`, created when missing if `create`; then, when
 // `regularOnly`, refuses anything but a regular file. Without O_NONBLOCK
-// afterwards.
-int openWith(const char* name, int flags, bool create, bool regularOnly, Opened& opened) {
+// afterwards, unless `staysNonBlocking`.
+int openWith(const char* name, int flags, bool create, bool regularOnly, Opened& opened,
+             bool staysNonBlocking = false) {
   flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int handle = -1;
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -325,8 +328,11 @@ int openWith(const char* name, int flags, bool create, bool regularOnly, Opened&
     error = EISDIR;
   } else if (regularOnly && !S_ISREG(status.st_mode)) {
     error = kNotRegularFile;
-  } else if (fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
+  } else if (!staysNonBlocking) {
+    // A failure to read the flags is its own: -1 fed to F_SETFL would only
+    // say "Invalid argument".
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags == -1 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
   }
   if (error != 0) {
     close(handle);
@@ -366,10 +372,59 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   return handle < 0 ? kNoHandle : handle;
 }
 
-Handle openStream(const char* name) {
+// Write-only, so that the program is never a FIFO's reader itself; kept
+// without waiting, for writeStream's patience.
+Handle openStream(const char* name, int& error) {
   Opened opened;
-  int handle = openWith(name, O_RDWR | O_APPEND, true, false, opened);
-  return handle < 0 ? kNoHandle : handle;
+  const int handle = openWith(name, O_WRONLY | O_APPEND, true, false, opened, true);
+  if (handle >= 0) return handle;
+  struct stat status;
+  // A FIFO opened without waiting fails with ENXIO when nobody reads it.
+  const bool fifo = opened.error == ENXIO && stat(name, &status) == 0 && S_ISFIFO(status.st_mode);
+  error = fifo ? kNoReader : opened.error;
+  return kNoHandle;
+}
+
+bool writeStream(Handle handle, const void* data, size_t length, int patienceMs, int& error) {
+  const char* from = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t put = retried([&] { return write(fd(handle), from, length); });
+    if (put > 0) {
+      from += put;
+      length -= static_cast<size_t>(put);
+      continue;
+    }
+    if (put == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      error = put == 0 ? EIO : errno;
+      return false;
+    }
+    // Full: wait until it takes more, for as long as the patience lasts
+    // (a signal that interrupts the wait takes none of it).
+    struct timespec now, until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += patienceMs / 1000;
+    until.tv_nsec += static_cast<long>(patienceMs % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long left = (until.tv_sec - now.tv_sec) * 1000LL + (until.tv_nsec - now.tv_nsec) / 1000000L;
+      if (left <= 0) {
+        error = kStalled;
+        return false;
+      }
+      struct pollfd wanted = {fd(handle), POLLOUT, 0};
+      const int ready = poll(&wanted, 1, static_cast<int>(left));
+      if (ready > 0) break;  // room, or an error that the next write tells
+      if (ready < 0 && errno != EINTR) {
+        error = errno;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 int64_t readSome(Handle handle, void* buffer, size_t size) {

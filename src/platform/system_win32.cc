@@ -404,19 +404,24 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   return ours(handle);
 }
 
-Handle openStream(const char* name) {
-  const DWORD access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// Write-only; a printer stream in a folder is a file, which never makes
+// a write wait.
+Handle openStream(const char* name, int& error) {
+  const DWORD access = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
   if (handle == INVALID_HANDLE_VALUE) {
     // A folder of the name is told as POSIX tells it, by openError's rule.
     if (openError(lastError(), GetFileAttributesA(name)) == EISDIR) SetLastError(kErrorIsDirectory);
+    error = lastError();
     return kNoHandle;
   }
   return ours(handle);
+}
+
+bool writeStream(Handle handle, const void* data, size_t length, int, int& error) {
+  if (writeAll(handle, data, length, WriteAt::end)) return true;
+  error = lastError();
+  return false;
 }
 
 int64_t readSome(Handle handle, void* buffer, size_t size) {

@@ -144,8 +144,14 @@ bool isWriting(FileMode mode) { return mode != FileMode::read; }
 
 }  // namespace
 
+static_assert(kPrinterPatience == 10, "kStalled's words name the seconds");
 const char* reasonOf(const FileFailure& failure) {
-  if (failure.error == kNotRegularFile) return "Not a regular file";
+  switch (failure.error) {
+    case kNotRegularFile: return "Not a regular file";
+    case kNoReader: return "no process reads it";
+    case kStalled: return "it took nothing for 10 seconds";
+    default: break;
+  }
   return sys::errorText(failure.error != 0 ? failure.error : EIO);
 }
 

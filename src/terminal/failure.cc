@@ -35,7 +35,9 @@ void failOn(const FileFailure& failure, const char* name, const OwnFailure& own)
   const char* reason = reasonOf(failure);
   if (!atMenu()) {
     switch (failure.step) {
-      case FileStep::opening: failInSubcommand("open", name, reason, 2);
+      case FileStep::opening:
+        if (own.written) failWriting(name, reason, own.writeStatus);
+        failInSubcommand("open", name, reason, 2);
       case FileStep::reading: failInSubcommand("read", name, reason, 2);
       case FileStep::none:
       case FileStep::writing: failWriting(name, reason, own.writeStatus);

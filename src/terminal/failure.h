@@ -58,17 +58,21 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 // Where a command's failure is not the rule's: at the menu a text of its
 // own in place of "Error opening NAME file." and the like ("Can't open
 // OUTPUT file."), for a subcommand the status of a failed write, where 1
-// means something else for it (check's 2).
+// means something else for it (check's 2); and whether the file is one the
+// command writes (OUTPUT for the evaluation, the printer stream), which a
+// subcommand that cannot open it cannot write: "zephalon: cannot write
+// NAME: REASON", status 1, as for CHART.SVG and TICKS.CSV.
 struct OwnFailure {
   const char* menuText = nullptr;
   int writeStatus = 1;
+  bool written = false;
 };
 
 // How every command fails on a file, in the form of where the program
 // runs (atMenu): at the menu "Error opening|reading|writing NAME file." or
 // the command's own text, status 1; for a subcommand "zephalon: cannot
-// open|read|write NAME: REASON", status 2 for opening and reading, for
-// writing 1 or the command's own. The second takes the step and the name
+// open|read|write NAME: REASON", status 2 for opening (a file it reads) and
+// reading, for writing 1 or the command's own. The second takes the step and the name
 // from the file (a file that failed nowhere else failed at writing).
 [[noreturn]] void failOn(const FileFailure& failure, const char* name, const OwnFailure& own = {});
 [[noreturn]] void failOn(const TextFile& file, const OwnFailure& own = {});

@@ -13,20 +13,20 @@
 // with it), once the log by its name is still the file shown, of the length
 // read, ending in the bytes shown; else "TICK.PRN changed while undo asked:
 // nothing removed.", status 1. The cut is synced and the log closed before
-// "Removed: ..." is written. A failure of either puts the bytes cut back,
-// synced, and fails (the log whole, status 1); where they cannot be put back
-// (more than kUndoRoom of them, or their write fails) the record is gone,
-// and undo says it is removed: a failure it reports means nothing changed.
-// Any other key, or the end of input, leaves the log alone with "Nothing
-// removed.".
+// "Removed: ..." is written. Where the cut, its sync or the close fails,
+// the bytes cut are put back and the failure ends the process (status 1,
+// the log whole); where they cannot be put back (more than kUndoRoom of
+// them, or a write that fails too) the record is gone, and undo says it
+// removed it. Any other key, or the end of input, leaves the log alone
+// with "Nothing removed.".
 //
 // Returns 0 for a record removed (its "Removed:" line said on standard
-// error where standard output cannot take it: terminal/failure.h's
-// writeStatusLine) or nothing removed; 1 for a log that holds no record, or
-// one whose end mark hides lines behind it ("TICK.PRN:LINE: a 1Ah hides the
-// rest of the file; see zephalon check"), each said on standard error and
-// nothing changed. A log that cannot be opened, read or cut ends the process
-// (terminal/failure.h), the log whole.
+// error where standard output cannot take it: writeStatusLine,
+// terminal/failure.h) or nothing removed; 1 for a log changed meanwhile,
+// one that holds no record, or one whose end mark hides lines behind it
+// ("TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file ..."), each
+// said on standard error and nothing changed. A log that cannot be opened
+// or read ends the process (terminal/failure.h), the log whole.
 int runUndo(void (*lockForStep)(bool locked));
 
 // The most bytes undo can put back after a failed sync or close of its cut:
