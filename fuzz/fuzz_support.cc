@@ -13,6 +13,7 @@
 
 namespace fuzz {
 
+#ifndef _WIN32
 namespace {
 
 std::string workFolder;
@@ -24,7 +25,6 @@ void removeWorkFolder() {
 
 }  // namespace
 
-#ifndef _WIN32
 void startFuzzing() {
   const char* temporary = std::getenv("TMPDIR");
   workFolder = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/zephalon-fuzz-XXXXXX";

@@ -308,7 +308,9 @@ TEST(FolderFrame, UndoTakesTheLockAgainForItsCut) {
     const RunResult run = waitFor(undo);
     EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.out.substr(seen), c.out) << c.name;
-    if (!windowsProgram() || !c.closeOutputMeanwhile) EXPECT_EQ(run.err, c.err) << c.name;
+    if (!windowsProgram() || !c.closeOutputMeanwhile) {
+      EXPECT_EQ(run.err, c.err) << c.name;
+    }
     EXPECT_EQ(dir.read("TICK.PRN") + record, kLog) << c.name;
   }
 }

@@ -178,7 +178,10 @@ TEST(Printing, AFifoThatNobodyReadsIsNoPrinter) {
       {"no reader, print", Reader::none, {"print"}, 1, "zephalon: cannot write PRN: no process reads it\n"},
       {"no reader, choice 3", Reader::none, {}, 1, "Error opening PRN file.\n"},
       {"a reader that reads it all", Reader::reads, {"print"}, 0, ""},
-      {"a reader that stops reading", Reader::stops, {"print"}, 1,
+      {"a reader that stops reading",
+       Reader::stops,
+       {"print"},
+       1,
        "zephalon: cannot write PRN: it took nothing for 10 seconds\n"},
   };
   for (const Case& c : cases) {
@@ -226,7 +229,9 @@ TEST(Printing, AFifoThatNobodyReadsIsNoPrinter) {
     } else {
       EXPECT_EQ(run.err, c.err) << c.name;
     }
-    if (c.reader == Reader::reads) EXPECT_EQ(dir.read("received"), printed) << c.name;
+    if (c.reader == Reader::reads) {
+      EXPECT_EQ(dir.read("received"), printed) << c.name;
+    }
     if (c.reader == Reader::stops) {
       EXPECT_GE(took, std::chrono::seconds(10)) << c.name;
       EXPECT_LT(took, std::chrono::seconds(30)) << c.name;

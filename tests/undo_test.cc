@@ -166,7 +166,11 @@ TEST(Undo, HoldsTheLockOnlyToReadAndToCut) {
   } cases[] = {
       {"show", {"show"}, 0, kFirst, 0, ""},
       {"check", {"check"}, 0, kFirst, 0, ""},
-      {"add", {"add", "01/03/93", "7"}, 0, log + "01/03/93   7\r\n", 1,
+      {"add",
+       {"add", "01/03/93", "7"},
+       0,
+       log + "01/03/93   7\r\n",
+       1,
        "TICK.PRN changed while undo asked: nothing removed.\n"},
   };
   for (const Case& c : cases) {
@@ -212,6 +216,8 @@ TEST(Undo, ARemovalWhoseLineCannotBeWrittenIsNoFailure) {
   const std::string said = "zephalon: removed line 2 of TICK.PRN; cannot write standard output: ";
   EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
-  if (!windowsProgram()) EXPECT_EQ(run.err, said + "File too large\n");
+  if (!windowsProgram()) {
+    EXPECT_EQ(run.err, said + "File too large\n");
+  }
   EXPECT_EQ(dir.read("TICK.PRN"), kFirst);
 }

@@ -456,7 +456,9 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
   return false;
 }
 
-bool syncFile(Handle handle) { return retried([&] { return fsync(fd(handle)); }) == 0; }
+bool syncFile(Handle handle) {
+  return retried([&] { return fsync(fd(handle)); }) == 0;
+}
 
 // Linux starts the write-out of the file's dirty pages; its failure, if
 // any, is the next fsync's (the system keeps a write-back's error for it).
