@@ -101,22 +101,34 @@ test-sanitize:
 	cmake --build build-asan-clang -j $(JOBS); \
 	$(CTEST) build-asan-clang -j $(JOBS)
 
-# Each libFuzzer target for FUZZ_SECONDS, starting from the committed corpus
-# (fuzz/corpus/TARGET). New inputs collect in build-fuzz/corpus/TARGET, and
-# inputs that break a check in build-fuzz/crashes/: commit those to the
-# corpus, where `make test` replays them.
+# Each libFuzzer target for FUZZ_SECONDS, however long, starting from the
+# committed corpus (fuzz/corpus/TARGET). New inputs collect in
+# build-fuzz/corpus/TARGET, and inputs that break a check in
+# build-fuzz/crashes/: commit those to the corpus, where `make test` replays
+# them. libFuzzer's fork mode keeps fuzzing after a failing input (each one
+# saved) and ends with status 1 when it met one; every target runs all the
+# same, and the recipe fails at the end naming those that met one. Each
+# target gets a TMPDIR of its own, which its processes' folders go into and
+# which goes with them. (The paths are absolute: a target works in a folder
+# of its own.)
 FUZZ_SECONDS ?= 60
 # One target for each fuzz/NAME_fuzz.cc, as CMakeLists.txt makes them.
 FUZZ_TARGETS = $(patsubst fuzz/%_fuzz.cc,%,$(wildcard fuzz/*_fuzz.cc))
+FUZZ = $(CURDIR)/build-fuzz
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHALON_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	mkdir -p build-fuzz/crashes
-	set -e; for target in $(FUZZ_TARGETS); do \
-	  mkdir -p build-fuzz/corpus/$$target; \
-	  $(CURDIR)/build-fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 \
-	    -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$target- $(CURDIR)/build-fuzz/corpus/$$target $(CURDIR)/fuzz/corpus/$$target; \
-	done
+	@failed=; for target in $(FUZZ_TARGETS); do \
+	  echo "== fuzz_$$target for $(FUZZ_SECONDS) s"; \
+	  mkdir -p $(FUZZ)/corpus/$$target $(FUZZ)/tmp/$$target; \
+	  TMPDIR=$(FUZZ)/tmp/$$target $(FUZZ)/fuzz_$$target -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+	    -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -print_final_stats=1 -artifact_prefix=$(FUZZ)/crashes/$$target- \
+	    $(FUZZ)/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || failed="$$failed $$target"; \
+	  rm -rf $(FUZZ)/tmp/$$target; \
+	done; \
+	rm -rf $(FUZZ)/tmp; \
+	if [ -n "$$failed" ]; then echo "*** inputs that break a check, in build-fuzz/crashes/, from:$$failed" >&2; exit 1; fi
 
 # $(call cross-suite,ARCH,TOOLCHAIN): the suite cross-built in build-ARCH
 # with cmake/TOOLCHAIN.cmake and run under the emulator it names (the

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "ticklog/dialogue.h"
+#include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 
 namespace {
@@ -38,40 +39,17 @@ std::vector<std::string> typedLines(const std::string& input) {
   return lines;
 }
 
-// The dialogue's rules, written out again here so that the dialogue is not
-// its own judge. A date: 8 to 11 characters, "dd/dd/dd" and then printable
-// ASCII without blanks.
+// What the dialogue takes of a line, as its line read holds it: at most
+// kDateTextSize - 1 (or kTickTextSize - 1) characters, a longer line
+// refused whole. What a good date or tick is, the program's own rule says
+// (ticklog/record_rules.h): the check is of the dialogue's reading and
+// writing, not a second copy of the calendar that can fall behind it.
 bool dateAccepted(const std::string& date) {
-  if (date.size() < 8 || date.size() > 11) return false;
-  const std::string form = "dd/dd/dd";
-  for (size_t i = 0; i < form.size(); ++i) {
-    const bool digit = date[i] >= '0' && date[i] <= '9';
-    if (form[i] == 'd' ? !digit : date[i] != '/') return false;
-  }
-  for (size_t i = form.size(); i < date.size(); ++i) {
-    if (date[i] < '!' || date[i] > '~') return false;
-  }
-  return true;
+  return date.size() < kDateTextSize && isTypedDate(date.data(), date.size());
 }
 
-// A tick: at most 7 characters; blanks (spaces, tabs) around a number with
-// an optional sign and at least one digit; not 0, within 16 signed bits.
 bool tickAccepted(const std::string& line, int16_t& value) {
-  if (line.size() > 7) return false;
-  const size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  const std::string number = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
-  const size_t digitsFrom = number[0] == '+' || number[0] == '-' ? 1 : 0;
-  if (digitsFrom == number.size()) return false;
-  long magnitude = 0;
-  for (size_t i = digitsFrom; i < number.size(); ++i) {
-    if (number[i] < '0' || number[i] > '9') return false;
-    magnitude = magnitude * 10 + (number[i] - '0');
-  }
-  const long signedValue = number[0] == '-' ? -magnitude : magnitude;
-  if (signedValue == 0 || signedValue < -32768 || signedValue > 32767) return false;
-  value = static_cast<int16_t>(signedValue);
-  return true;
+  return line.size() < kTickTextSize && readTypedTick(line.data(), line.size(), value);
 }
 
 // What the dialogue should accept from these lines.

@@ -3,10 +3,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include "platform/platform.h"
 
 namespace fuzz {
+
+#ifndef _WIN32
+namespace {
+
+std::string workFolder;
+
+void removeWorkFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(workFolder, ignored);
+}
+
+}  // namespace
+
+void startFuzzing() {
+  const char* temporary = std::getenv("TMPDIR");
+  workFolder = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/zephalon-fuzz-XXXXXX";
+  if (mkdtemp(workFolder.data()) == nullptr || enterFolder(workFolder.c_str()) != 0) std::abort();
+  std::atexit(removeWorkFolder);
+}
+#endif
 
 std::string readFile(const char* name) {
   std::ifstream in(name, std::ios::binary);

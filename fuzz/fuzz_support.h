@@ -16,6 +16,14 @@
 
 namespace fuzz {
 
+// The start of a fuzzing process (LLVMFuzzerInitialize): a folder of its
+// own under TMPDIR (or /tmp) made the current one, and removed when the
+// process exits. The program's own start (startPlatform) is not made: its
+// signal handlers would take the place of libFuzzer's, which save the
+// input that crashed and keep the alarm that watches a slow input. POSIX
+// only, as libFuzzer's builds here are.
+void startFuzzing();
+
 std::string readFile(const char* name);
 void writeFile(const char* name, const std::string& bytes);
 

@@ -1,16 +1,13 @@
 // libFuzzer entry for one check, chosen by FUZZ_CHECK_FUNCTION at build time.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string>
-
+// The process starts as fuzz::startFuzzing has it: in a folder of its own,
+// with libFuzzer's signal handlers and not the program's. (libFuzzer ends
+// a process after -max_total_time or -runs by exit, which removes the
+// folder; a crash ends it at once, and `make fuzz` removes what it leaves.)
 #include "fuzz_checks.h"
-#include "platform/platform.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string dir = "/tmp/zephalon-fuzz-XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) std::abort();
-  startPlatform();
+  fuzz::startFuzzing();
   return 0;
 }
 

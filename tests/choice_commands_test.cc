@@ -163,6 +163,8 @@ TEST(ChoiceCommands, AddAppendsWhatTheDialogueWouldForTheSameTwoLines) {
 }
 
 TEST(ChoiceCommands, FailuresAreNamedAsBesideTheMenu) {
+  // A file the command reads that cannot be opened is status 2; one it
+  // writes, status 1 and named as written, whichever command writes it.
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -179,26 +181,42 @@ TEST(ChoiceCommands, FailuresAreNamedAsBesideTheMenu) {
       {"evaluate into a report that is a folder",
        {"evaluate"},
        "OUTPUT",
-       2,
-       "zephalon: cannot open OUTPUT: Is a directory\n"},
+       1,
+       "zephalon: cannot write OUTPUT: Is a directory\n"},
+      {"evaluate into a spreadsheet file that is a folder",
+       {"evaluate"},
+       "SPRDSHT.FIL",
+       1,
+       "zephalon: cannot write SPRDSHT.FIL: Is a directory\n"},
+      {"chart into a folder", {"chart"}, "CHART.SVG", 1, "zephalon: cannot write CHART.SVG: Is a directory\n"},
+      {"export into a folder", {"export"}, "TICKS.CSV", 1, "zephalon: cannot write TICKS.CSV: Is a directory\n"},
       {"print to a printer that is a folder",
        {"print"},
        kPrinterFile,
-       2,
-       std::string("zephalon: cannot open ") + kPrinterFile + ": Is a directory\n"},
+       1,
+       std::string("zephalon: cannot write ") + kPrinterFile + ": Is a directory\n"},
   };
   for (const Case& c : cases) {
-    ScratchDir dir;
-    dir.write("TICK.PRN", testData("golden/twenty-four/TICK.PRN"));
-    if (c.args[0] == "print" && c.obstacle != nullptr) dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
-    if (c.obstacle != nullptr) {
-      std::filesystem::remove(dir.path() + "/" + c.obstacle);
-      ASSERT_TRUE(placeObstacle(c.obstacle, Obstacle::directory)) << c.name;
+    // The folder itself, and a link to one.
+    for (const bool link : {false, true}) {
+      if (link && c.obstacle == nullptr) continue;
+      ScratchDir dir;
+      dir.write("TICK.PRN", testData("golden/twenty-four/TICK.PRN"));
+      if (c.args[0] == "print" && c.obstacle != nullptr) dir.write("OUTPUT", "   Date        Tick   Indicator\r\n");
+      if (c.obstacle != nullptr) {
+        std::filesystem::remove(dir.path() + "/" + c.obstacle);
+        if (link) {
+          std::filesystem::create_directory(dir.path() + "/elsewhere");
+          std::filesystem::create_directory_symlink("elsewhere", dir.path() + "/" + c.obstacle);
+        } else {
+          ASSERT_TRUE(placeObstacle(c.obstacle, Obstacle::directory)) << c.name;
+        }
+      }
+      RunResult run = runProgram("", c.args);
+      EXPECT_EQ(run.status, c.status) << c.name << (link ? ", a link" : "");
+      EXPECT_EQ(run.err, c.said) << c.name << (link ? ", a link" : "");
+      EXPECT_EQ(run.out, "") << c.name;
     }
-    RunResult run = runProgram("", c.args);
-    EXPECT_EQ(run.status, c.status) << c.name;
-    EXPECT_EQ(run.err, c.said) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
   }
   // A write that fails: status 1, the file named.
   for (const char* command : {"add", "evaluate"}) {

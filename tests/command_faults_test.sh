@@ -6,11 +6,11 @@
 # record more for add, its last line less for undo); SPRDSHT.FIL its old
 # bytes or those and one whole series; no journal is left; a failure is
 # status 1 and names its file (status 2 for one that cannot be opened or
-# read). Then undo with a log changed by another
-# program while it asks.
+# read), TICK.PRN as it was. Then undo's cut with a fault at each of its
+# steps, and undo with a log changed by another program while it asks.
 set -u
 . "$(dirname "$0")/needs.sh"
-needs strace
+needs strace prlimit
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$(realpath "$1")" "$work/zephalon"
@@ -74,6 +74,8 @@ for command in add evaluate print undo; do
           [ -s "$run_dir/err" ] && ! grep -q "^zephalon: cannot write \(TICK.PRN\|OUTPUT\|SPRDSHT.FIL\|PRN\|ZEPHALON.JNL\|standard output\): " \
             "$run_dir/err" && fail "$what: status 1 with '$(cat "$run_dir/err")'"
           [ "$command" == undo ] && grep -q "^Removed" "$run_dir/out" && fail "$what: Removed said of a failed cut"
+          # A failure reported means nothing changed.
+          same "$run_dir/TICK.PRN" "$work/old" || fail "$what: status 1, TICK.PRN changed"
           ;;
         2)
           # A file that could not be opened or read, as a subcommand does.
@@ -86,16 +88,48 @@ for command in add evaluate print undo; do
   done
 done
 
-# The cut of undo and its sync fail: the log as it was (a failed cut) or
-# without exactly its last line (a failed sync), status 1, TICK.PRN named.
-for fault in ftruncate:error=EIO fsync:error=EIO; do
-  faulted "$fault:when=1+" undo
+# Undo's cut, and each step after it: a failure reported means nothing
+# changed. A cut that fails, or whose sync or close fails, leaves the log
+# whole (the bytes cut put back), status 1, TICK.PRN named; where the bytes
+# cannot be put back either, the record is gone and undo says it removed
+# it, status 0 (a part of them put back, at a file-size limit, is cut
+# again). Each row: what fails (the calls traced, strace's injections, a
+# file-size limit or -), the status, the log left.
+(cd "$work" && mkdir traced && cp old traced/TICK.PRN && cd traced &&
+  printf y | strace -y -o "$work/trace" -e trace=close,ftruncate,write,fsync "$program" undo > /dev/null)
+# The close of the log just cut, and the write that puts its bytes back.
+cut_close=$(awk '/^ftruncate\(/ { cut = 1 } /^close\(/ { n++; if (cut) { print n; exit } }' "$work/trace")
+back_write=$(awk '/^ftruncate\(/ { print n + 1; exit } /^write\(/ { n++ }' "$work/trace")
+rm -rf "$work/traced"
+torn=$(($(wc -c < "$work/undone") + 5))  # a limit inside the bytes put back
+while read -r what calls injections limit status left; do
+  rm -rf "$run_dir" && mkdir "$run_dir"
+  cp "$work/old" "$run_dir/TICK.PRN"
+  injected=()
+  for injection in ${injections//,/ }; do injected+=(-e "inject=$injection"); done
+  limited=()
+  [ "$limit" == - ] || limited=(prlimit --fsize="$limit")
+  { (cd "$run_dir" && printf y | "${limited[@]}" strace -o /dev/null -e trace="$calls" "${injected[@]}" "$program" undo \
+    > out 2> err); } 2> /dev/null
+  got=$?
   checks=$((checks + 1))
-  [ $status -eq 1 ] || fail "undo, $fault: status $status"
-  grep -qx "zephalon: cannot write TICK.PRN: Input/output error" "$run_dir/err" || fail "undo, $fault: '$(cat "$run_dir/err")'"
-  grep -q "^Removed" "$run_dir/out" && fail "undo, $fault: Removed said"
-done
-same "$run_dir/TICK.PRN" "$work/old" || same "$run_dir/TICK.PRN" "$work/undone" || fail "undo, a failed sync: TICK.PRN spoilt"
+  what="undo, ${what//_/ }"
+  [ $got -eq "$status" ] || fail "$what: status $got, '$(cat "$run_dir/err")'"
+  same "$run_dir/TICK.PRN" "$work/$left" || fail "$what: TICK.PRN is not the $left log"
+  if [ "$status" -eq 1 ]; then
+    grep -qx "zephalon: cannot write TICK.PRN: Input/output error" "$run_dir/err" || fail "$what: '$(cat "$run_dir/err")'"
+    grep -q "^Removed" "$run_dir/out" && fail "$what: Removed said"
+  else
+    grep -q "^Removed: " "$run_dir/out" || fail "$what: Removed not said"
+  fi
+done <<ROWS
+its_cut ftruncate ftruncate:error=EIO:when=1+ - 1 old
+its_sync fsync fsync:error=EIO:when=1 - 1 old
+every_sync fsync fsync:error=EIO:when=1+ - 1 old
+its_close close close:error=EIO:when=$cut_close - 1 old
+its_sync_and_the_write_back fsync,write fsync:error=EIO:when=1,write:error=EIO:when=$back_write - 0 undone
+its_sync_and_the_write_back_in_part fsync fsync:error=EIO:when=1 $torn 0 undone
+ROWS
 
 # A log that another program (an editor, no zephalon) changed while undo
 # asked is left as that program left it.
@@ -149,6 +183,35 @@ for call in openat write fsync rename close unlink; do
       same "$run_dir/SPRDSHT.FIL" "$work/evaluated.sheet" || fail "$what: status 0 without the series"
     fi
   done
+done
+
+# An error that the look at a file's flags meets (fcntl's F_GETFL, after
+# each open) is said as itself, for every file an evaluation opens: never
+# the "Invalid argument" of the -1 handed on; status 1 for the files it
+# writes, 2 for those it reads; the files as they were.
+rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+(cd "$run_dir" && strace -y -o "$work/trace" -e trace=fcntl "$program" evaluate > /dev/null 2>&1)
+mapfile -t looks < <(grep -n '^fcntl(.*, F_GETFL)' "$work/trace" | sed 's/^\([0-9]*\):fcntl([0-9]*<[^>]*\/\([^/>]*\)>.*/\1 \2/')
+[ "${#looks[@]}" -ge 4 ] || fail "an evaluation's looks at its files' flags: only ${#looks[@]} seen"
+for look in "${looks[@]}"; do
+  n=${look%% *} name=${look#* }
+  rm -rf "$run_dir" && mkdir "$run_dir"
+  cp "$work/old" "$run_dir/TICK.PRN"
+  cp "$work/old.sheet" "$run_dir/SPRDSHT.FIL"
+  { (cd "$run_dir" && strace -o /dev/null -e trace=fcntl -e inject=fcntl:error=EIO:when=$n "$program" evaluate \
+    > out 2> err); } 2> /dev/null
+  status=$?
+  checks=$((checks + 1))
+  what="evaluate, EIO at the look at $name's flags"
+  case $name in
+    ZEPHALON.LCK) said="cannot lock ZEPHALON.LCK" want=1 ;;
+    TICK.PRN) said="cannot open TICK.PRN" want=2 ;;
+    *) said="cannot write $name" want=1 ;;
+  esac
+  [ $status -eq $want ] && grep -qx "zephalon: $said: Input/output error" "$run_dir/err" ||
+    fail "$what: status $status, '$(cat "$run_dir/err")'"
+  same "$run_dir/SPRDSHT.FIL" "$work/old.sheet" || fail "$what: SPRDSHT.FIL changed"
+  [ -e "$run_dir/OUTPUT" ] && fail "$what: OUTPUT made"
 done
 
 # A failed close of the log after add's record was written and synced:

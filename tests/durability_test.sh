@@ -6,7 +6,8 @@
 # data synced, then the journal removed. A replace (CHART.SVG, TICKS.CSV):
 # the new file synced, renamed over the old, the folder synced. The report
 # (OUTPUT), which any evaluation makes again, is not synced: it is renamed
-# once the series is synced, before the series' journal goes.
+# once the series is synced, before the series' journal goes. No step runs
+# beside the program: it starts no thread.
 set -u
 . "$(dirname "$0")/needs.sh"
 needs strace
@@ -26,7 +27,7 @@ printf 'Date,Close\n1994-01-01,5\n1994-01-02,6\n1994-01-03,7\n' > "$work/reading
 #   j J  a write and a sync of the journal    u  the journal removed
 #   w s  a write and a sync of $data          f  a sync of the folder
 #   t T  a write and a sync of $temp          r  $temp renamed over its file
-#   b    a sync of $temp made beside the program (its own thread)
+#   c    a thread started (clone): the program has none
 #   p    a run of writes to standard output (prompts, the menu)
 letters() {
   local data=$1 temp=$2
@@ -34,12 +35,9 @@ letters() {
   rm -rf "$work/run" && mkdir "$work/run"
   cp "$work/log" "$work/run/TICK.PRN"
   printf '1.0000\r\n' > "$work/run/SPRDSHT.FIL"
-  (cd "$work/run" && strace -f -y -o "$work/trace" -e trace=write,fsync,fdatasync,rename,unlink \
+  (cd "$work/run" && strace -f -y -o "$work/trace" -e trace=write,fsync,fdatasync,rename,unlink,clone,clone3 \
     ../zephalon "$@" < "$work/keys" > /dev/null 2>&1)
-  # A sync made beside the program (a thread of its own) is a b: only the
-  # program's own sync counts for the order.
-  awk '{ if (main == "") main = $1; if ($1 != main && $2 ~ /^f(data)?sync\(/) sub(/sync\(/, "bgsync(", $2);
-         $1 = ""; sub(/^ +/, ""); print }' "$work/trace" | awk -F'[(<>,"]' -v folder="$work/run" -v data="$work/run/$data" \
+  awk '{ $1 = ""; sub(/^ +/, ""); print }' "$work/trace" | awk -F'[(<>,"]' -v folder="$work/run" -v data="$work/run/$data" \
     -v temp="$work/run/$temp" -v tempName="$temp" '
     $1 == "write" && $3 == folder "/ZEPHALON.JNL" { printf "j"; next }
     ($1 == "fsync" || $1 == "fdatasync") && $3 == folder "/ZEPHALON.JNL" { printf "J"; next }
@@ -49,7 +47,7 @@ letters() {
     ($1 == "fsync" || $1 == "fdatasync") && $3 == data { printf "s"; next }
     $1 == "write" && $3 == temp { printf "t"; next }
     ($1 == "fsync" || $1 == "fdatasync") && $3 == temp { printf "T"; next }
-    ($1 == "fbgsync" || $1 == "fdatabgsync") && $3 == temp { printf "b"; next }
+    $1 == "clone" || $1 == "clone3" { printf "c"; next }
     $1 == "rename" && $3 == tempName { printf "r"; next }
     $1 == "write" && $2 == "1" { printf "p" }' | tr -s p
 }
@@ -72,8 +70,8 @@ expect "an import" 'jJfw+sup' TICK.PRN - import "$work/readings.csv"
 # The series, with the report made beside it: never synced, renamed in
 # OUTPUT's place once the series is synced, before its journal goes.
 expect "an evaluation's series" 'jJf[tw]+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
-expect "the chart" 't[tb]*Trf' - CHART.TMP chart
-expect "the export" 't[tb]*Trf' - TICKS.TMP export
+expect "the chart" 't+Trf' - CHART.TMP chart
+expect "the export" 't+Trf' - TICKS.TMP export
 
 [ "$(cat "$work/run/TICKS.CSV" | wc -l)" -eq 31 ] || fail "the export has $(wc -l < "$work/run/TICKS.CSV") rows"
 echo "durability tests: $checks checks, $failures failures"

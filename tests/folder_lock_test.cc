@@ -267,6 +267,54 @@ TEST(FolderFrame, EveryCommandWaitsForAWriterOutside) {
   }
 }
 
+// Undo asks without the lock and takes it again for its cut: a lock taken
+// from outside while the question stands makes the answer wait, said once,
+// with nothing cut meanwhile; once it goes, the record goes. Where its
+// output is closed while it waits, the record goes all the same, status 0,
+// and standard error says so (a retry must not remove another).
+TEST(FolderFrame, UndoTakesTheLockAgainForItsCut) {
+  const std::string record = kLog.substr(kLog.rfind('\n', kLog.size() - 2) + 1);
+  const std::string shown = record.substr(0, record.size() - 2);
+  struct Case {
+    const char* name;
+    bool closeOutputMeanwhile;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"its output read", false, "Removed: " + shown + "\n", kWaiting},
+      {"its output closed while it waits", true, "",
+       kWaiting + "zephalon: removed line 30 of TICK.PRN; cannot write standard output: Broken pipe\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    prepare(dir);
+    TypedKeys keys("keys");
+    RunOptions options;
+    options.inputFile = "keys";
+    Started undo = startProgram("", {"undo"}, options);
+    keys.type("");
+    ASSERT_TRUE(waitForOutput(undo, "Remove it? (y/N) ")) << c.name;
+    EXPECT_EQ(readFile(undo.errorPath), "") << c.name;
+    const int held = holdLock(F_WRLCK);
+    ASSERT_GE(held, 0) << c.name << ": undo holds the lock while it asks";
+    keys.type("y");
+    keys.close();
+    EXPECT_TRUE(saysItWaits(undo)) << c.name;
+    EXPECT_TRUE(waitForOutput(undo, "Remove it? (y/N) \n")) << c.name;
+    const size_t seen = undo.seen.size();
+    EXPECT_EQ(dir.read("TICK.PRN"), kLog) << c.name;
+    if (c.closeOutputMeanwhile) closeOutput(undo);
+    close(held);
+    const RunResult run = waitFor(undo);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out.substr(seen), c.out) << c.name;
+    if (!windowsProgram() || !c.closeOutputMeanwhile) {
+      EXPECT_EQ(run.err, c.err) << c.name;
+    }
+    EXPECT_EQ(dir.read("TICK.PRN") + record, kLog) << c.name;
+  }
+}
+
 // With the lock held shared from outside (another reader), the readers go
 // on at once and every writer waits.
 TEST(FolderFrame, ReadersShareTheLockAndWritersWaitForThem) {

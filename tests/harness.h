@@ -75,6 +75,10 @@ Started startProgram(const std::string& input, const std::vector<std::string>& a
                      const RunOptions& options = {});
 RunResult waitFor(Started& started);
 
+// Closes the test's end of the started program's standard output: the
+// program's next write to it finds a pipe that nobody reads.
+void closeOutput(Started& started);
+
 // Reads the started program's standard output as it comes until `text`
 // stands in it `times` times; false when that has not come within 20
 // seconds. waitFor's output begins with what was read here.

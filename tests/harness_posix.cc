@@ -139,6 +139,14 @@ bool waitForOutput(Started& started, const std::string& text, int times) {
   return count() >= times;
 }
 
+void closeOutput(Started& started) {
+  // The pipe's only reader gives way to the null device, so that waitFor
+  // has a descriptor of its own to read and close.
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  dup2(null, started.outFd);
+  close(null);
+}
+
 TypedKeys::TypedKeys(const std::string& path) : path_(path) { mkfifo(path.c_str(), 0600); }
 
 TypedKeys::~TypedKeys() {

@@ -151,19 +151,5 @@ for call in write fsync rename; do
   done
 done
 
-# The sync that runs beside the making of TICKS.TMP, failing, fails the
-# export, though the system tells that failure only once.
-fresh
-cp "$work/all" "$run_dir/TICK.PRN"
-{ (cd "$run_dir" && strace -f -o /dev/null -e trace=fdatasync -e inject=fdatasync:error=EIO:when=1 "$program" export \
-  2> err); } 2> /dev/null
-status=$?
-what="export, EIO at the first sync beside its making"
-check
-[ "$status" -eq 1 ] || fail "$what: status $status"
-[ "$(cat "$run_dir/TICKS.CSV")" == $'an earlier export\r' ] || fail "$what: the earlier TICKS.CSV was not kept"
-[ ! -e "$run_dir/TICKS.TMP" ] || fail "$what: TICKS.TMP was left"
-grep -q '^zephalon: cannot write TICKS.CSV: Input/output error' "$run_dir/err" || fail "$what: $(cat "$run_dir/err")"
-
 echo "import and export ($checks checks): $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,10 +1,14 @@
 // Report printing, menu choice 3, run end to end through pipes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -147,4 +151,92 @@ TEST(Printing, EachPrintGoesToThePrinterStreamOfItsTime) {
   EXPECT_EQ(run.status, 52);
   EXPECT_EQ(dir.read("sent"), once);
   EXPECT_EQ(dir.read(kPrinterFile), once);
+}
+
+// A spooler's FIFO as the printer stream: a print reaches the process that
+// reads it; with no process reading it the print fails at once (the
+// program is no reader of its own: it opens the stream write-only), and
+// a reader that stops reading fails it once the stream has taken nothing
+// for ten seconds, rather than holding the program for ever.
+TEST(Printing, AFifoThatNobodyReadsIsNoPrinter) {
+  if (windowsProgram()) GTEST_SKIP() << "FIFOs are POSIX's";
+  // More than a pipe holds (64 KiB): 3000 lines, 90,000 bytes printed.
+  std::string report;
+  std::string printed;
+  for (int i = 0; i < 3000; ++i) {
+    report += "01/02/93     300   0.3330\r\n";
+    printed += columns("   01/02/93     300    0.3330");
+  }
+  enum class Reader { none, reads, stops };
+  struct Case {
+    const char* name;
+    Reader reader;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // or, at the menu, what follows the menu
+  } cases[] = {
+      {"no reader, print", Reader::none, {"print"}, 1, "zephalon: cannot write PRN: no process reads it\n"},
+      {"no reader, choice 3", Reader::none, {}, 1, "Error opening PRN file.\n"},
+      {"a reader that reads it all", Reader::reads, {"print"}, 0, ""},
+      {"a reader that stops reading",
+       Reader::stops,
+       {"print"},
+       1,
+       "zephalon: cannot write PRN: it took nothing for 10 seconds\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("OUTPUT", report);
+    ASSERT_EQ(mkfifo("PRN", 0644), 0);
+    pid_t reader = -1;
+    int stopped = -1;
+    if (c.reader == Reader::reads) {
+      reader = fork();
+      if (reader == 0) {
+        // A reader from now on; "received" says so. Until the print has
+        // come and gone, an end of the stream is only a print not yet begun.
+        const int in = open("PRN", O_RDONLY | O_NONBLOCK);
+        const int out = open("received", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char bytes[4096];
+        size_t total = 0;
+        for (int idle = 0; idle < 30000;) {
+          const ssize_t got = read(in, bytes, sizeof bytes);
+          if (got > 0) {
+            if (write(out, bytes, static_cast<size_t>(got)) != got) _exit(1);
+            total += static_cast<size_t>(got);
+          } else if (got == 0 && total > 0) {
+            _exit(0);
+          } else {
+            usleep(1000);
+            ++idle;
+          }
+        }
+        _exit(2);
+      }
+      for (int wait = 0; wait < 5000 && !dir.exists("received"); ++wait) usleep(1000);
+    } else if (c.reader == Reader::stops) {
+      stopped = open("PRN", O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(stopped, 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult run = runProgram(c.args.empty() ? "34" : "", c.args);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (stopped >= 0) close(stopped);
+    if (reader > 0) waitpid(reader, nullptr, 0);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    if (c.args.empty()) {
+      EXPECT_EQ(run.out, std::string(kMenuText) + c.err) << c.name;
+    } else {
+      EXPECT_EQ(run.err, c.err) << c.name;
+    }
+    if (c.reader == Reader::reads) {
+      EXPECT_EQ(dir.read("received"), printed) << c.name;
+    }
+    if (c.reader == Reader::stops) {
+      EXPECT_GE(took, std::chrono::seconds(10)) << c.name;
+      EXPECT_LT(took, std::chrono::seconds(30)) << c.name;
+    } else if (c.reader == Reader::none) {
+      EXPECT_LT(took, std::chrono::seconds(5)) << c.name << " waited";
+    }
+  }
 }

@@ -3,10 +3,13 @@
 # by row, the cursor, the echo, and that the terminal's mode is the same after
 # the program ends, whichever way it ends.
 set -u
-program=$(realpath "$1")
 . "$(dirname "$0")/needs.sh"
 needs tmux pgrep stty
 . "$(dirname "$0")/tmux_screen.sh"
+# A copy of its own, whose processes are this test's alone: the process a
+# signal is sent to is found by this path (the pane's shell starts it).
+cp "$(realpath "$1")" "$work/zephalon"
+program=$work/zephalon
 
 # Starts the program in a fresh 80x24 pane, as a job of a shell with job
 # control like a user's: it notes the terminal mode before and after the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -148,4 +149,75 @@ TEST(Undo, RemovesNothingOfALogChangedWhileItAsks) {
     EXPECT_EQ(run.err, "TICK.PRN changed while undo asked: nothing removed.\n") << c.name;
     EXPECT_EQ(dir.read("TICK.PRN"), edited) << c.name;
   }
+}
+
+// Undo asks without the folder's lock: another copy reads and adds while
+// the question stands (and undo, its log changed, then removes nothing);
+// for the cut it takes the lock again, and waits for it, saying so once.
+TEST(Undo, HoldsTheLockOnlyToReadAndToCut) {
+  const std::string log = kFirst + "01/02/93   -5\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> other;  // a command run while undo asks, or none
+    int otherStatus;
+    std::string left;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"show", {"show"}, 0, kFirst, 0, ""},
+      {"check", {"check"}, 0, kFirst, 0, ""},
+      {"add",
+       {"add", "01/03/93", "7"},
+       0,
+       log + "01/03/93   7\r\n",
+       1,
+       "TICK.PRN changed while undo asked: nothing removed.\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log);
+    TypedKeys keys("keys");
+    RunOptions options;
+    options.inputFile = "keys";
+    Started undo = startProgram("", {"undo"}, options);
+    keys.type("");
+    ASSERT_TRUE(waitForOutput(undo, "Remove it? (y/N) ")) << c.name;
+    const RunResult other = runProgram("", c.other);
+    EXPECT_EQ(other.status, c.otherStatus) << c.name << ": " << other.err;
+    EXPECT_EQ(other.err, "") << c.name << " waited while undo asked";
+    keys.type("y");
+    keys.close();
+    const RunResult run = waitFor(undo);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+    EXPECT_EQ(dir.read("TICK.PRN"), c.left) << c.name;
+  }
+}
+
+// The record removed, and only the line that says so cannot be written
+// (here a full disk under standard output; a closed pipe in
+// FolderFrame.UndoTakesTheLockAgainForItsCut): the removal stands and a
+// retry must not remove another record, so undo ends with status 0 and
+// says on standard error what it did.
+TEST(Undo, ARemovalWhoseLineCannotBeWrittenIsNoFailure) {
+  // A last line long enough that a file-size limit which stops the
+  // "Removed:" line leaves room for the message on standard error.
+  const std::string record = "01/02/93   -5" + std::string(40, ' ');
+  ScratchDir dir;
+  dir.write("TICK.PRN", kFirst + record + "\r\n");
+  const std::string question = asked("2: " + record);
+  // Room for the question and the line end after the key, not for more.
+  RunOptions options;
+  options.outputFile = "out";
+  options.fileSizeLimit = static_cast<long long>(question.size());
+  const RunResult run = runProgram("y", {"undo"}, options);
+  EXPECT_EQ(dir.read("out"), question);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string said = "zephalon: removed line 2 of TICK.PRN; cannot write standard output: ";
+  EXPECT_EQ(run.err.rfind(said, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // one line
+  if (!windowsProgram()) {
+    EXPECT_EQ(run.err, said + "File too large\n");
+  }
+  EXPECT_EQ(dir.read("TICK.PRN"), kFirst);
 }

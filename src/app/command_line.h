@@ -31,8 +31,8 @@ enum class FolderNeed : unsigned char {
   shared,              // reads only: a shared lock
   exclusive,           // writes a file of the folder (the printer stream too): an exclusive lock
   exclusivePerRecord,  // the body takes the exclusive lock for each step that writes (lockFolderForRecord):
-                       // the dialogue for each record, not while it waits for typing; the import once its
-                       // file is read
+                       // the dialogue's records, undo's reading and its cut, the import once its file is
+                       // read; never while it waits for a person or a slow file
 };
 
 // One command: its name, its menu key, what it takes, how it uses the

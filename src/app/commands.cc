@@ -66,7 +66,7 @@ int show(const CommandWords& words) {
   return status;
 }
 int check(const CommandWords&) { return runCheck(); }
-int undo(const CommandWords&) { return runUndo(); }
+int undo(const CommandWords&) { return runUndo(lockFolderForRecord); }
 
 // The menu's choices, and the commands that stand for them in scripts.
 int dialogue(const CommandWords&) {
@@ -146,7 +146,7 @@ const CommandRow kCommands[] = {
      {},
      {},
      ConsoleUse::question,
-     FolderNeed::exclusive,
+     FolderNeed::exclusivePerRecord,
      undo,
      "show the last record of TICK.PRN and remove it if you say y"},
     {"import",

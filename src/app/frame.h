@@ -16,8 +16,9 @@
 //    is read-only or ZEPHALON.LCK is no lockable file, the reader goes on
 //    without it, saying so on standard error, and reads a log that a
 //    journal it cannot roll back names only up to the journal's length.
-//  - exclusivePerRecord: nothing; the body asks for the lock for each step
-//    that writes (lockFolderForRecord).
+//  - exclusivePerRecord: nothing; the body takes the exclusive lock for
+//    each step that writes, and gives it back between them
+//    (lockFolderForRecord).
 // In a folder that holds none of the program's files no lock file is
 // made until the body opens one of them.
 int runInFrame(const CommandRow& row, const CommandWords& words);
@@ -26,9 +27,10 @@ int runInFrame(const CommandRow& row, const CommandWords& words);
 // the exclusive lock taken for that alone.
 void rollBackAtStart();
 
-// The lock of a body that takes it for each step that writes (the
-// dialogue's record, the import's match and addition): taken (a journal
-// rolled back, or the program ended as for an exclusive body) when
-// `locked`, released otherwise. In a folder that holds none of the
-// program's files it is taken once the body opens one, as a frame's is.
+// The lock of an exclusivePerRecord body for one step (the dialogue's
+// record, undo's reading and its cut, the import's match and addition):
+// taken (a journal rolled back, or the program ended as for an exclusive
+// body) when `locked`, released otherwise. In a folder that holds none of
+// the program's files it is taken once the step opens one of them, as
+// runInFrame defers it.
 void lockFolderForRecord(bool locked);

@@ -53,12 +53,12 @@ void showEvaluation(bool noteLines) {
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   // The values of one evaluation stand or fall together: a failed or
   // interrupted evaluation leaves the spreadsheet file as it found it.
-  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failOn(sheetFile);
+  if (!openTextFile(sheetFile, kSheetName, FileMode::appendAllOrNothing)) failOn(sheetFile, {.written = true});
   // The earlier report stays whole until the new one is: the new one is
   // made beside it and put in its place at the end. Not synced: any
   // evaluation makes it again from the log.
   if (!openReplacement(reportFile, kReportName, kReportTemporaryName, Replace::unsynced)) {
-    failOn(failureOf(reportFile), reportFile.name);
+    failOn(failureOf(reportFile), reportFile.name, {.written = true});
   }
   writeReportHeader(reportFile);
   evaluateTickLog(evaluationState, tickLog, reportFile, sheetFile);

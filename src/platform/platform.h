@@ -81,13 +81,16 @@ constexpr size_t kPathRoom = 4096;
 constexpr size_t kTextFileSlack = 32;
 
 // The step of work on a file that failed, and why: the system's error
-// number (errorText gives its words) or kNotRegularFile.
+// number (errorText gives its words), or one of the program's own
+// (kNotRegularFile, kNoReader, kStalled), which reasonOf words.
 enum class FileStep : unsigned char { none, opening, reading, writing };
 struct FileFailure {
   FileStep step = FileStep::none;
   int error = 0;
 };
 constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
+constexpr int kNoReader = -3;        // the printer stream: a FIFO that no process reads
+constexpr int kStalled = -4;         // the printer stream took nothing for kPrinterPatience seconds
 
 // A text file in DOS form: written, every "\n" becomes CR LF; read, every
 // CR is dropped and a byte 1Ah ends the data. The buffer lives in the
@@ -352,10 +355,17 @@ void limitReading(const char* name, int64_t length);
 
 enum class PrinterStatus { ok, openFailed, writeFailed };
 
+// The seconds the printer stream may take no byte at all (a spooler that
+// stopped reading, a printer that stopped taking) before a print fails.
+constexpr int kPrinterPatience = 10;
+
 // Sends bytes to the printer stream as they are: no translation, nothing
 // added, nothing held back. The printer stream is a file in the current
 // directory (any file: a printer device or a spooler's FIFO too), opened
-// for appending on the first write after closePrinter.
+// write-only for appending on the first write after closePrinter, and
+// never waited for: a FIFO that no process reads fails the open
+// (kNoReader), and a stream that takes no byte for kPrinterPatience
+// seconds fails the write (kStalled).
 PrinterStatus printerWrite(const char* data, size_t length);
 
 // Closes the printer stream, if it is open; false when the close failed.

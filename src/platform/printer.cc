@@ -9,12 +9,6 @@ namespace {
 sys::Handle printerHandle = sys::kNoHandle;
 int lastPrinterError = 0;
 
-// A call that failed, with its reason kept.
-bool noted(bool done) {
-  if (!done) lastPrinterError = sys::lastError();
-  return done;
-}
-
 }  // namespace
 
 const char* printerName() { return sys::kPrinterName; }
@@ -22,16 +16,18 @@ const char* printerName() { return sys::kPrinterName; }
 PrinterStatus printerWrite(const char* data, size_t length) {
   if (printerHandle == sys::kNoHandle) {
     beforeOpening(sys::kPrinterName, true);
-    printerHandle = sys::openStream(sys::kPrinterName);
-    if (!noted(printerHandle != sys::kNoHandle)) return PrinterStatus::openFailed;
+    printerHandle = sys::openStream(sys::kPrinterName, lastPrinterError);
+    if (printerHandle == sys::kNoHandle) return PrinterStatus::openFailed;
   }
-  return noted(sys::writeAll(printerHandle, data, length, sys::WriteAt::end)) ? PrinterStatus::ok
-                                                                              : PrinterStatus::writeFailed;
+  return sys::writeStream(printerHandle, data, length, kPrinterPatience * 1000, lastPrinterError)
+             ? PrinterStatus::ok
+             : PrinterStatus::writeFailed;
 }
 
 bool closePrinter() {
   if (printerHandle == sys::kNoHandle) return true;
-  const bool closed = noted(sys::closeFile(printerHandle));
+  const bool closed = sys::closeFile(printerHandle);
+  if (!closed) lastPrinterError = sys::lastError();
   printerHandle = sys::kNoHandle;
   return closed;
 }

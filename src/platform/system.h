@@ -84,9 +84,16 @@ struct Opened {
 // file allows it.
 Handle openFile(const char* name, FileMode mode, Opened& opened);
 
-// Opens `name` for appending whatever it is (the printer stream may be a
-// device or a spooler's FIFO); kNoHandle when it cannot.
-Handle openStream(const char* name);
+// Opens `name` for appending, write-only, whatever it is (the printer
+// stream may be a device or a spooler's FIFO; a regular file is made when
+// nothing is there), without waiting: a FIFO that no process reads fails
+// at once with kNoReader. kNoHandle when it cannot, `error` telling why.
+Handle openStream(const char* name, int& error);
+
+// Writes all `length` bytes to a stream of openStream's, waiting for as
+// long as it takes them, but no longer than `patienceMs` for any one byte:
+// then it fails with kStalled. False when it fails, `error` telling why.
+bool writeStream(Handle handle, const void* data, size_t length, int patienceMs, int& error);
 
 // Reads up to `size` bytes: the bytes read, 0 at the end, -1 on an error.
 int64_t readSome(Handle handle, void* buffer, size_t size);
@@ -113,12 +120,11 @@ struct FileIdentity {
 bool identityOf(Handle handle, FileIdentity& identity);
 
 bool syncFile(Handle handle);
-// Starts a sync of what the file was given so far that runs beside the
-// program, unless one runs already: the file's own sync (syncFile, which
-// waits for it and fails with its failure) then waits only for the last of
-// what it was given. closeFile waits for it too. Where the system has no
-// such sync, nothing.
-void startSyncing(Handle handle);
+// Asks the system to start writing what the file holds to the disk, and
+// returns at once: the file's sync then has less to wait for. Where the
+// system has no such call, nothing. (The system does the writing: no
+// thread of the program's.)
+void startWriteBack(Handle handle);
 bool truncateFile(Handle handle, int64_t length);
 int64_t fileSize(Handle handle);                                        // -1 when it cannot be had
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false
@@ -223,6 +229,9 @@ enum class RowAfter : unsigned char { unchanged, atStart, inside };
 // Writes to standard output, all of it, at once; false when it failed
 // (lastError tells why).
 bool writeOutput(const char* data, size_t length, RowAfter after = RowAfter::unchanged);
+// The same, but a closed pipe is a failure like any other (EPIPE):
+// SIGPIPE neither ends the program nor is left pending.
+bool writeOutputWithoutSigpipe(const char* data, size_t length, RowAfter after);
 bool writeError(const char* data, size_t length);
 
 // Writes an echo to the terminal (standard output when that is the

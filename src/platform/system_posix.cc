@@ -1,6 +1,5 @@
 // The system calls for POSIX systems. Every call that can be interrupted is
 // retried by `retried`; every loop of writes is writeAll.
-#include <aio.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include "platform/system.h"
@@ -102,7 +102,8 @@ int spareDescriptor(int handle) {
   if (handle < 0) return -1;
   int moved = fcntl(handle, F_DUPFD_CLOEXEC, 3);
   close(handle);
-  if (moved >= 0) fcntl(moved, F_SETFL, fcntl(moved, F_GETFL) | O_NONBLOCK);
+  const int flags = moved >= 0 ? fcntl(moved, F_GETFL) : -1;
+  if (flags != -1) fcntl(moved, F_SETFL, flags | O_NONBLOCK);
   return moved;
 }
 
@@ -286,8 +287,9 @@ namespace {
 
 // Opens a file with `flags`, created when missing if `create`; then, when
 // `regularOnly`, refuses anything but a regular file. Without O_NONBLOCK
-// afterwards.
-int openWith(const char* name, int flags, bool create, bool regularOnly, Opened& opened) {
+// afterwards, unless `staysNonBlocking`.
+int openWith(const char* name, int flags, bool create, bool regularOnly, Opened& opened,
+             bool staysNonBlocking = false) {
   flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int handle = -1;
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -326,8 +328,11 @@ int openWith(const char* name, int flags, bool create, bool regularOnly, Opened&
     error = EISDIR;
   } else if (regularOnly && !S_ISREG(status.st_mode)) {
     error = kNotRegularFile;
-  } else if (fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error = errno;
+  } else if (!staysNonBlocking) {
+    // A failure to read the flags is its own: -1 fed to F_SETFL would only
+    // say "Invalid argument".
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags == -1 || fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
   }
   if (error != 0) {
     close(handle);
@@ -367,10 +372,59 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   return handle < 0 ? kNoHandle : handle;
 }
 
-Handle openStream(const char* name) {
+// Write-only, so that the program is never a FIFO's reader itself; kept
+// without waiting, for writeStream's patience.
+Handle openStream(const char* name, int& error) {
   Opened opened;
-  int handle = openWith(name, O_RDWR | O_APPEND, true, false, opened);
-  return handle < 0 ? kNoHandle : handle;
+  const int handle = openWith(name, O_WRONLY | O_APPEND, true, false, opened, true);
+  if (handle >= 0) return handle;
+  struct stat status;
+  // A FIFO opened without waiting fails with ENXIO when nobody reads it.
+  const bool fifo = opened.error == ENXIO && stat(name, &status) == 0 && S_ISFIFO(status.st_mode);
+  error = fifo ? kNoReader : opened.error;
+  return kNoHandle;
+}
+
+bool writeStream(Handle handle, const void* data, size_t length, int patienceMs, int& error) {
+  const char* from = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t put = retried([&] { return write(fd(handle), from, length); });
+    if (put > 0) {
+      from += put;
+      length -= static_cast<size_t>(put);
+      continue;
+    }
+    if (put == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      error = put == 0 ? EIO : errno;
+      return false;
+    }
+    // Full: wait until it takes more, for as long as the patience lasts
+    // (a signal that interrupts the wait takes none of it).
+    struct timespec now, until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += patienceMs / 1000;
+    until.tv_nsec += static_cast<long>(patienceMs % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long left = (until.tv_sec - now.tv_sec) * 1000LL + (until.tv_nsec - now.tv_nsec) / 1000000L;
+      if (left <= 0) {
+        error = kStalled;
+        return false;
+      }
+      struct pollfd wanted = {fd(handle), POLLOUT, 0};
+      const int ready = poll(&wanted, 1, static_cast<int>(left));
+      if (ready > 0) break;  // room, or an error that the next write tells
+      if (ready < 0 && errno != EINTR) {
+        error = errno;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 int64_t readSome(Handle handle, void* buffer, size_t size) {
@@ -402,59 +456,20 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt) {
   return false;
 }
 
-namespace {
-
-// The one background sync (startSyncing, asynchronous I/O), of the file
-// being written whole; its first failure is kept for that file's own sync.
-struct aiocb backgroundSync;
-bool backgroundSyncQueued = false;
-int backgroundSyncFailedOn = -1;  // the file descriptor whose background sync failed
-int backgroundSyncError = 0;
-
-// Takes in the background sync of `handle` once it has ended, or waits for
-// it to end when `wait`; a sync of another file is left alone.
-void collectBackgroundSync(Handle handle, bool wait) {
-  if (!backgroundSyncQueued || backgroundSync.aio_fildes != fd(handle)) return;
-  const int savedErrno = errno;
-  int state;
-  while ((state = aio_error(&backgroundSync)) == EINPROGRESS) {
-    if (!wait) return;
-    const struct aiocb* const list[] = {&backgroundSync};
-    aio_suspend(list, 1, nullptr);
-  }
-  if (aio_return(&backgroundSync) != 0 && backgroundSyncFailedOn < 0) {
-    backgroundSyncFailedOn = fd(handle);
-    backgroundSyncError = state;
-  }
-  backgroundSyncQueued = false;
-  errno = savedErrno;
-}
-
-}  // namespace
-
 bool syncFile(Handle handle) {
-  // A failure that a background sync met is this sync's: the system tells
-  // it only once.
-  collectBackgroundSync(handle, true);
-  if (backgroundSyncFailedOn == fd(handle)) {
-    backgroundSyncFailedOn = -1;
-    errno = backgroundSyncError;
-    return false;
-  }
   return retried([&] { return fsync(fd(handle)); }) == 0;
 }
 
-void startSyncing(Handle handle) {
-  collectBackgroundSync(handle, false);
-  if (backgroundSyncQueued) return;
-  std::memset(&backgroundSync, 0, sizeof backgroundSync);
-  backgroundSync.aio_fildes = fd(handle);
-  backgroundSync.aio_sigevent.sigev_notify = SIGEV_NONE;
-  // A system that cannot queue it leaves all of the work to the file's
-  // own sync.
+// Linux starts the write-out of the file's dirty pages; its failure, if
+// any, is the next fsync's (the system keeps a write-back's error for it).
+void startWriteBack(Handle handle) {
+#ifdef SYNC_FILE_RANGE_WRITE
   const int savedErrno = errno;
-  backgroundSyncQueued = aio_fsync(O_DSYNC, &backgroundSync) == 0;
+  sync_file_range(fd(handle), 0, 0, SYNC_FILE_RANGE_WRITE);
   errno = savedErrno;
+#else
+  (void)handle;
+#endif
 }
 
 bool truncateFile(Handle handle, int64_t length) {
@@ -486,12 +501,7 @@ bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
 
 // A failed close may mean lost data; it is not retried (the handle is gone
 // on Linux whatever close says).
-bool closeFile(Handle handle) {
-  // No background sync may outlive its file's descriptor.
-  collectBackgroundSync(handle, true);
-  if (backgroundSyncFailedOn == fd(handle)) backgroundSyncFailedOn = -1;
-  return close(fd(handle)) == 0;
-}
+bool closeFile(Handle handle) { return close(fd(handle)) == 0; }
 
 bool renameFile(const char* from, const char* to) { return rename(from, to) == 0; }
 
@@ -656,6 +666,25 @@ bool writeToConsole(int handle, const char* data, size_t length, RowAfter after)
 
 bool writeOutput(const char* data, size_t length, RowAfter after) {
   return writeToConsole(STDOUT_FILENO, data, length, after);
+}
+
+// SIGPIPE is held back for the write; one that the write raised is taken
+// off again, unless it was pending before (sent by someone else).
+bool writeOutputWithoutSigpipe(const char* data, size_t length, RowAfter after) {
+  sigset_t pipeOnly, before, pending;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipeOnly, &before);
+  const bool pendingBefore = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  const bool written = writeToConsole(STDOUT_FILENO, data, length, after);
+  const int error = errno;
+  if (!written && error == EPIPE && !pendingBefore) {
+    const struct timespec now = {0, 0};
+    retried([&] { return sigtimedwait(&pipeOnly, nullptr, &now); });
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return written;
 }
 
 bool writeError(const char* data, size_t length) { return writeAll(STDERR_FILENO, data, length, WriteAt::position); }

@@ -420,19 +420,24 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   return ours(handle);
 }
 
-Handle openStream(const char* name) {
-  const DWORD access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+// Write-only; a printer stream in a folder is a file, which never makes
+// a write wait.
+Handle openStream(const char* name, int& error) {
+  const DWORD access = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-    handle = CreateFileA(name, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
   if (handle == INVALID_HANDLE_VALUE) {
     // A folder of the name is told as POSIX tells it, by openError's rule.
     if (openError(lastError(), GetFileAttributesA(name)) == EISDIR) SetLastError(kErrorIsDirectory);
+    error = lastError();
     return kNoHandle;
   }
   return ours(handle);
+}
+
+bool writeStream(Handle handle, const void* data, size_t length, int, int& error) {
+  if (writeAll(handle, data, length, WriteAt::end)) return true;
+  error = lastError();
+  return false;
 }
 
 int64_t readSome(Handle handle, void* buffer, size_t size) {
@@ -489,9 +494,8 @@ bool writeOnce(Handle handle, const void* data, size_t length, WriteAt at) {
 
 bool syncFile(Handle handle) { return FlushFileBuffers(win(handle)) != 0; }
 
-// Windows has no background sync: FlushFileBuffers does
-// all of the work.
-void startSyncing(Handle) {}
+// FlushFileBuffers does all of the work.
+void startWriteBack(Handle) {}
 
 bool truncateFile(Handle handle, int64_t length) { return truncateTo(win(handle), length); }
 
@@ -681,6 +685,11 @@ bool writeInCriticalSection(HANDLE handle, bool console, const char* data, size_
 bool writeOutput(const char* data, size_t length, RowAfter after) {
   return outputConsole ? writeInCriticalSection(consoleOutput, true, data, length, after)
                        : writeInCriticalSection(output(), false, data, length, after);
+}
+
+// Windows has no SIGPIPE: a closed pipe fails the write.
+bool writeOutputWithoutSigpipe(const char* data, size_t length, RowAfter after) {
+  return writeOutput(data, length, after);
 }
 
 bool writeError(const char* data, size_t length) {

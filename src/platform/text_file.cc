@@ -75,9 +75,9 @@ bool writeBuffer(TextFile& file) {
   if (unfinished) enterCriticalSection();
   const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
   if (unfinished) leaveCriticalSection();
-  // A temporary file is synced once it is whole: what it was given is
-  // synced in the background while the rest is made.
-  if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startSyncing(file.handle);
+  // A temporary file is synced once it is whole: the system writes out
+  // what it was given while the rest is made.
+  if (written && file.mode == FileMode::temporary && file.syncedReplace) sys::startWriteBack(file.handle);
   if (written) return true;
   noteFailure(file, FileStep::writing, sys::lastError());
   return false;
@@ -144,8 +144,14 @@ bool isWriting(FileMode mode) { return mode != FileMode::read; }
 
 }  // namespace
 
+static_assert(kPrinterPatience == 10, "kStalled's words name the seconds");
 const char* reasonOf(const FileFailure& failure) {
-  if (failure.error == kNotRegularFile) return "Not a regular file";
+  switch (failure.error) {
+    case kNotRegularFile: return "Not a regular file";
+    case kNoReader: return "no process reads it";
+    case kStalled: return "it took nothing for 10 seconds";
+    default: break;
+  }
   return sys::errorText(failure.error != 0 ? failure.error : EIO);
 }
 

@@ -37,7 +37,8 @@ void printOutput() {
     formatPrinterLine(line, printerLine);
     switch (printerWrite(printerLine, sizeof printerLine)) {
       case PrinterStatus::ok: break;
-      case PrinterStatus::openFailed: failOn(FileFailure{FileStep::opening, printerError()}, printerName());
+      case PrinterStatus::openFailed:
+        failOn(FileFailure{FileStep::opening, printerError()}, printerName(), {.written = true});
       case PrinterStatus::writeFailed: failOn(FileFailure{FileStep::writing, printerError()}, printerName());
     }
   }

@@ -221,6 +221,14 @@ void consoleWrite(const char* text) { consoleWrite(text, std::strlen(text)); }
 
 int outputWrite(const char* data, size_t length) { return sys::writeOutput(data, length) ? 0 : failureReason(); }
 
+int statusLineWrite(const char* text) {
+  const size_t length = std::strlen(text);
+  const sys::RowAfter after = length > 0 && text[length - 1] == '\n' ? sys::RowAfter::atStart : sys::RowAfter::inside;
+  if (!sys::writeOutputWithoutSigpipe(text, length, after)) return failureReason();
+  noteOnScreen(text, length, true);
+  return 0;
+}
+
 void errorWrite(const char* text) { sys::writeError(text, std::strlen(text)); }
 
 int consoleReadKey() {

@@ -36,6 +36,12 @@ void consoleWrite(const char* data, size_t length);
 // a failure means: 0, or the system's error number.
 int outputWrite(const char* data, size_t length);
 
+// Writes the line that tells of a change a subcommand has made (its status
+// line) to standard output at once: 0, or the system's error number. A
+// closed pipe is such an error (EPIPE) and does not end the program by
+// SIGPIPE, since the program must still say what it did.
+int statusLineWrite(const char* text);
+
 // Writes text to standard error at once. A failure is not reported: there
 // is nowhere left to report it.
 void errorWrite(const char* text);

@@ -40,7 +40,9 @@ void failOn(const FileFailure& failure, const char* name, const OwnFailure& own)
   const char* reason = reasonOf(failure);
   if (!atMenu()) {
     switch (failure.step) {
-      case FileStep::opening: failInSubcommand("open", name, reason, 2);
+      case FileStep::opening:
+        if (own.written) failWriting(name, reason, own.writeStatus);
+        failInSubcommand("open", name, reason, 2);
       case FileStep::reading: failInSubcommand("read", name, reason, 2);
       case FileStep::none:
       case FileStep::writing: failWriting(name, reason, own.writeStatus);
@@ -72,6 +74,15 @@ void failWriting(const char* name, const char* reason, int status) { failInSubco
 
 void failWritingOutput(int error, int status) {
   failWriting(kStandardOutput, reasonOf(FileFailure{FileStep::writing, error}), status);
+}
+
+bool writeStatusLine(const char* line, const char* done) {
+  const int error = statusLineWrite(line);
+  if (error == 0) return true;
+  FailureMessage message;
+  join(message, {"zephalon: ", done, "; cannot write ", kStandardOutput, ": "});
+  errorWrite(join(message, {reasonOf(FileFailure{FileStep::writing, error}), "\n"}));
+  return false;
 }
 
 void failUsage(std::initializer_list<const char*> what) {

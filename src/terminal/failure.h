@@ -24,6 +24,10 @@
 // show safely (text/shown_text.h). A write fails with status 1 unless
 // status 1 means something else for the command: check, whose 1 is "lines
 // to look at", gives 2.
+//
+// A failure reported means nothing changed. The one exception is the line
+// that tells of a change made (writeStatusLine): the change stands, so the
+// command ends with status 0 and says on standard error what it did.
 #pragma once
 
 #include <initializer_list>
@@ -54,17 +58,21 @@ inline bool atMenu() { return consoleUse() == ConsoleUse::keyboard; }
 // Where a command's failure is not the rule's: at the menu a text of its
 // own in place of "Error opening NAME file." and the like ("Can't open
 // OUTPUT file."), for a subcommand the status of a failed write, where 1
-// means something else for it (check's 2).
+// means something else for it (check's 2); and whether the file is one the
+// command writes (OUTPUT for the evaluation, the printer stream), which a
+// subcommand that cannot open it cannot write: "zephalon: cannot write
+// NAME: REASON", status 1, as for CHART.SVG and TICKS.CSV.
 struct OwnFailure {
   const char* menuText = nullptr;
   int writeStatus = 1;
+  bool written = false;
 };
 
 // How every command fails on a file, in the form of where the program
 // runs (atMenu): at the menu "Error opening|reading|writing NAME file." or
 // the command's own text, status 1; for a subcommand "zephalon: cannot
-// open|read|write NAME: REASON", status 2 for opening and reading, for
-// writing 1 or the command's own. The second takes the step and the name
+// open|read|write NAME: REASON", status 2 for opening (a file it reads) and
+// reading, for writing 1 or the command's own. The second takes the step and the name
 // from the file (a file that failed nowhere else failed at writing).
 [[noreturn]] void failOn(const FileFailure& failure, const char* name, const OwnFailure& own = {});
 [[noreturn]] void failOn(const TextFile& file, const OwnFailure& own = {});
@@ -83,6 +91,17 @@ template <int writeStatus = 1>
 void drainToOutput(const char* bytes, size_t length) {
   if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, writeStatus);
 }
+// A subcommand's status line, which tells of a change it has made (undo's
+// "Removed: ..."), written to standard output (a closed pipe included:
+// statusLineWrite). Where it cannot be written, the change stands all the
+// same and a retry must not make it again: so the command is no failure
+// (status 0), and it says on standard error what it did, `done`, and why
+// standard output has not:
+//
+//   zephalon: DONE; cannot write standard output: REASON
+//
+// Returns false then: nothing more is to go to standard output.
+bool writeStatusLine(const char* line, const char* done);
 // A command line that makes no sense: "zephalon: " and the pieces of what is
 // wrong, then "Try 'zephalon --help'.". What is wrong has kUsageTextRoom
 // bytes on its line; a longer text is cut there, and the Try line follows.

@@ -1,5 +1,6 @@
 #include "undo/undo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -87,9 +88,9 @@ void findLastRecord(TextFile& log, LastRecord& last) {
   last.length = offset;
 }
 
-// "Last record, line 5120: " or "Removed: ", then the record as its line holds it.
-void writeRecordLine(const char* lead, const LastRecord& last, bool withLine) {
-  char buffer[512];
+// "Last record, line 5120: " or "Removed: ", then the record as its line
+// holds it, as a line in `buffer`.
+const char* recordLine(char (&buffer)[512], const char* lead, const LastRecord& last, bool withLine) {
   TextWriter out = writerOver(buffer);
   put(out, lead);
   if (withLine) {
@@ -103,28 +104,51 @@ void writeRecordLine(const char* lead, const LastRecord& last, bool withLine) {
     putShownText(out, last.text, last.textLength);
   }
   put(out, "\n");
-  consoleWrite(textOf(out));
+  return textOf(out);
 }
 
+// The bytes cut, kept to be put back when the cut cannot be finished.
+unsigned char cutBytes[kUndoRoom];
 
-// What undo shows, as it stands in the file it will cut: the bytes from
-// the last record's line to the file's end. False when they cannot be read.
-bool tailOf(TextFile& log, int64_t from, int64_t to, uint32_t& crc) {
+// What undo shows, as it stands in the file it will cut: the CRC-32 of the
+// bytes from the last record's line to the file's end, which are kept in
+// cutBytes when they fit. False when they cannot be read.
+bool readTail(TextFile& log, int64_t from, int64_t to, uint32_t& crc) {
+  const bool keep = to - from <= kUndoRoom;
   crc = kCrc32Start;
   for (int64_t at = from; at < to;) {
-    const int64_t want = to - at < static_cast<int64_t>(sizeof bytes) ? to - at : sizeof bytes;
-    const int64_t got = readFileAt(log, bytes, static_cast<size_t>(want), at);
+    unsigned char* const into = keep ? cutBytes + (at - from) : bytes;
+    const int64_t room = keep ? to - at : std::min<int64_t>(to - at, sizeof bytes);
+    const int64_t got = readFileAt(log, into, static_cast<size_t>(room), at);
     if (got <= 0) return false;
-    crc = crc32Update(crc, bytes, static_cast<size_t>(got));
+    crc = crc32Update(crc, into, static_cast<size_t>(got));
     at += got;
   }
   crc = ~crc;
   return true;
 }
 
+// After a cut whose sync or close failed, through `log` (the same file,
+// open for appending): true when the log holds the record again, its bytes
+// written back whole (or never cut); false when it is cut, without them.
+bool putBack(TextFile& log, const LastRecord& last) {
+  const int64_t length = lengthOfFile(log);
+  if (length == last.length) return true;
+  if (length != last.start || last.length - last.start > kUndoRoom) return false;
+  writeBytes(log, reinterpret_cast<const char*>(cutBytes), static_cast<size_t>(last.length - last.start));
+  if (flushTextFile(log)) {
+    syncTextFile(log);
+    return true;
+  }
+  // Part of them back would be a record that was never typed.
+  cutTextFile(log, last.start);
+  return false;
+}
+
 }  // namespace
 
-int runUndo() {
+int runUndo(void (*lockForStep)(bool locked)) {
+  lockForStep(true);
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
   LastRecord last;
   findLastRecord(tickLog, last);
@@ -146,8 +170,11 @@ int runUndo() {
   uint32_t shown = 0;
   const bool sameAsRead = isSameFile(tickLog, cutLog) && lengthOfFile(cutLog) == last.length;
   closeTextFile(tickLog);
-  if (!tailOf(cutLog, last.start, last.length, shown) && hasFailed(cutLog)) failOn(cutLog);
-  writeRecordLine("Last record, line ", last, true);
+  if (!readTail(cutLog, last.start, last.length, shown) && hasFailed(cutLog)) failOn(cutLog);
+  // No lock while a person answers: the check below finds what changed.
+  lockForStep(false);
+  char line[512];
+  consoleWrite(recordLine(line, "Last record, line ", last, true));
   consoleWrite("Remove it? (y/N) ");
   const int key = consoleReadKey();
   consoleWrite("\n");
@@ -155,21 +182,36 @@ int runUndo() {
     consoleWrite("Nothing removed.\n");
     return 0;
   }
-  // The lock kept the log from the other copies of the program, not from an
-  // editor: the log by its name must be the file shown, of the length read,
-  // ending in the bytes shown, or it is no longer the one asked about.
+  // The log by its name must be the file shown, of the length read, ending
+  // in the bytes shown, or it is no longer the one asked about: another
+  // copy of the program may have added to it, or an editor saved it.
+  lockForStep(true);
   if (!openTextFile(nameLog, kTickLogName, FileMode::append)) failOn(nameLog);
   uint32_t now = 0;
   const bool same = sameAsRead && isSameFile(cutLog, nameLog) && lengthOfFile(nameLog) == last.length &&
-                    tailOf(nameLog, last.start, last.length, now) && now == shown;
+                    readTail(nameLog, last.start, last.length, now) && now == shown;
   if (hasFailed(nameLog)) failOn(nameLog);
-  closeTextFile(cutLog);
   if (!same) {
+    closeTextFile(nameLog);
+    closeTextFile(cutLog);
     errorWrite("TICK.PRN changed while undo asked: nothing removed.\n");
     return 1;
   }
-  if (!cutTextFile(nameLog, last.start)) failOn(nameLog);
-  if (!closeTextFile(nameLog)) failOn(nameLog);
-  writeRecordLine("Removed: ", last, false);
+  // Cut, synced and closed before it is said: a failure of any of them puts
+  // the record back and is said instead, so that what is reported is what
+  // the log holds.
+  if (!(cutTextFile(nameLog, last.start) && closeTextFile(nameLog))) {
+    closeTextFile(nameLog);
+    if (putBack(cutLog, last)) failOn(failureOf(nameLog), kTickLogName);
+  }
+  closeTextFile(cutLog);
+  lockForStep(false);
+  char done[64];
+  TextWriter doneText = writerOver(done);
+  put(doneText, "removed line ");
+  putNumber(doneText, last.line);
+  put(doneText, " of ");
+  put(doneText, kTickLogName);
+  writeStatusLine(recordLine(line, "Removed: ", last, false), textOf(doneText));
   return 0;
 }
