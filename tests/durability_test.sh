@@ -70,8 +70,9 @@ expect "the dialogue's records" 'p(jJfwsup){2}' TICK.PRN -
 expect "add" 'jJfwsu' TICK.PRN - add 02/01/93 5
 expect "an import" 'jJfw+sup' TICK.PRN - import "$work/readings.csv"
 # The series, with the report made beside it: never synced, renamed in
-# OUTPUT's place once the series is synced, before its journal goes.
-expect "an evaluation's series" 'jJf[tw]+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
+# OUTPUT's place once the series is synced, before its journal goes. The
+# journal is made with the series' first write (here, at its end).
+expect "an evaluation's series" 't*jJf[tw]+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
 expect "the chart" 't[tb]*Trf' - CHART.TMP chart
 expect "the export" 't[tb]*Trf' - TICKS.TMP export
 

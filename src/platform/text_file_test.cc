@@ -141,20 +141,25 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
       {"closed unflushed", "old\r\n", false, false, false, "old\r\nnew\r\n"},
       {"abandoned unflushed", "old\r\n", false, false, true, "old\r\n"},
       {"abandoned after a flush", "old\r\n", false, true, true, "old\r\n"},
-      {"marks dropped, abandoned", "old\r\n\x1A", true, true, true, "old\r\n"},
+      // The end repair's cut is part of the addition: taken back with it.
+      {"marks dropped, abandoned", "old\r\n\x1A", true, true, true, "old\r\n\x1A"},
+      {"marks dropped, abandoned unflushed", "old\r\n\x1A", true, false, true, "old\r\n\x1A"},
       {"marks dropped, closed", "old\r\n\x1A", true, true, false, "old\r\nnew\r\n"},
   };
   for (const Case& c : cases) {
     dir.write("f", c.before);
     ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
     if (c.dropMarks) {
-      ASSERT_TRUE(cutTextFile(file, static_cast<int64_t>(c.before.size()) - 1));  // the end mark
+      ASSERT_TRUE(noteCut(file, static_cast<int64_t>(c.before.size()) - 1));  // the end mark
     }
     ASSERT_EQ(startJournal(file), 0);
-    EXPECT_TRUE(dir.exists(kJournalName));
     writeText(file, "new\n");
     if (c.flush) {
       ASSERT_TRUE(flushTextFile(file));
+      EXPECT_TRUE(dir.exists(kJournalName));  // made with the first write
+    } else {
+      EXPECT_FALSE(dir.exists(kJournalName));
+      EXPECT_EQ(dir.read("f"), c.before) << c.name;  // the cut too waits for it
     }
     if (c.abandon) {
       abandonTextFile(file);

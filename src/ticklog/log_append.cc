@@ -61,7 +61,7 @@ bool findMarkBefore(TextFile& file, int64_t end, int64_t& markLine) {
 LogAddition failedOn(TextFile& log) {
   LogAddition addition;
   addition.ok = false;
-  addition.name = log.name;
+  addition.name = failedName(log);
   addition.failure = failureOf(log);
   return addition;
 }
@@ -74,11 +74,16 @@ bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine) {
   return findEndRun(log, kLogEndRule, run) && findMarkBefore(log, run.start, hiddenLine) && hiddenLine > 0;
 }
 
-void putHiddenByEndMark(TextWriter& out, int64_t line) {
-  put(out, kTickLogName);
+void putHiddenEndMark(TextWriter& out, const char* name, int64_t line) {
+  put(out, name);
   putByte(out, ':');
   putNumber(out, line);
-  put(out, ": an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check");
+  put(out, ": an end mark (1Ah) hides the rest of the file");
+}
+
+void putHiddenByEndMark(TextWriter& out, int64_t line) {
+  putHiddenEndMark(out, kTickLogName, line);
+  put(out, " from the evaluation; see zephalon check");
 }
 
 void sayHiddenByEndMark(int64_t line) {
@@ -96,8 +101,14 @@ bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {
     if (!findMarkBefore(file, run.start, *hiddenLine)) return false;
     if (*hiddenLine > 0) return true;
   }
-  if (run.mark >= 0 && !cutTextFile(file, run.mark)) return false;
-  const int lastByte = lastByteOfFile(file);
+  int lastByte = -1;
+  if (run.mark >= 0) {
+    if (!noteCut(file, run.mark)) return false;
+    unsigned char byte = 0;
+    if (run.mark > 0 && readFileAt(file, &byte, 1, run.mark - 1) == 1) lastByte = byte;
+  } else {
+    lastByte = lastByteOfFile(file);
+  }
   if (hasFailed(file)) return false;
   if (lastByte == '\r' && rule.loneCrBeginsLineEnd) {
     writeBytes(file, "\n", 1);
@@ -128,7 +139,7 @@ LogAddition beginAddition(TextFile& log, int64_t added) {
       addition = failedOn(log);
     } else {
       addition.ok = false;
-      addition.name = kJournalName;
+      addition.name = kTickLogName;
       addition.failure = FileFailure{FileStep::writing, error};
     }
     abandonTextFile(log);
