@@ -207,10 +207,10 @@ void readWithout(int error, bool locked) {
 }
 
 // A reader's lock: shared, after a journal found is rolled back under the
-// exclusive one (a live one is waited for, under the shared lock). The
-// shared lock is taken again after each rollback, so that a journal
-// another run left meanwhile is found too; a journal that is left stays
-// so for the rest of the command.
+// exclusive one (or waited for, while its writer lives). The shared lock is
+// taken again after each rollback, so that a journal another run left
+// meanwhile is found too; a journal that is left stays so for the rest of
+// the command.
 void lockShared() {
   for (;;) {
     if (const int error = lockFolder(FolderLock::shared); error != 0) {
@@ -218,10 +218,6 @@ void lockShared() {
       return;
     }
     if (!nameExists(kJournalName)) return;
-    if (judgeJournal(kJournaled, kJournaledCount).verdict == JournalVerdict::live) {
-      waitForJournalWriter();
-      continue;
-    }
     unlockFolder();
     if (const int error = lockFolder(FolderLock::exclusive); error != 0) {
       readWithout(error, lockFolder(FolderLock::shared) == 0);

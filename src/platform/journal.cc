@@ -534,11 +534,12 @@ JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* hand
   const int64_t final = head.final >= 0 ? head.final : added.final;
   if (!head.ourSystem && final < 0) applies = false;
   if (applies && length > head.keep && !holdsCutRun(file, head.keep, length, head.cut)) {
+    // Only where a write may have stopped, with the bytes it wrote (a file
+    // grown since, or changed, is none), or past the last line of a series,
+    // whose lines may have been lost.
     uint64_t atLength = 0, atAnnounced = 0;
     const bool past = length > added.announced;
-    if (final >= 0 && length > final) {
-      applies = false;  // grown since
-    } else if (added.atLength) {
+    if (added.atLength) {
       applies = fingerprintsOf(file, head.keep, length, -1, atLength, atAnnounced) && atLength == added.fingerprint;
     } else if (past && final < 0 && head.ourSystem) {
       // A series whose journal lost the lines of its last writes to a

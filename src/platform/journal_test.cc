@@ -136,6 +136,17 @@ std::string withFile(const ScratchDir& dir, const std::string& bytes, const std:
   return journal;
 }
 
+// The journal as the other system would have written it for the same file,
+// whose identity it tells in its own way.
+std::string fromTheOtherSystem(const std::string& journal) {
+  const bool posix = journal.find("WRITER POSIX ") != std::string::npos;
+  std::string head = replaced(headOf(journal), posix ? "WRITER POSIX " : "WRITER WINDOWS ",
+                              posix ? "WRITER WINDOWS " : "WRITER POSIX ");
+  const size_t file = head.find("\r\nFILE ") + 2;
+  head.replace(file, head.find("\r\n", file) - file, "FILE 1509949440 11183161");
+  return sealed(head) + addsOf(journal);
+}
+
 }  // namespace
 
 TEST(Journal, HoldsTheFileItsIdentityTheLengthItIsCutBackToAndEachWrite) {
@@ -267,28 +278,31 @@ TEST(Journal, ARollbackCutsOnlyWhatTheAdditionWrote) {
       {"the other system's, whole, its final length known", record,
        [](const ScratchDir& dir, const std::string& j, const Addition& a) {
          dir.write("SPRDSHT.FIL", a.before + a.added);
-         const bool posix = j.find("WRITER POSIX ") != std::string::npos;
-         return sealed(replaced(headOf(j), posix ? "WRITER POSIX " : "WRITER WINDOWS ",
-                                posix ? "WRITER WINDOWS " : "WRITER POSIX ")) +
-                addsOf(j);
+         return fromTheOtherSystem(j);
+       },
+       V::rollBack},
+      {"the other system's, torn at a multiple of 4 KiB", record,
+       [](const ScratchDir& dir, const std::string& j, const Addition& a) {
+         dir.write("SPRDSHT.FIL", a.before + a.added.substr(0, 8192 - a.before.size()));
+         return fromTheOtherSystem(j);
        },
        V::rollBack},
       {"the other system's, another file of the same length", record,
        [](const ScratchDir& dir, const std::string& j, const Addition& a) {
          dir.write("SPRDSHT.FIL", a.before + replaced(a.added, "0.3330\r\n", "0.3331\r\n"));
-         const bool posix = j.find("WRITER POSIX ") != std::string::npos;
-         return sealed(replaced(headOf(j), posix ? "WRITER POSIX " : "WRITER WINDOWS ",
-                                posix ? "WRITER WINDOWS " : "WRITER POSIX ")) +
-                addsOf(j);
+         return fromTheOtherSystem(j);
        },
        V::changed},
       {"the other system's, a series cut off before its last write", flushed,
        [](const ScratchDir& dir, const std::string& j, const Addition& a) {
          dir.write("SPRDSHT.FIL", a.before + a.added);
-         const bool posix = j.find("WRITER POSIX ") != std::string::npos;
-         return sealed(replaced(headOf(j), posix ? "WRITER POSIX " : "WRITER WINDOWS ",
-                                posix ? "WRITER WINDOWS " : "WRITER POSIX ")) +
-                addsOf(j);
+         return fromTheOtherSystem(j);
+       },
+       V::changed},
+      {"the other system's, for a file that was empty", {"", -1, kAdded, true, true},
+       [](const ScratchDir& dir, const std::string& j, const Addition& a) {
+         dir.write("SPRDSHT.FIL", a.added);
+         return fromTheOtherSystem(j);
        },
        V::changed},
 #ifndef _WIN32

@@ -379,8 +379,6 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
   enterCriticalSection();
   bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
   const sys::Handle handle = file.handle;
-  // What this open made and holds nothing when cut back goes again.
-  const bool madeEmpty = !ok && file.created && file.keepLength == 0 && file.cut.pieces == 0;
   // A kept addition stays in the registry, closed, until it is finished or
   // cancelled: an exit path meanwhile cuts it back by its name.
   bool kept = ok && keepJournal && file.journal.written;
@@ -402,7 +400,8 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
     leaveCriticalSection();
     return true;
   }
-  if (madeEmpty && whole) sys::deleteFile(file.name);
+  // What this open made goes again when it holds nothing once cut back.
+  if (!ok && whole && file.created && file.keepLength == 0 && file.cut.pieces == 0) sys::deleteFile(file.name);
   // Else the journal is left for its rollback. A journal that cannot be
   // removed (for good) would take the addition off at the next start: so
   // it goes now, and the command has failed. The folder is not synced for

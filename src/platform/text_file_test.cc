@@ -175,11 +175,19 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
 // something else cut shorter meanwhile is left as it is, not filled up to
 // its length at the open.
 TEST_F(TextFileTest, ACutBackNeverMakesAFileLonger) {
-  dir.write("f", "old\r\n");
-  ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
-  dir.write("f", "");  // emptied by another program
-  abandonTextFile(file);
-  EXPECT_EQ(dir.read("f"), "");
+  for (const bool repaired : {false, true}) {
+    dir.write("f", "old\r\n\x1A");
+    ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+    if (repaired) {
+      ASSERT_TRUE(noteCut(file, 5));
+    }
+    ASSERT_EQ(startJournal(file), 0);
+    writeText(file, "new\n");
+    ASSERT_TRUE(flushTextFile(file));
+    dir.write("f", "");  // emptied by another program
+    abandonTextFile(file);
+    EXPECT_EQ(dir.read("f"), "") << repaired;
+  }
 }
 
 // An all-or-nothing file that this open made is not left behind when
