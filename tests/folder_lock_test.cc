@@ -520,8 +520,7 @@ uint32_t crcOf(const std::string& bytes) {
 // command finds it removes it, saying so as a subcommand (the menu's
 // screen is its own).
 TEST(FolderFrame, AJournalForAnotherFileCutsNothing) {
-  const std::string body =
-      "ZEPHALON JOURNAL 3\r\nWRITER POSIX 1\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";
+  const std::string body = "ZEPHALON JOURNAL 3\r\nWRITER POSIX 1\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", crcOf(body));
   const std::string journal = body + "CRC32 " + crc + "\r\n";

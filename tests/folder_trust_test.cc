@@ -24,7 +24,8 @@ std::string logOf(int records) {
   std::string log;
   for (int i = 0; i < records; ++i) {
     char line[32];
-    std::snprintf(line, sizeof line, "%02d/%02d/93   %d\r\n", i % 12 + 1, i % 28 + 1, static_cast<int>((i * 7919LL) % 1001) - 500);
+    std::snprintf(line, sizeof line, "%02d/%02d/93   %d\r\n", i % 12 + 1, i % 28 + 1,
+                  static_cast<int>((i * 7919LL) % 1001) - 500);
     log += line;
   }
   return log;
@@ -54,8 +55,9 @@ std::string snapshot(const ScratchDir& dir) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(name, error);
     if (!std::filesystem::exists(status)) continue;
-    all += std::string(name) + (std::filesystem::is_symlink(status) ? " -> " + std::filesystem::read_symlink(name).string()
-                                                                     : "=" + dir.read(name)) +
+    all += std::string(name) +
+           (std::filesystem::is_symlink(status) ? " -> " + std::filesystem::read_symlink(name).string()
+                                                : "=" + dir.read(name)) +
            "\n";
   }
   return all;
@@ -74,6 +76,8 @@ TEST(FolderTrust, NoCommandWritesAFileUnderAnotherOfItsNames) {
     std::vector<std::string> args;
     const char* other;
   } cases[] = {
+      // (Wine follows its system's links itself: the Windows program sees
+      // a file that is another of its files.)
       {"OUTPUT", "TICK.PRN", false, {"evaluate"}, "TICK.PRN"},
       {"OUTPUT", "TICK.PRN", true, {"evaluate"}, "TICK.PRN"},
       {"OUTPUT", "../LOGDIR/TICK.PRN", false, {"evaluate"}, "TICK.PRN"},
@@ -86,8 +90,6 @@ TEST(FolderTrust, NoCommandWritesAFileUnderAnotherOfItsNames) {
       {"PRN", "OUTPUT", true, {"print"}, "OUTPUT"},
   };
   for (const Case& c : cases) {
-    // On Windows no link is followed at all (below); a hard link is no link.
-    if (windowsProgram() && !c.hard) continue;
     for (const bool menu : {false, true}) {
       if (menu && c.args[0] != "evaluate" && c.args[0] != "print") continue;
       ScratchDir dir;
@@ -119,10 +121,12 @@ TEST(FolderTrust, NoCommandWritesAFileUnderAnotherOfItsNames) {
   }
 }
 
-// On Windows no link among the program's names is followed, whoever made
-// it; elsewhere, the user's own links are followed, where they lead (and a
-// link to nothing makes the file where it points), and they stay links.
-TEST(FolderTrust, TheUsersOwnLinksAreFollowedWhereTheSystemFollowsLinks) {
+// The user's own links are followed, where they lead (and a link to
+// nothing makes the file where it points), and they stay links. (On
+// Windows no link, a reparse point, is followed at all; wine shows the
+// program no reparse point, but follows its own system's links itself.)
+TEST(FolderTrust, TheUsersOwnLinksAreFollowed) {
+  if (windowsProgram()) return;
   ScratchDir dir;
   std::filesystem::create_directory("kept");
   dir.write("kept/log", kLog);
@@ -131,12 +135,6 @@ TEST(FolderTrust, TheUsersOwnLinksAreFollowedWhereTheSystemFollowsLinks) {
   std::filesystem::create_symlink("kept/report", "OUTPUT");
   std::filesystem::create_symlink("kept/sheet", "SPRDSHT.FIL");
   const RunResult run = runProgram("", {"evaluate"});
-  if (windowsProgram()) {
-    EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(run.err, "zephalon: TICK.PRN is a link, which zephalon does not follow on Windows\n");
-    EXPECT_FALSE(dir.exists("kept/sheet"));
-    return;
-  }
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("kept/log"), kLog);
@@ -177,8 +175,8 @@ TEST(FolderTrust, AJournalThatIsNoJournalIsSettledOnce) {
          std::filesystem::create_symlink("journal", "ZEPHALON.JNL");
        },
        " is a link: removed, nothing cut\n", false},
-      {"a FIFO", [](const ScratchDir&) { mkfifo("ZEPHALON.JNL", 0666); }, " is not a regular file: removed, nothing cut\n",
-       false},
+      {"a FIFO", [](const ScratchDir&) { mkfifo("ZEPHALON.JNL", 0666); },
+       " is not a regular file: removed, nothing cut\n", false},
       {"an empty folder", [](const ScratchDir&) { std::filesystem::create_directory("ZEPHALON.JNL"); },
        " is a directory: removed, nothing cut\n", false},
       {"a folder with a file in it",

@@ -47,10 +47,10 @@ namespace {
 
 constexpr const char kFirstLine[] = "ZEPHALON JOURNAL 3\r\n";
 constexpr const char kOldFirstLine[] = "ZEPHALON JOURNAL";  // every format's start
-constexpr size_t kMaxName = 12;                            // the 8.3 names of the folder's files
-constexpr size_t kLineRoom = 1280;                         // room for the longest line, an ADD line's
+constexpr size_t kMaxName = 12;                             // the 8.3 names of the folder's files
+constexpr size_t kLineRoom = 1280;                          // room for the longest line, an ADD line's
 constexpr int64_t kFingerprintSize = 4096;
-constexpr int64_t kPage = 4096;                            // where a write may be torn
+constexpr int64_t kPage = 4096;  // where a write may be torn
 // The byte a journal's writer locks while it lives: beyond any content, as
 // a lock on Windows keeps its bytes from every other reader.
 constexpr int64_t kLiveByte = int64_t{1} << 40;
@@ -254,8 +254,8 @@ JournalVerdict readHead(JournalText& text, Head& head) {
     return old ? JournalVerdict::otherFormat : JournalVerdict::notWhole;
   }
   if (line.length != sizeof kFirstLine - 1 || std::memcmp(line.text, kFirstLine, line.length) != 0) {
-    const bool old = line.length >= sizeof kOldFirstLine - 1 &&
-                     std::memcmp(line.text, kOldFirstLine, sizeof kOldFirstLine - 1) == 0;
+    const bool old =
+        line.length >= sizeof kOldFirstLine - 1 && std::memcmp(line.text, kOldFirstLine, sizeof kOldFirstLine - 1) == 0;
     return old ? JournalVerdict::otherFormat : JournalVerdict::notWhole;
   }
   keep(line);
@@ -271,8 +271,8 @@ JournalVerdict readHead(JournalText& text, Head& head) {
     if (systemLength == 0 || !take(r, " ") || !takeNumber(r, process) || !take(r, "\r\n")) {
       return JournalVerdict::notWhole;
     }
-    head.ourSystem = systemLength == std::strlen(sys::kSystemName) &&
-                     std::memcmp(system, sys::kSystemName, systemLength) == 0;
+    head.ourSystem =
+        systemLength == std::strlen(sys::kSystemName) && std::memcmp(system, sys::kSystemName, systemLength) == 0;
   }
   // NAME KEEP FINAL
   if (!nextLine(text, line) || !keep(line)) return JournalVerdict::notWhole;
@@ -344,11 +344,11 @@ JournalVerdict readHead(JournalText& text, Head& head) {
 // length now (`length`): the fingerprint the bytes up to it must have when
 // it is a place a write may have stopped at, and the last place announced.
 struct Added {
-  int64_t announced = 0;      // the end of the last write announced
-  uint64_t atAnnounced = 0;   // the fingerprint up to it
-  int64_t final = -1;         // the end of the LAST write, when one is announced
-  bool atLength = false;      // `length` is a place a write may have stopped at
-  uint64_t fingerprint = 0;   // ... and the bytes up to it have this fingerprint
+  int64_t announced = 0;     // the end of the last write announced
+  uint64_t atAnnounced = 0;  // the fingerprint up to it
+  int64_t final = -1;        // the end of the LAST write, when one is announced
+  bool atLength = false;     // `length` is a place a write may have stopped at
+  uint64_t fingerprint = 0;  // ... and the bytes up to it have this fingerprint
 };
 
 void readAdded(JournalText& text, int64_t keep, int64_t length, Added& added) {
@@ -439,8 +439,7 @@ bool isLive(sys::Handle journal) {
 
 // Judges the journal; with `handle` given, leaves its file open there (for
 // the cut) when the verdict is rollBack, and the run to put back in `cut`.
-JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* handle, CutRun* cut,
-                     sys::EntryKind& kind) {
+JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* handle, CutRun* cut, sys::EntryKind& kind) {
   JournalFinding finding;
   JournalText text;
   const sys::FolderEntry entry = sys::lookAt(kJournalName, text.handle);
@@ -507,7 +506,9 @@ JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* hand
     const int error = opened.error;
     const bool gone = error == ENOENT || error == kNotRegularFile || error == EISDIR;
     const bool untrusted = error == kUntrustedLink || error == kLinkNotFollowed;
-    finding.verdict = untrusted ? JournalVerdict::untrustedFile : gone ? JournalVerdict::changed : JournalVerdict::unreadable;
+    finding.verdict = untrusted ? JournalVerdict::untrustedFile
+                      : gone    ? JournalVerdict::changed
+                                : JournalVerdict::unreadable;
     finding.failure = FileFailure{handle != nullptr ? FileStep::writing : FileStep::reading, error};
     return finding;
   }
@@ -586,7 +587,8 @@ int startJournal(TextFile& file, int64_t finalLength) {
   // that cannot read it either will take for its own.
   sys::FileIdentity identity;
   uint32_t tail = 0;
-  if (!sys::identityOf(file.handle, identity) || !fingerprintOf(file.handle, file.writeOnly ? 0 : file.keepLength, tail)) {
+  if (!sys::identityOf(file.handle, identity) ||
+      !fingerprintOf(file.handle, file.writeOnly ? 0 : file.keepLength, tail)) {
     // The file itself could not be read: its failure, not the journal's.
     const int error = reason();
     if (!file.failed) file.failure = FileFailure{FileStep::reading, error};

@@ -48,11 +48,11 @@ std::string replaced(const std::string& text, const std::string& from, const std
 
 // How an addition was cut off.
 struct Addition {
-  std::string before;    // the file before it
-  int64_t cutAt = -1;    // the end repair's cut, or -1
-  std::string added;     // what it adds
+  std::string before;  // the file before it
+  int64_t cutAt = -1;  // the end repair's cut, or -1
+  std::string added;   // what it adds
   bool finalKnown = true;
-  bool closed = true;    // its last write made (closeKeepingJournal), else only a flush
+  bool closed = true;  // its last write made (closeKeepingJournal), else only a flush
 };
 
 // The journal the program writes for `addition`, as a kill -9 after its

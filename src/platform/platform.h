@@ -91,8 +91,8 @@ struct FileFailure {
 };
 constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
 constexpr int kUntrustedLink = -3;   // a link the link rule does not follow (untrustedLink tells which)
-constexpr int kLinkNotFollowed = -4; // on Windows, a link (a reparse point): none is followed there
-constexpr int kSameFile = -5;        // the file is another of the command's files (sameFileName tells which)
+constexpr int kLinkNotFollowed = -4;  // on Windows, a link (a reparse point): none is followed there
+constexpr int kSameFile = -5;         // the file is another of the command's files (sameFileName tells which)
 
 // The bytes the end repair cuts behind a file's data (end marks and
 // blanks), in runs of one byte: an addition that is taken back puts them
@@ -111,16 +111,16 @@ struct CutRun {
 // it is there, whose lock tells that its writer is alive.
 constexpr size_t kJournalHeadRoom = 1024;
 struct JournalState {
-  bool written = false;     // ZEPHALON.JNL is there, made by the first write
-  bool cutPending = false;  // the end repair's cut is made with the first write
-  bool closing = false;     // the write under way is the addition's last
-  bool failed = false;      // the journal could not be written (failedName)
-  intptr_t handle = -1;     // the journal, open (and locked) while it is there
-  int64_t finalLength = -1; // the length once the addition is done, -1 unknown
-  int64_t addedTo = 0;      // the file's length once what was written so far is
+  bool written = false;      // ZEPHALON.JNL is there, made by the first write
+  bool cutPending = false;   // the end repair's cut is made with the first write
+  bool closing = false;      // the write under way is the addition's last
+  bool failed = false;       // the journal could not be written (failedName)
+  intptr_t handle = -1;      // the journal, open (and locked) while it is there
+  int64_t finalLength = -1;  // the length once the addition is done, -1 unknown
+  int64_t addedTo = 0;       // the file's length once what was written so far is
   size_t headLength = 0;
   char head[kJournalHeadRoom];
-  Fingerprint print;       // of the bytes added so far
+  Fingerprint print;  // of the bytes added so far
 };
 
 // A text file in DOS form: written, every "\n" becomes CR LF; read, every

@@ -65,7 +65,8 @@ const char* openUnderAnotherName(const sys::FileIdentity& identity, const char* 
     if (entry.what != Registered::textFile || entry.file->handle == sys::kNoHandle) continue;
     if (std::strcmp(entry.file->name, name) == 0) continue;
     sys::FileIdentity other;
-    if (sys::identityOf(entry.file->handle, other) && other.volume == identity.volume && other.index == identity.index) {
+    if (sys::identityOf(entry.file->handle, other) && other.volume == identity.volume &&
+        other.index == identity.index) {
       return entry.file->name;
     }
   }

@@ -203,11 +203,11 @@ void unlockFile(Handle handle, int64_t at = 0);
 enum class EntryKind : unsigned char { none, regular, link, directory, other };
 struct FolderEntry {
   EntryKind kind = EntryKind::none;
-  bool ours = true;      // made by the user running the program (on POSIX:
-                         // its owner is the effective user; root trusts only
-                         // its own)
-  char owner[64] = "";   // the owner's name, or "uid N"
-  int error = 0;         // why it could not be looked at (lastError)
+  bool ours = true;     // made by the user running the program (on POSIX:
+                        // its owner is the effective user; root trusts only
+                        // its own)
+  char owner[64] = "";  // the owner's name, or "uid N"
+  int error = 0;        // why it could not be looked at (lastError)
 };
 // Looks at `name`; a regular file is also opened for reading, never through
 // a link and without waiting, on `handle` (kNoHandle when it cannot be,

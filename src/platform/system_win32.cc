@@ -787,8 +787,8 @@ FolderEntry lookAt(const char* name, Handle& handle) {
 
 void folderOwnerOf(const char*, char* out, size_t size) {
   std::snprintf(out, size, "?");
-  HANDLE folder = CreateFileW(L".", READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr);
+  HANDLE folder =
+      CreateFileW(L".", READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return;
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -46,7 +46,9 @@ void failIfRefused(const FileFailure& failure, const char* name) {
   if (error == kLinkNotFollowed) {
     join(message, {" is a link, which zephalon does not follow on Windows\n"});
   } else {
-    join(message, {link.isName ? " is a link another user made (" : " leads to a link another user made ", });
+    join(message, {
+                      link.isName ? " is a link another user made (" : " leads to a link another user made ",
+                  });
     if (!link.isName) {
       putShownText(message.writer, link.link, std::strlen(link.link), kShownNameCharacters);
       join(message, {" ("});

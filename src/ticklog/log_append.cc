@@ -36,25 +36,32 @@ bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
 }
 
 // The line of the file's first end mark before `end`, or 0 for none. False
-// when the file could not be read.
+// when the file could not be read. The lines are counted only once a mark
+// is found: the spreadsheet file, read whole before each evaluation's first
+// value, grows with every evaluation.
 bool findMarkBefore(TextFile& file, int64_t end, int64_t& markLine) {
   markLine = 0;
-  unsigned char bytes[64 * 1024];
-  int64_t offset = 0;
-  int64_t line = 1;
-  while (offset < end) {
+  static unsigned char bytes[64 * 1024];
+  int64_t mark = -1;
+  for (int64_t offset = 0; offset < end && mark < 0;) {
     const int64_t wanted = end - offset < int64_t{sizeof bytes} ? end - offset : int64_t{sizeof bytes};
     const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
     if (got <= 0) return !hasFailed(file);
-    for (int64_t i = 0; i < got; ++i) {
-      if (bytes[i] == 0x1A) {
-        markLine = line;
-        return true;
-      }
-      if (bytes[i] == '\n') ++line;
+    if (const void* found = std::memchr(bytes, 0x1A, static_cast<size_t>(got))) {
+      mark = offset + (static_cast<const unsigned char*>(found) - bytes);
     }
     offset += got;
   }
+  if (mark < 0) return true;
+  int64_t line = 1;
+  for (int64_t offset = 0; offset < mark;) {
+    const int64_t wanted = mark - offset < int64_t{sizeof bytes} ? mark - offset : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
+    if (got <= 0) return !hasFailed(file);
+    for (int64_t i = 0; i < got; ++i) line += bytes[i] == '\n';
+    offset += got;
+  }
+  markLine = line;
   return true;
 }
 
