@@ -135,6 +135,12 @@ lock_scope() {
   printf '1.0000\r\n' > "$work/run/SPRDSHT.FIL"
   printf '   Date        Tick   Indicator\r\n' > "$work/run/OUTPUT"
   printf '%b' "$keys" > "$work/keys"
+  # A reader's only change is a rollback: an addition cut off first.
+  case $what in *"cut off"*)
+    { (cd "$work/run" && strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=3 ../zephalon add 02/01/93 5 \
+      > /dev/null 2>&1); } 2> /dev/null
+    [ -e "$work/run/ZEPHALON.JNL" ] || fail "$what: no journal was left" ;;
+  esac
   (cd "$work/run" && strace -f -y -o "$work/trace" -e trace=write,fsync,fdatasync,ftruncate,rename,unlink,fcntl \
     ../zephalon "$@" < "$work/keys" > /dev/null 2>&1)
   local outside
@@ -158,5 +164,8 @@ lock_scope "chart" "" chart
 lock_scope "choice 1" "1101/31/93\n7\n02/01/93\n-45\nE\n4"
 lock_scope "choice 2" "24"
 lock_scope "choice 3" "34"
+lock_scope "check, an addition cut off" "" check
+lock_scope "show, an addition cut off" "" show
+lock_scope "the menu's start, an addition cut off" "4"
 echo "durability tests: $checks checks, $failures failures"
 [ "$failures" -eq 0 ]

@@ -306,12 +306,13 @@ TEST(FolderTrust, ALiveJournalIsNeverRolledBackThoughItsLockFileWasRemoved) {
   ScratchDir dir;
   dir.write("TICK.PRN", log);
   dir.write("SPRDSHT.FIL", old);
-  // The writer, stopped while its series is under way.
+  // The writer, stopped while its series is under way (its journal
+  // written: it is locked before that).
   Started writer = startProgram("", {"evaluate"});
   bool caught = false;
   for (int spin = 0; spin < 20000000 && !caught; ++spin) {
     std::error_code error;
-    caught = std::filesystem::exists("ZEPHALON.JNL", error);
+    caught = std::filesystem::exists("ZEPHALON.JNL", error) && std::filesystem::file_size("ZEPHALON.JNL", error) > 0;
     if (!caught && spin % 1024 == 0 && waitpid(writer.pid, nullptr, WNOHANG) == writer.pid) break;
   }
   if (caught) kill(writer.pid, SIGSTOP);

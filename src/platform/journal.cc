@@ -463,7 +463,13 @@ JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* hand
     finding.failure = FileFailure{FileStep::opening, entry.error};
     return finding;
   }
-  // A live journal is left alone, whoever's it is: this comes first.
+  // A live journal is left alone, whoever's it is: this comes first. Its
+  // writer makes it, then locks it, then writes it: one still empty may be
+  // between the two, and is looked at again a moment later.
+  for (int look = 0; !isLive(text.handle); ++look) {
+    if (look > 0 || sys::fileSize(text.handle) != 0) break;
+    sys::pause(50);
+  }
   if (isLive(text.handle)) {
     sys::closeFile(text.handle);
     finding.verdict = JournalVerdict::live;

@@ -219,6 +219,8 @@ void folderOwnerOf(const char* path, char* out, size_t size);
 // Removes the entry `name`, a file, a link or an empty folder (never
 // through a link): 0, or the system's error.
 int removeEntry(const char* name, EntryKind kind);
+// Waits `milliseconds`, a signal that ends the program aside.
+void pause(int milliseconds);
 // The process's own number, which a journal names its writer by.
 int64_t processId();
 // The system that writes the journal, as the journal names it.

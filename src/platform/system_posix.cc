@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -777,6 +778,12 @@ int removeEntry(const char* name, EntryKind kind) {
 }
 
 int64_t processId() { return getpid(); }
+
+void pause(int milliseconds) {
+  struct timespec left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 int64_t readInput(void* buffer, size_t size) {
   return retried([&] { return read(STDIN_FILENO, buffer, size); });

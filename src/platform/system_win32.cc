@@ -809,6 +809,8 @@ int removeEntry(const char* name, EntryKind kind) {
 
 int64_t processId() { return GetCurrentProcessId(); }
 
+void pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
+
 int64_t readInput(void* buffer, size_t size) {
   DWORD got = 0;
   if (!ReadFile(input(), buffer, static_cast<DWORD>(size), &got, nullptr)) {
