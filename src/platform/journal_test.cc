@@ -2,6 +2,7 @@
 // its rollback does with each journal a run (or a hand) may leave behind.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -482,5 +483,34 @@ TEST(Journal, ALiveJournalIsLeftAlone) {
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), kBefore);
   close(ready[0]);
   close(ready[1]);
+}
+
+// A writer makes its journal, then locks it, then writes it: a journal
+// found empty may be one whose writer has not locked it yet, and is looked
+// at again a moment later, not removed as one not whole.
+TEST(Journal, AJournalFoundEmptyIsLookedAtAgain) {
+  ScratchDir dir;
+  dir.write("SPRDSHT.FIL", kBefore);
+  dir.write(kJournalName, "");
+  const pid_t writer = fork();
+  if (writer == 0) {
+    // The writer, a moment late with its lock (the byte a writer locks).
+    usleep(10000);
+    const int journal = open(kJournalName, O_WRONLY);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = int64_t{1} << 40;
+    lock.l_len = 1;
+    if (journal < 0 || fcntl(journal, F_SETLK, &lock) != 0) _exit(1);
+    pause();
+    _exit(0);
+  }
+  EXPECT_EQ(static_cast<int>(rollBackJournal(kMayName, 2).found.verdict), static_cast<int>(JournalVerdict::live));
+  EXPECT_TRUE(dir.exists(kJournalName));
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  EXPECT_EQ(static_cast<int>(rollBackJournal(kMayName, 2).found.verdict), static_cast<int>(JournalVerdict::notWhole));
+  EXPECT_FALSE(dir.exists(kJournalName));
 }
 #endif
