@@ -226,8 +226,8 @@ TEST(FolderTrust, AJournalThatIsNoJournalIsSettledOnce) {
 }
 
 // A file a command made is removed again when the command fails: an
-// evaluation, an addition and a print on a full disk leave no new empty
-// SPRDSHT.FIL, TICK.PRN or printer stream behind.
+// evaluation, an addition, an import and a print on a full disk leave no
+// new SPRDSHT.FIL, TICK.PRN or printer stream behind.
 TEST(FolderTrust, AFileAFailedCommandMadeIsRemoved) {
   struct Case {
     std::vector<std::string> args;
@@ -236,12 +236,14 @@ TEST(FolderTrust, AFileAFailedCommandMadeIsRemoved) {
   } cases[] = {
       {{"evaluate"}, "SPRDSHT.FIL", {0, 8, 700, 1000}},
       {{"add", "02/01/94", "5"}, "TICK.PRN", {0, 5, 10, 12}},
+      {{"import", "more.csv"}, "TICK.PRN", {0, 20, 100, 150}},
       {{"print"}, kPrinterFile, {0, 10, 40, 100}},
   };
   for (const Case& c : cases) {
     for (const long long limit : c.limits) {
       ScratchDir dir;
-      if (c.args[0] != "add") dir.write("TICK.PRN", kLog);
+      if (c.args[0] != "add" && c.args[0] != "import") dir.write("TICK.PRN", kLog);
+      dir.write("more.csv", "Date,Close\n1994-01-01,300\n1994-01-02,310\n");
       if (c.args[0] == "print") dir.write("OUTPUT", kReport + "\r\n   01/01/93     100\r\n   01/02/93     200");
       RunOptions options;
       options.fileSizeLimit = limit;
