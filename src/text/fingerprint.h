@@ -50,7 +50,10 @@ inline void updateFingerprint(Fingerprint& print, const unsigned char* bytes, si
     takeGroup(print.lane, print.carry);
     print.carried = 0;
   }
-  for (; count >= 32; bytes += 32, count -= 32) takeGroup(print.lane, bytes);
+  // The lanes in locals: the bytes may alias anything, the lanes too.
+  uint64_t lane[4] = {print.lane[0], print.lane[1], print.lane[2], print.lane[3]};
+  for (; count >= 32; bytes += 32, count -= 32) takeGroup(lane, bytes);
+  for (int i = 0; i < 4; ++i) print.lane[i] = lane[i];
   std::memcpy(print.carry, bytes, count);
   print.carried = count;
 }
