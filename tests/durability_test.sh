@@ -83,8 +83,9 @@ for i in range(20000):
 expect "a long import" 'jJfw(jJw)+sup' TICK.PRN - import "$work/long.csv"
 # The series, with the report made beside it: never synced, renamed in
 # OUTPUT's place once the series is synced, before its journal goes. The
-# journal is made with the series' first write (here, at its end).
-expect "an evaluation's series" 't*jJf[tw]+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
+# series' journal is made at its first value, and each write of the series
+# adds its line first.
+expect "an evaluation's series" 'jJf[tw]*(jw[tw]*)+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
 expect "the chart" 't[tb]*Trf' - CHART.TMP chart
 expect "the export" 't[tb]*Trf' - TICKS.TMP export
 

@@ -1,7 +1,8 @@
 // The folder's journal, ZEPHALON.JNL: the file an unfinished addition goes
 // to, bound to that file, the length it is cut back to, what the repair of
 // its end cut, and what each write of the addition added. Lines of text,
-// each ended by CR LF: a head, written with the first write's line,
+// each ended by CR LF: a head, written with the first write's line (a
+// series' at its start, as its length is not known),
 //
 //   ZEPHALON JOURNAL 3
 //   WRITER POSIX 4242          the system that wrote it (or WINDOWS), and
@@ -28,11 +29,12 @@
 // line's own CRC-32. CRC-32 as zip and PNG compute it, in hexadecimal
 // capitals. A head that does not end so is not whole: its own writing was
 // cut off, before anything was added after it. An ADD line that is not whole
-// ends the lines that count. The head and the first ADD line are synced,
-// with the folder, before the first write; so is each later ADD line when
-// the final length is known (a series' lines are not: its rollback then
-// takes what follows the last line for the series', as a power cut may have
-// lost lines the series' bytes outlived).
+// ends the lines that count. The head (with the first ADD line where the
+// final length is known) is synced, with the folder, before the first
+// write; so is each later ADD line when the final length is known (a
+// series' lines are not: its rollback then takes what follows the last line
+// for the series', as a power cut may have lost lines the series' bytes
+// outlived).
 #include <cerrno>
 #include <cstring>
 
@@ -172,6 +174,23 @@ void addLine(Line& line, Fingerprint& print, int64_t from, const unsigned char* 
 }
 
 int reason() { return sys::lastError() != 0 ? sys::lastError() : EIO; }
+
+int makeJournal(JournalState& journal, const char* text, size_t length);
+
+// The journal made with `text`, then the repair's cut, which the journal
+// can undo. Returns 0, or why not (the journal's failure told so).
+int beginOnDisk(TextFile& file, const char* text, size_t length) {
+  JournalState& journal = file.journal;
+  if (const int error = makeJournal(journal, text, length); error != 0) {
+    journal.failed = true;
+    return error;
+  }
+  if (journal.cutPending) {
+    if (!sys::truncateFile(file.handle, file.keepLength)) return reason();
+    journal.cutPending = false;
+  }
+  return 0;
+}
 
 // Makes the journal new (never through a link), locked for as long as its
 // writer lives, with `text`, synced with the folder. Returns 0 or why not;
@@ -649,8 +668,16 @@ int startJournal(TextFile& file, int64_t finalLength) {
   journal.print = Fingerprint{};
   journal.failed = false;
   file.journaled = true;
+  // A series, whose length is not known before its first write, has its
+  // journal made now, before the report it is made beside has filled the
+  // disk's caches: the sync then waits for less. Its lines follow.
+  int error = finalLength < 0 ? beginOnDisk(file, journal.head, journal.headLength) : 0;
+  if (error != 0) {
+    if (!file.failed) file.failure = FileFailure{FileStep::writing, error};
+    file.failed = true;
+  }
   leaveCriticalSection();
-  return 0;
+  return error;
 }
 
 int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last) {
@@ -662,20 +689,11 @@ int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool
   journal.addedTo = from + static_cast<int64_t>(length);
   if (!journal.written) {
     // The head and the first write's line in one write, synced with the
-    // folder before anything is added; then the repair's cut, which the
-    // journal can undo.
+    // folder before anything is added; then the repair's cut.
     char text[kJournalHeadRoom + kLineRoom];
     std::memcpy(text, journal.head, journal.headLength);
     std::memcpy(text + journal.headLength, line.text, line.length);
-    if (const int error = makeJournal(journal, text, journal.headLength + line.length); error != 0) {
-      journal.failed = true;
-      return error;
-    }
-    if (journal.cutPending) {
-      if (!sys::truncateFile(file.handle, file.keepLength)) return reason();
-      journal.cutPending = false;
-    }
-    return 0;
+    return beginOnDisk(file, text, journal.headLength + line.length);
   }
   // A later write's line goes first, synced where the addition's final
   // length is known: so its bytes never outlive it.

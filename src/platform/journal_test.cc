@@ -155,9 +155,12 @@ TEST(Journal, HoldsTheFileItsIdentityTheLengthItIsCutBackToAndEachWrite) {
   dir.write("SPRDSHT.FIL", "1.0\x1A");
   ASSERT_TRUE(openTextFile(file, "SPRDSHT.FIL", FileMode::appendAllOrNothing));
   ASSERT_TRUE(noteCut(file, 3));  // the repair of the end
+  // A series: its final length unknown, its journal made at once, then the
+  // repair's cut; each write's line comes with the write.
   ASSERT_EQ(startJournal(file), 0);
-  EXPECT_FALSE(dir.exists(kJournalName));  // made with the first write
-  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.0\x1A");
+  EXPECT_TRUE(dir.exists(kJournalName));
+  EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.0");
+  EXPECT_EQ(dir.read(kJournalName).find("\r\nADD "), std::string::npos);
   writeText(file, "\n2.0\n");
   ASSERT_TRUE(flushTextFile(file));
   const std::string journal = dir.read(kJournalName);

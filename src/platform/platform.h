@@ -265,12 +265,12 @@ constexpr const char* kJournalName = "ZEPHALON.JNL";
 // it back to (its length, or where the repair's cut goes), its identity and
 // fingerprint (CRC-32 of the 4 KiB before that length), the bytes the
 // repair cuts and, unless -1, `finalLength`, its length once the addition
-// is done. The journal is made with the first write, whose line it holds,
-// and synced with the folder before that write; each later write adds its
-// line first (synced, when the final length is known). A journal that
-// cannot be written fails the write, naming the journal (failedName).
-// Returns 0, or the system's error number when the file could not be read
-// (hasFailed(file)).
+// is done. The journal is made with the first write, whose line it holds
+// (or, its final length unknown, now), and synced with the folder before
+// that write; each later write adds its line first (synced, when the final
+// length is known). A journal that cannot be written fails the write (or
+// this call), naming the journal (failedName). Returns 0, or the system's
+// error number, the file failed (hasFailed(file)).
 int startJournal(TextFile& file, int64_t finalLength = -1);
 
 // The name a failure of the file is told under: the file's, or the

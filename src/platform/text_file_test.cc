@@ -127,7 +127,8 @@ TEST_F(TextFileTest, TheLastByteAndACut) {
 }
 
 // What is appended to an all-or-nothing file stays only when the file is
-// closed whole; trailing marks dropped meanwhile stay dropped.
+// closed whole; trailing marks dropped meanwhile are put back when it is
+// not.
 TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
   struct Case {
     const char* name;
@@ -149,10 +150,11 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
   for (const Case& c : cases) {
     dir.write("f", c.before);
     ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+    const int64_t keep = static_cast<int64_t>(c.before.size()) - (c.dropMarks ? 1 : 0);
     if (c.dropMarks) {
-      ASSERT_TRUE(noteCut(file, static_cast<int64_t>(c.before.size()) - 1));  // the end mark
+      ASSERT_TRUE(noteCut(file, keep));  // the end mark
     }
-    ASSERT_EQ(startJournal(file), 0);
+    ASSERT_EQ(startJournal(file, keep + 5), 0);  // its final length known, as a record's
     writeText(file, "new\n");
     if (c.flush) {
       ASSERT_TRUE(flushTextFile(file));
