@@ -185,6 +185,37 @@ for call in openat write fsync rename close unlink; do
   done
 done
 
+# The same in a folder without SPRDSHT.FIL: an evaluation that fails leaves
+# none behind (the file it made goes again).
+for call in write fsync rename close; do
+  rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+  (cd "$run_dir" && strace -o "$work/trace" -e trace=$call "$program" evaluate > /dev/null 2>&1)
+  total=$(grep -c "^$call(" "$work/trace")
+  for ((n = 1; n <= total; n++)); do
+    rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+    { (cd "$run_dir" && strace -o /dev/null -e trace=$call -e inject=$call:error=ENOSPC:when=$n \
+      "$program" evaluate > out 2> err); } 2> /dev/null
+    status=$?
+    checks=$((checks + 1))
+    [ $status -ne 0 ] && [ -e "$run_dir/SPRDSHT.FIL" ] && fail "evaluate, ENOSPC at $call $n of $total: a new SPRDSHT.FIL left"
+  done
+done
+
+# A journal that cannot be written is named, and nothing is added.
+for command in "add 01/25/93 5" evaluate; do
+  rm -rf "$run_dir" && mkdir "$run_dir" && cp "$work/old" "$run_dir/TICK.PRN"
+  cp "$work/old.sheet" "$run_dir/SPRDSHT.FIL"
+  # shellcheck disable=SC2086
+  { (cd "$run_dir" && strace -o /dev/null -P "$run_dir/ZEPHALON.JNL" -e trace=write -e inject=write:error=ENOSPC \
+    "$program" $command > out 2> err); } 2> /dev/null
+  status=$?
+  checks=$((checks + 1))
+  [ $status -eq 1 ] && grep -qx "zephalon: cannot write ZEPHALON.JNL: No space left on device" "$run_dir/err" ||
+    fail "$command, a journal that cannot be written: status $status, '$(cat "$run_dir/err")'"
+  same "$run_dir/TICK.PRN" "$work/old" && same "$run_dir/SPRDSHT.FIL" "$work/old.sheet" ||
+    fail "$command, a journal that cannot be written: a file changed"
+done
+
 # An error that the look at a file's flags meets (fcntl's F_GETFL, after
 # each open) is said as itself, for every file an evaluation opens: never
 # the "Invalid argument" of the -1 handed on; status 1 for the files it

@@ -6,8 +6,11 @@
 # data synced, then the journal removed. A replace (CHART.SVG, TICKS.CSV):
 # the new file synced, renamed over the old, the folder synced. The report
 # (OUTPUT), which any evaluation makes again, is not synced: it is renamed
-# once the series is synced, before the series' journal goes. No step runs
-# beside the program: it starts no thread.
+# once the series is synced, before the series' journal goes. A replace
+# through a link syncs the folder of the rename; a rollback cuts and syncs
+# its file before its journal goes, and syncs the folder after. And every
+# change a command makes comes while it holds the folder's lock. No step
+# runs beside the program: it starts no thread.
 set -u
 . "$(dirname "$0")/needs.sh"
 needs strace
@@ -67,12 +70,101 @@ expect "the dialogue's records" 'p(jJfwsup){2}' TICK.PRN -
 : > "$work/keys"
 expect "add" 'jJfwsu' TICK.PRN - add 02/01/93 5
 expect "an import" 'jJfw+sup' TICK.PRN - import "$work/readings.csv"
+# An import of many writes: each later write's line in the journal, synced,
+# before the write.
+python3 -c '
+import datetime
+day = datetime.date(1994, 1, 1)
+print("Date,Close")
+for i in range(20000):
+    print("%s,%d" % (day + datetime.timedelta(i), i % 500 + 1))' > "$work/long.csv"
+expect "a long import" 'jJfw(jJw)+sup' TICK.PRN - import "$work/long.csv"
 # The series, with the report made beside it: never synced, renamed in
-# OUTPUT's place once the series is synced, before its journal goes.
-expect "an evaluation's series" 'jJf[tw]+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
+# OUTPUT's place once the series is synced, before its journal goes. The
+# series' journal is made at its first value, and each write of the series
+# adds its line first.
+expect "an evaluation's series" 'jJf[tw]*(jw[tw]*)+sru' SPRDSHT.FIL OUTPUT.TMP evaluate
 expect "the chart" 't+Trf' - CHART.TMP chart
 expect "the export" 't+Trf' - TICKS.TMP export
 
 [ "$(cat "$work/run/TICKS.CSV" | wc -l)" -eq 31 ] || fail "the export has $(wc -l < "$work/run/TICKS.CSV") rows"
+
+# A replace through the user's own link: the folder the rename was made in
+# is the one synced.
+rm -rf "$work/run" && mkdir -p "$work/run/kept"
+cp "$work/log" "$work/run/TICK.PRN"
+ln -s kept/TICKS.CSV "$work/run/TICKS.CSV"
+(cd "$work/run" && strace -y -o "$work/trace" -e trace=fsync,rename ../zephalon export > /dev/null 2>&1)
+synced=$(awk '/^rename\(/ { renamed = 1; next } renamed && /^fsync\(/ { print; exit }' "$work/trace")
+checks=$((checks + 1))
+[[ $synced == *"<$work/run/kept>"* ]] || fail "a replace through a link synced '$synced', not the folder kept"
+[ -L "$work/run/TICKS.CSV" ] && [ -s "$work/run/kept/TICKS.CSV" ] || fail "the replace through a link did not keep the link"
+
+# The rollback of a run cut off (SIGKILL after the record's write): its file
+# cut back and synced, the journal removed, then the folder synced:
+#   c s  a cut and a sync of TICK.PRN   u  the journal removed   f  the folder synced
+for command in show evaluate; do
+  rm -rf "$work/run" && mkdir "$work/run"
+  cp "$work/log" "$work/run/TICK.PRN"
+  { (cd "$work/run" && strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=3 ../zephalon add 02/01/93 5 \
+    > /dev/null 2>&1); } 2> /dev/null
+  checks=$((checks + 1))
+  [ -e "$work/run/ZEPHALON.JNL" ] || { fail "no journal was left to roll back"; continue; }
+  (cd "$work/run" && strace -y -o "$work/trace" -e trace=ftruncate,fsync,unlink ../zephalon $command > /dev/null 2>&1)
+  got=$(awk -F'[(<>,"]' -v folder="$work/run" '
+    $1 == "ftruncate" && $3 == folder "/TICK.PRN" { printf "c"; next }
+    $1 == "fsync" && $3 == folder "/TICK.PRN" { printf "s"; next }
+    $1 == "unlink" && $3 == "ZEPHALON.JNL" { printf "u"; next }
+    $1 == "fsync" && $3 == folder { printf "f" }' "$work/trace")
+  [[ $got =~ ^csuf ]] || fail "the rollback before $command went '$got', not 'csuf'"
+  cmp -s "$work/run/TICK.PRN" "$work/log" || fail "the rollback before $command did not cut the record"
+done
+
+# No copy can take the folder's lock before a command's last change is
+# made: every change of a file of the folder (a write, a sync, a cut, a
+# rename, a removal) comes while the lock is held, for every command and
+# every menu choice. (The printer stream and the journal's own lock are no
+# changes of the lock.)
+printf 'Date,Close\n1994-01-01,5\n' > "$work/one.csv"
+lock_scope() {
+  local what=$1 keys=$2
+  shift 2
+  rm -rf "$work/run" && mkdir "$work/run"
+  cp "$work/log" "$work/run/TICK.PRN"
+  printf '1.0000\r\n' > "$work/run/SPRDSHT.FIL"
+  printf '   Date        Tick   Indicator\r\n' > "$work/run/OUTPUT"
+  printf '%b' "$keys" > "$work/keys"
+  # A reader's only change is a rollback: an addition cut off first.
+  case $what in *"cut off"*)
+    { (cd "$work/run" && strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=3 ../zephalon add 02/01/93 5 \
+      > /dev/null 2>&1); } 2> /dev/null
+    [ -e "$work/run/ZEPHALON.JNL" ] || fail "$what: no journal was left" ;;
+  esac
+  (cd "$work/run" && strace -f -y -o "$work/trace" -e trace=write,fsync,fdatasync,ftruncate,rename,unlink,fcntl \
+    ../zephalon "$@" < "$work/keys" > /dev/null 2>&1)
+  local outside
+  outside=$(awk -v folder="$work/run" '
+    { sub(/^[0-9]+ +/, "") }
+    /^fcntl\(/ && index($0, folder "/ZEPHALON.LCK>") && /F_SETLKW?,/ {
+      if ($0 ~ /F_UNLCK/) held = 0; else if ($0 ~ / = 0$/) held = 1; next }
+    /^(write|fsync|fdatasync|ftruncate)\(/ && index($0, "<" folder "/") && !held { print; exit }
+    /^fsync\(/ && index($0, "<" folder ">") && !held { print; exit }
+    /^(rename|unlink)\(/ && $0 ~ / = 0$/ && !held { print; exit }' "$work/trace")
+  checks=$((checks + 1))
+  [ -z "$outside" ] || fail "$what changed a file without the lock: $outside"
+}
+lock_scope "add" "" add 02/01/93 5
+lock_scope "evaluate" "" evaluate
+lock_scope "print" "" print
+lock_scope "undo" "y" undo
+lock_scope "import" "" import "$work/one.csv"
+lock_scope "export" "" export
+lock_scope "chart" "" chart
+lock_scope "choice 1" "1101/31/93\n7\n02/01/93\n-45\nE\n4"
+lock_scope "choice 2" "24"
+lock_scope "choice 3" "34"
+lock_scope "check, an addition cut off" "" check
+lock_scope "show, an addition cut off" "" show
+lock_scope "the menu's start, an addition cut off" "4"
 echo "durability tests: $checks checks, $failures failures"
 [ "$failures" -eq 0 ]

@@ -162,19 +162,11 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
       {24, "1.5000\r\n\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "1.5000\x1A\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "\x1A", "0.7332\r\n"},
-      {24,
-       "1.5\x1A"
-       "2\r\n",
-       "1.5\x1A"
-       "2\r\n0.7332\r\n"},  // a mark inside stays
-      {24,
-       "1.5\x1A"
-       "2\x1A",
-       "1.5\x1A"
-       "2\r\n0.7332\r\n"},                             // only the trailing marks go
-      {24, "1.5\x1A\r\n", "1.5\x1A\r\n0.7332\r\n"},    // a mark before a line end stays
-      {24, "1.5\x1A \x1A", "1.5\x1A \r\n0.7332\r\n"},  // and one before a blank
-      {24, "1.5\r", "1.5\r\r\n0.7332\r\n"},            // a lone CR is no line end
+      // The log's rule: an end mark with only end marks, line ends, blanks
+      // and tabs behind it goes with them.
+      {24, "1.5\x1A\r\n", "1.5\r\n0.7332\r\n"},
+      {24, "1.5\r\n\x1A \x1A\t\r\n", "1.5\r\n0.7332\r\n"},
+      {24, "1.5\r", "1.5\r\r\n0.7332\r\n"},  // a lone CR is no line end
       {5, "1.5000", "1.5000"},
       {5, "1.5000\x1A", "1.5000\x1A"},
   };
@@ -184,6 +176,31 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
     dir.write("SPRDSHT.FIL", c.before);
     EXPECT_EQ(evaluate().status, 52);
     EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.after) << c.before;
+  }
+}
+
+// An end mark in the spreadsheet file with values behind it would hide
+// every value added from every reader: the evaluation adds none and
+// changes nothing, naming the mark's line, at the menu and as a
+// subcommand.
+TEST(Evaluation, ASpreadsheetFileWhoseEndMarkHidesValuesIsNotAddedTo) {
+  const std::string sheet = "1.0000\r\n\x1A\x1A more text";
+  for (const bool menu : {true, false}) {
+    ScratchDir dir;
+    dir.write("TICK.PRN", log(24));
+    dir.write("SPRDSHT.FIL", sheet);
+    dir.write("OUTPUT", "earlier");
+    const RunResult run = menu ? evaluate() : runProgram("", {"evaluate"});
+    const std::string said = "SPRDSHT.FIL:2: an end mark (1Ah) hides the rest of the file\n";
+    EXPECT_EQ(run.status, 1) << menu;
+    if (menu) {
+      EXPECT_EQ(run.out.substr(run.out.size() - said.size()), said);
+    } else {
+      EXPECT_EQ(run.err, said);
+    }
+    EXPECT_EQ(dir.read("SPRDSHT.FIL"), sheet);
+    EXPECT_EQ(dir.read("OUTPUT"), "earlier");
+    EXPECT_FALSE(dir.exists("OUTPUT.TMP") || dir.exists("ZEPHALON.JNL"));
   }
 }
 

@@ -2,7 +2,8 @@
 # The folder's guard where only the system can set the scene: a lock file
 # that is immutable or may not be written, a system with no locks left
 # (ENOLCK, strace), a read-only folder (a read-only bind mount), and real
-# journals left by SIGKILL (strace) in an import and in an evaluation. A
+# journals left by SIGKILL (strace) in an import and in an evaluation, then
+# an editor's fix of the file, or an end repair cut off. A
 # writer that cannot take its lock changes nothing and says why (status 1);
 # a reader reads without it and says so, and reads a log that a journal it
 # cannot roll back names only as far as the journal keeps it; a journal is
@@ -178,6 +179,87 @@ if cut_off SPRDSHT.FIL evaluate; then
   rolled_back_by_each SPRDSHT.FIL
 else
   fail "no kill of the evaluation left a journal"
+fi
+
+# An addition cut off after its write, then the user's own fix of the file
+# in an editor that saves in place (ed; a rewrite of the file opened r+):
+# the next command cuts nothing of the fix, and says so. For the series:
+# a line appended after an evaluation cut off at its sync stays.
+editor_fix() {
+  local file=$1 edit=$2 command=$3 expected
+  shift 3
+  fresh
+  { (cd "$run" && strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=3 "$program" "$@" \
+    > /dev/null 2>&1 < /dev/null); } 2> /dev/null
+  checks=$((checks + 1))
+  if [ ! -e "$run/ZEPHALON.JNL" ]; then
+    fail "$file, $edit: no journal was left"
+    return
+  fi
+  case $edit in
+    ed) printf '$s/   7/   8/\nw\nq\n' | ed -s "$run/$file" ;;
+    r+) python3 -c 'import sys; f = open(sys.argv[1], "r+b"); b = f.read().replace(b" 7\r\n", b" 8\r\n"); f.seek(0); f.write(b); f.truncate()' "$run/$file" ;;
+    append) printf '1.2345\r\n' >> "$run/$file" ;;
+  esac
+  cp "$run/$file" "$work/fixed"
+  err=$(zephalon $command 2>&1 > /dev/null < /dev/null)
+  cmp -s "$run/$file" "$work/fixed" || fail "$file fixed by $edit after a cut-off, then $command: the fix was cut"
+  [ "$err" == "zephalon: ZEPHALON.JNL is for a $file that has changed since: removed, nothing cut" ] ||
+    fail "$file fixed by $edit, then $command: said '$err'"
+  [ ! -e "$run/ZEPHALON.JNL" ] || fail "$file fixed by $edit, then $command: the journal stays"
+}
+if command -v ed > /dev/null; then
+  editor_fix TICK.PRN ed show add 02/01/94 7
+else
+  skip "the editor after a cut-off: ed is not installed"
+fi
+editor_fix TICK.PRN r+ check add 02/01/94 7
+editor_fix SPRDSHT.FIL append show evaluate
+
+# The end repair is part of the addition: a log ending in end marks and a
+# line end (1A 1A CR LF) and an addition cut off (SIGKILL) at each of its
+# writes, cuts and syncs leave, after the next start, the log as it was,
+# byte for byte, or repaired and added to.
+printf '\x1a\x1a\r\n' >> "$work/log"
+for call in write ftruncate fsync; do
+  for n in 1 2 3 4; do
+    fresh
+    { (cd "$run" && strace -o /dev/null -e trace=$call -e inject=$call:signal=KILL:when=$n "$program" add 02/01/94 7 \
+      > /dev/null 2>&1 < /dev/null); } 2> /dev/null
+    zephalon check > /dev/null 2>&1
+    checks=$((checks + 1))
+    head -c -4 "$work/log" > "$work/repaired"
+    printf '02/01/94   7\r\n' >> "$work/repaired"
+    cmp -s "$run/TICK.PRN" "$work/log" || cmp -s "$run/TICK.PRN" "$work/repaired" ||
+      fail "kill at $call $n of an add to a log with end marks: it ends $(tail -c 20 "$run/TICK.PRN" | od -An -c | tr -s ' ')"
+  done
+done
+head -c -4 "$work/log" > "$work/repaired" && mv "$work/repaired" "$work/log"
+
+# A reader after a cut-off, facing a journal for a TICK.PRN it may not
+# write (an immutable one, which not even root may write): it reads the log
+# as the rollback would leave it, and says so.
+if [ "$(id -u)" -eq 0 ]; then
+  fresh
+  { (cd "$run" && strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=3 "$program" add 02/01/94 7 \
+    > /dev/null 2>&1 < /dev/null); } 2> /dev/null
+  if [ -e "$run/ZEPHALON.JNL" ] && chattr +i "$run/TICK.PRN" 2> /dev/null; then
+    for command in check show; do
+      err=$(zephalon $command 2>&1 > "$work/out")
+      status=$?
+      checks=$((checks + 1))
+      [ "$status" -eq 0 ] || fail "a reader facing a journal for an immutable log: $command's status $status: $err"
+      [ "$err" == "zephalon: cannot write TICK.PRN: Operation not permitted; reading it only as far as ZEPHALON.JNL keeps it" ] ||
+        fail "a reader facing a journal for an immutable log: $command said '$err'"
+      [ $command != check ] || [ "$(cat "$work/out")" == "30 records, 0 lines to look at" ] ||
+        fail "a reader facing a journal for an immutable log read past it: $(cat "$work/out")"
+    done
+    chattr -i "$run/TICK.PRN"
+  else
+    skip "a reader facing a journal for an immutable log: no journal, or chattr +i does not work here"
+  fi
+else
+  skip "a reader facing a journal for an immutable log: it needs root"
 fi
 
 # A read-only folder: the lock file cannot be made. With the journal of an

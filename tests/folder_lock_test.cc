@@ -571,7 +571,7 @@ uint32_t crcOf(const std::string& bytes) {
 // command finds it removes it, saying so as a subcommand (the menu's
 // screen is its own).
 TEST(FolderFrame, AJournalForAnotherFileCutsNothing) {
-  const std::string body = "ZEPHALON JOURNAL 2\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";
+  const std::string body = "ZEPHALON JOURNAL 3\r\nWRITER POSIX 1\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08X", crcOf(body));
   const std::string journal = body + "CRC32 " + crc + "\r\n";
@@ -608,4 +608,51 @@ TEST(FolderFrame, ALogRestoredSinceItsJournalIsNotCut) {
   EXPECT_EQ(run.err, "zephalon: ZEPHALON.JNL is for a TICK.PRN that has changed since: removed, nothing cut\n");
   EXPECT_TRUE(dir.read("TICK.PRN") == backup + "01/01/05   7\r\n");
   EXPECT_FALSE(dir.exists("ZEPHALON.JNL"));
+}
+
+// A reader that finds a journal while another reader holds the shared lock
+// waits for it before its rollback (which the exclusive lock alone may
+// make), touching nothing meanwhile, in a folder it may write; then it rolls
+// the journal back and reads.
+TEST(FolderFrame, AReaderWaitsForTheOtherReadersBeforeItRollsBack) {
+  for (const char* reader : {"check", "show"}) {
+    ScratchDir dir;
+    prepare(dir);
+    dir.write("more.csv", manyReadings());
+    ASSERT_TRUE(cutOff({"import", "more.csv"}, "TICK.PRN"));
+    const std::string before = snapshot(dir);
+    const int held = holdLock(F_RDLCK);
+    ASSERT_GE(held, 0);
+    Started program = startProgram("", {reader});
+    EXPECT_TRUE(saysItWaits(program)) << reader;
+    EXPECT_EQ(snapshot(dir), before) << reader << " rolled back under another reader's lock";
+    close(held);
+    const RunResult run = waitFor(program);
+    EXPECT_EQ(run.status, 0) << reader << ": " << run.err;
+    EXPECT_EQ(dir.read("TICK.PRN"), kLog) << reader;
+    EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << reader;
+  }
+}
+
+// The lock is the folder's only on the lock file that is in the folder: a
+// copy that waited on a lock file removed meanwhile (a clean-up), and put
+// back by another copy that now holds it, takes the lock on the new one.
+TEST(FolderFrame, ALockOnALockFileRemovedMeanwhileIsTakenAgain) {
+  ScratchDir dir;
+  prepare(dir);
+  const int old = holdLock(F_WRLCK);
+  ASSERT_GE(old, 0);
+  const std::string before = snapshot(dir);
+  Started program = startProgram("", {"evaluate"});
+  ASSERT_TRUE(saysItWaits(program));
+  std::filesystem::remove("ZEPHALON.LCK");
+  const int now = holdLock(F_WRLCK);  // the new one, made and held by another copy
+  ASSERT_GE(now, 0);
+  close(old);
+  usleep(300000);
+  EXPECT_EQ(snapshot(dir), before) << "evaluated under a lock file no longer in the folder";
+  close(now);
+  const RunResult run = waitFor(program);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(snapshot(dir), before);
 }

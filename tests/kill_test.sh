@@ -9,7 +9,9 @@
 # evaluation makes its steps durable, on which a power cut relies: the
 # journal and the folder synced before the first byte of the series, the
 # series synced before the journal goes (a journal that a power cut brings
-# back takes off no more than the series).
+# back takes off no more than the series). The lines the journal gains for
+# the series' later writes are not synced: what follows its last line is
+# the series'.
 set -u
 . "$(dirname "$0")/needs.sh"
 needs strace
@@ -115,7 +117,7 @@ done
 fresh
 (cd "$run_dir" && strace -y -o "$work/trace" -e trace=write,fsync,unlink,rename "$program" < "$work/keys" > /dev/null)
 order=$(awk -F'[<>]' '
-  /^write\(/ && $2 ~ /\/ZEPHALON.JNL$/ { print "journal written" }
+  /^write\(/ && $2 ~ /\/ZEPHALON.JNL$/ { if (!journal++) print "journal written" }
   /^fsync\(/ && $2 ~ /\/ZEPHALON.JNL$/ { print "journal synced" }
   /^fsync\(/ && $2 ~ /\/run$/ { print "folder synced" }
   /^write\(/ && $2 ~ /\/SPRDSHT.FIL$/ { if (!seen++) print "series written" }

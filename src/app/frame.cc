@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/shown_text.h"
 #include "text/text_writer.h"
 #include "ticklog/tick_record.h"
 
@@ -41,13 +42,11 @@ bool holdsProgramFiles() {
 const char* const kJournaled[] = {kTickLogName, kSheetName};
 constexpr size_t kJournaledCount = sizeof kJournaled / sizeof kJournaled[0];
 
-// Why a journal was removed without cutting anything, as said beside the
-// menu (the menu's screen is its own: nothing is said there).
-void sayWhyRemoved(const JournalFinding& found) {
-  char text[192];
-  TextWriter line = writerOver(text);
-  put(line, "zephalon: ");
-  put(line, kJournalName);
+// The files no other name of the folder may write to.
+const char* const kGuarded[] = {kTickLogName};
+
+// What a journal that is not rolled back is, after "ZEPHALON.JNL".
+void putWhatItIs(TextWriter& line, const JournalFinding& found) {
   switch (found.verdict) {
     case JournalVerdict::notWhole: put(line, " is not whole"); break;
     case JournalVerdict::otherFormat: put(line, " is of a format this zephalon does not write"); break;
@@ -61,30 +60,122 @@ void sayWhyRemoved(const JournalFinding& found) {
       put(line, found.name);
       put(line, " that has changed since");
       break;
+    case JournalVerdict::untrustedFile: {
+      const LinkRefusal link = untrustedLink();
+      put(line, " is for ");
+      put(line, found.name);
+      put(line, ", a link another user made (");
+      putShownText(line, link.owner, std::strlen(link.owner));
+      put(line, ")");
+      break;
+    }
     case JournalVerdict::notAFile: put(line, " is not a regular file"); break;
-    default: return;  // rolled back, or none
+    case JournalVerdict::link: put(line, " is a link"); break;
+    case JournalVerdict::directory: put(line, " is a directory"); break;
+    case JournalVerdict::othersJournal:
+      put(line, " is another user's (");
+      putShownText(line, found.owner, std::strlen(found.owner));
+      put(line, ")");
+      break;
+    default: break;
   }
+}
+
+// Why a journal was removed without cutting anything, as said beside the
+// menu (the menu's screen is its own: nothing is said there).
+void sayWhyRemoved(const JournalFinding& found) {
+  if (found.verdict == JournalVerdict::none || found.verdict == JournalVerdict::rollBack) return;
+  char text[512];
+  TextWriter line = writerOver(text);
+  put(line, "zephalon: ");
+  put(line, kJournalName);
+  putWhatItIs(line, found);
   put(line, ": removed, nothing cut\n");
   if (!atMenu()) errorWrite(textOf(line));
 }
 
-// Under the exclusive lock: what a run cut off left is cut back.
-void rollBack() {
-  const JournalRepair repair = rollBackJournal(kJournaled, kJournaledCount);
-  if (!repair.ok) failOn(repair.failure, repair.name);
-  sayWhyRemoved(repair.found);
+// A journal not to roll back that cannot be removed (a sticky folder, a
+// folder that is not empty): a writer is refused, saying what it is and who
+// may remove it; a reader reads the log as it is, and says so.
+void sayItStays(const JournalRepair& repair, bool reader) {
+  if (!reader && atMenu()) failOn(FileFailure{FileStep::opening, repair.failure.error}, kJournalName);
+  char owner[64] = "";
+  folderOwnerName(owner, sizeof owner);
+  char text[768];
+  TextWriter line = writerOver(text);
+  put(line, "zephalon: ");
+  put(line, kJournalName);
+  putWhatItIs(line, repair.found);
+  put(line, " and cannot be removed (");
+  put(line, reasonOf(repair.failure));
+  put(line, "): its owner (");
+  putShownText(line, repair.found.owner, std::strlen(repair.found.owner));
+  if (std::strcmp(owner, repair.found.owner) != 0) {
+    put(line, ") or the folder's owner (");
+    putShownText(line, owner, std::strlen(owner));
+  }
+  put(line, reader ? ") may remove it; reading " : ") may remove it; nothing written\n");
+  if (reader) {
+    put(line, kTickLogName);
+    put(line, " as it is\n");
+  }
+  if (!atMenu()) errorWrite(textOf(line));
+  if (!reader) endProcess(1);
+}
+
+// Why a reader may read without a rollback it cannot make: the folder or its
+// medium is read-only, or the file may not be written.
+bool readsWithout(int error) {
+  return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
+         error == ENOLCK;
+}
+
+// How a journal was settled for a reader: rolled back or removed (and the
+// folder may be looked at again), or left, the log read as it is or as far
+// as the journal keeps it.
+enum class Settled : unsigned char { done, left };
+
+// Under the exclusive lock: what a run cut off left is cut back, a journal
+// not to roll back removed, a live one waited for. A writer that cannot
+// settle it fails; a reader that cannot for want of permission reads the
+// log as the rollback would leave it.
+Settled settle(bool reader) {
+  for (;;) {
+    const JournalRepair repair = rollBackJournal(kJournaled, kJournaledCount);
+    if (repair.found.verdict == JournalVerdict::live) {
+      waitForJournalWriter();
+      continue;
+    }
+    if (repair.stays) {
+      sayItStays(repair, reader);
+      return Settled::left;
+    }
+    if (!repair.ok && reader && repair.failure.step == FileStep::writing && readsWithout(repair.failure.error) &&
+        std::strcmp(repair.name, kJournalName) != 0) {
+      const JournalFinding found = judgeJournal(kJournaled, kJournaledCount);
+      const bool limited = found.verdict == JournalVerdict::rollBack && std::strcmp(found.name, kTickLogName) == 0;
+      if (limited) limitReading(kTickLogName, found.length);
+      char text[256];
+      TextWriter note = writerOver(text);
+      put(note, "zephalon: cannot write ");
+      put(note, repair.name);
+      put(note, ": ");
+      put(note, reasonOf(repair.failure));
+      put(note, limited ? "; reading it only as far as " : "; reading on, ");
+      put(note, kJournalName);
+      put(note, limited ? " keeps it\n" : " kept\n");
+      if (!atMenu()) errorWrite(textOf(note));
+      return Settled::left;
+    }
+    if (!repair.ok) failOn(repair.failure, repair.name);
+    sayWhyRemoved(repair.found);
+    return Settled::done;
+  }
 }
 
 void lockExclusive() {
   if (const int error = lockFolder(FolderLock::exclusive); error != 0) refuse(error);
-  rollBack();
-}
-
-// Why a reader may read without the lock: the folder or its medium is
-// read-only, or ZEPHALON.LCK is no file that can be locked.
-bool readsWithout(int error) {
-  return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
-         error == ENOLCK;
+  settle(false);
 }
 
 // A reader without the lock, or with the shared lock alone where a journal
@@ -116,8 +207,10 @@ void readWithout(int error, bool locked) {
 }
 
 // A reader's lock: shared, after a journal found is rolled back under the
-// exclusive one. The shared lock is taken again after each rollback, so
-// that a journal another run left meanwhile is found too.
+// exclusive one (or waited for, while its writer lives). The shared lock is
+// taken again after each rollback, so that a journal another run left
+// meanwhile is found too; a journal that is left stays so for the rest of
+// the command.
 void lockShared() {
   for (;;) {
     if (const int error = lockFolder(FolderLock::shared); error != 0) {
@@ -130,8 +223,12 @@ void lockShared() {
       readWithout(error, lockFolder(FolderLock::shared) == 0);
       return;
     }
-    rollBack();
+    const Settled settled = settle(true);
     unlockFolder();
+    if (settled == Settled::left) {
+      if (const int error = lockFolder(FolderLock::shared); error != 0) readWithout(error, false);
+      return;
+    }
   }
 }
 
@@ -149,6 +246,7 @@ void takeDeferred() {
 }  // namespace
 
 int runInFrame(const CommandRow& row, const CommandWords& words) {
+  guardNames(kGuarded, sizeof kGuarded / sizeof kGuarded[0]);
   const FolderNeed need = row.folder;
   if (need == FolderNeed::shared || need == FolderNeed::exclusive) {
     if (holdsProgramFiles()) {
@@ -169,7 +267,9 @@ int runInFrame(const CommandRow& row, const CommandWords& words) {
 
 void rollBackAtStart() {
   if (!nameExists(kJournalName)) return;
-  lockExclusive();
+  if (const int error = lockFolder(FolderLock::exclusive); error != 0) refuse(error);
+  // One that cannot be removed is left for the choices that write to refuse.
+  settle(true);
   unlockFolder();
 }
 

@@ -573,6 +573,7 @@ int runChart(const ChartOptions& options) {
   // A temporary file that cannot be made is named: something of its name
   // stands in the way (a target that is no file is named itself).
   if (!openReplacement(chartFile, kChartName, kTemporaryName, Replace::synced)) {
+    failIfRefused(failureOf(chartFile), chartFile.name);
     failWriting(chartFile.name, reasonOf(failureOf(chartFile)));
   }
   writeChart(chart);

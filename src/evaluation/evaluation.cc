@@ -7,7 +7,9 @@
 #include "evaluation/report.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
+#include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
@@ -23,22 +25,31 @@ TextFile tickLog;
 TextFile reportFile;
 TextFile sheetFile;
 
-// The spreadsheet file's end rule: what follows an end mark is values, kept
-// whatever an end mark before them hides, so only trailing end marks go;
-// and a lone CR at its end is no line end.
-constexpr EndRule kSheetEndRule{[](unsigned char byte) { return byte != 0x1A; }, false};
+// The spreadsheet file's end rule is the log's (a lone CR at its end is no
+// line end, though): an end mark with data behind it would hide every value
+// added, so the evaluation adds none.
+constexpr EndRule kSheetEndRule{hidesData, false};
+
+[[noreturn, gnu::cold]] void failHiddenSheet(int64_t line) {
+  char text[128];
+  TextWriter out = writerOver(text);
+  putHiddenEndMark(out, kSheetName, line);
+  put(out, "\n");
+  if (atMenu()) failOnConsole(textOf(out));
+  errorWrite(textOf(out));
+  endProcess(1);
+}
 
 // Before the first value of an evaluation: a spreadsheet file edited by
 // hand may end in an old editor's end marks, which would hide the new
 // values, or lack its last line end, which would glue the first new value
 // onto that line. Then the journal, before the first byte is added.
 [[gnu::cold]] void prepareSheetForValues(TextFile& sheet) {
-  // A read or a cut that failed: the pass stops at the next record.
-  if (!prepareFileEnd(sheet, kSheetEndRule, nullptr)) return;
-  if (const int error = startJournal(sheet); error != 0) {
-    if (hasFailed(sheet)) failOn(sheet);
-    failOn(FileFailure{FileStep::writing, error}, kJournalName);
-  }
+  int64_t hiddenLine = 0;
+  // A read that failed: the pass stops at the next record.
+  if (!prepareFileEnd(sheet, kSheetEndRule, &hiddenLine)) return;
+  if (hiddenLine > 0) failHiddenSheet(hiddenLine);
+  if (startJournal(sheet) != 0) failOn(sheet);
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ int runExport() {
   // A temporary file that cannot be made is named: something of its name
   // stands in the way (a target that is no file is named itself).
   if (!openReplacement(exportFile, kExportName, kTemporaryName, Replace::synced)) {
+    failIfRefused(failureOf(exportFile), exportFile.name);
     failWriting(exportFile.name, reasonOf(failureOf(exportFile)));
   }
   writeBytes(exportFile, kHeader, sizeof kHeader - 1);

@@ -30,28 +30,38 @@ int lockFolder(FolderLock kind) {
   // Taken now: a deferred lock needs no later turn.
   takeDeferred = nullptr;
   const bool exclusive = kind == FolderLock::exclusive;
-  int error = 0;
-  const sys::Handle handle = sys::openLockFile(kLockName, exclusive, error);
-  if (handle == sys::kNoHandle) return error;
-  // Released on every exit path, after the files are settled.
-  if (!registerLock(handle)) {
-    sys::closeFile(handle);
-    return EMFILE;
-  }
-  sys::LockResult result = sys::lockFile(handle, exclusive, false);
-  if (result == sys::LockResult::busy) {
-    static const char kWaiting[] = "Waiting for another zephalon in this folder...\n";
-    sys::writeError(kWaiting, sizeof kWaiting - 1);
-    result = sys::lockFile(handle, exclusive, true);
-  }
-  if (result != sys::LockResult::taken) {
-    error = sys::lastError() != 0 ? sys::lastError() : ENOLCK;
+  for (bool waited = false;;) {
+    int error = 0;
+    const sys::Handle handle = sys::openLockFile(kLockName, exclusive, error);
+    if (handle == sys::kNoHandle) return error;
+    // Released on every exit path, after the files are settled.
+    if (!registerLock(handle)) {
+      sys::closeFile(handle);
+      return EMFILE;
+    }
+    sys::LockResult result = sys::lockFile(handle, exclusive, false);
+    if (result == sys::LockResult::busy) {
+      if (!waited) sys::writeError(kWaitingMessage, sizeof kWaitingMessage - 1);
+      waited = true;
+      result = sys::lockFile(handle, exclusive, true);
+    }
+    if (result != sys::LockResult::taken) {
+      error = sys::lastError() != 0 ? sys::lastError() : ENOLCK;
+      unregisterLock(handle);
+      sys::closeFile(handle);
+      return error;
+    }
+    // The lock is the folder's only on the lock file that is in the folder:
+    // one removed or replaced meanwhile (by a clean-up, say) locks nobody
+    // out, and the lock is taken again on the one there now.
+    if (sys::isSameAsName(handle, kLockName)) {
+      lockHandle = handle;
+      return 0;
+    }
     unregisterLock(handle);
+    sys::unlockFile(handle);
     sys::closeFile(handle);
-    return error;
   }
-  lockHandle = handle;
-  return 0;
 }
 
 void unlockFolder() {

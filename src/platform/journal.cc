@@ -1,19 +1,40 @@
 // The folder's journal, ZEPHALON.JNL: the file an unfinished addition goes
-// to, bound to that file, and the length it is cut back to, kept durably
-// while the addition lasts. Five lines of text, each ended by CR LF:
+// to, bound to that file, the length it is cut back to, what the repair of
+// its end cut, and what each write of the addition added. Lines of text,
+// each ended by CR LF: a head, written with the first write's line (a
+// series' at its start, as its length is not known),
 //
-//   ZEPHALON JOURNAL 2
+//   ZEPHALON JOURNAL 3
+//   WRITER POSIX 4242          the system that wrote it (or WINDOWS), and
+//                              its process, which holds a lock on the
+//                              journal while it lives
 //   TICK.PRN 123456 130000     the file, the length to cut back to, the
 //                              length once the addition is done (- unknown)
 //   FILE 2049 1234567          its identity: device and inode (on Windows
 //                              the volume's serial number and the file index)
 //   TAIL 1A2B3C4D              the CRC-32 of the 4 KiB (or fewer) before
 //                              the length to cut back to
-//   CRC32 5E6F7A8B             the CRC-32 of the four lines above
+//   CUT 1A*2 0D 0A             what the end repair cut behind that length,
+//                              as runs of a byte in hexadecimal (none: no line)
+//   CRC32 5E6F7A8B             the CRC-32 of the lines above
 //
-// CRC-32 as zip and PNG compute it, in hexadecimal capitals. A journal that
-// does not end so is not whole: its own writing was cut off, before
-// anything was added after it.
+// then one line for each write, before it is made:
+//
+//   ADD 123456 130000 LAST 0123456789ABCDEF ... CRC32 9ABCDEF0
+//
+// the write's first and last offset and whether it ends the addition (LAST)
+// or not (MORE); the fingerprint (text/fingerprint.h) of the bytes added
+// from the length to cut back to up to each multiple of 4 KiB inside the
+// write, where a kill or a power cut may tear it, and up to its end; and the
+// line's own CRC-32. CRC-32 as zip and PNG compute it, in hexadecimal
+// capitals. A head that does not end so is not whole: its own writing was
+// cut off, before anything was added after it. An ADD line that is not whole
+// ends the lines that count. The head (with the first ADD line where the
+// final length is known) is synced, with the folder, before the first
+// write; so is each later ADD line when the final length is known (a
+// series' lines are not: its rollback then takes what follows the last line
+// for the series', as a power cut may have lost lines the series' bytes
+// outlived).
 #include <cerrno>
 #include <cstring>
 
@@ -22,82 +43,55 @@
 #include "platform/system.h"
 #include "text/crc32.h"
 #include "text/decimal.h"
+#include "text/fingerprint.h"
 
 namespace {
 
-constexpr const char kFirstLine[] = "ZEPHALON JOURNAL 2\r\n";
+constexpr const char kFirstLine[] = "ZEPHALON JOURNAL 3\r\n";
 constexpr const char kOldFirstLine[] = "ZEPHALON JOURNAL";  // every format's start
-constexpr size_t kMaxName = 12;          // the 8.3 names of the folder's files
-constexpr size_t kJournalSize = 256;     // room for the longest journal
+constexpr size_t kMaxName = 12;                             // the 8.3 names of the folder's files
+constexpr size_t kLineRoom = 1280;                          // room for the longest line, an ADD line's
 constexpr int64_t kFingerprintSize = 4096;
-
-uint32_t crc32(const char* bytes, size_t length) { return crc32Of(bytes, length); }
+constexpr int64_t kPage = 4096;  // where a write may be torn
+// The byte a journal's writer locks while it lives: beyond any content, as
+// a lock on Windows keeps its bytes from every other reader.
+constexpr int64_t kLiveByte = int64_t{1} << 40;
 
 const char kHex[] = "0123456789ABCDEF";
 
-// What a journal records of its file.
-struct Record {
-  char name[kMaxName + 1] = "";
-  int64_t keep = 0;
-  int64_t final = -1;  // -1: not known
-  sys::FileIdentity identity;
-  uint32_t tail = 0;
+// ------------------------------------------------------------- the text
+
+struct Line {
+  char text[kLineRoom];
+  size_t length = 0;
 };
 
-// The fingerprint of a file's content before `length`: the CRC-32 of the
-// 4 KiB (or fewer) that end there. False when they cannot be read.
-bool fingerprintOf(sys::Handle handle, int64_t length, uint32_t& fingerprint) {
-  unsigned char bytes[kFingerprintSize];
-  const int64_t from = length > kFingerprintSize ? length - kFingerprintSize : 0;
-  const size_t count = static_cast<size_t>(length - from);
-  if (count > 0 && !sys::readAt(handle, bytes, count, from)) return false;
-  fingerprint = crc32Of(bytes, count);
-  return true;
+void put(Line& line, const char* text, size_t count) {
+  if (line.length + count > sizeof line.text) count = sizeof line.text - line.length;
+  std::memcpy(line.text + line.length, text, count);
+  line.length += count;
+}
+void put(Line& line, const char* text) { put(line, text, std::strlen(text)); }
+void putNumber(Line& line, int64_t value) {
+  char digits[24];
+  put(line, digits, formatDecimal(value, digits));
+}
+void putHex(Line& line, uint64_t value, int digits) {
+  char text[16];
+  for (int i = 0; i < digits; ++i) text[i] = kHex[(value >> (4 * (digits - 1 - i))) & 15];
+  put(line, text, static_cast<size_t>(digits));
+}
+// The line's CRC-32 and its end: " CRC32 XXXXXXXX" (or, for the head, on a
+// line of its own).
+void seal(Line& line, const char* before) {
+  const uint32_t crc = crc32Of(line.text, line.length);
+  put(line, before);
+  putHex(line, crc, 8);
+  put(line, "\r\n");
 }
 
-// The journal's text for `record`; its length.
-size_t journalText(char* out, const Record& record) {
-  size_t used = 0;
-  auto put = [&](const char* text) {
-    const size_t count = std::strlen(text);
-    std::memcpy(out + used, text, count);
-    used += count;
-  };
-  auto putNumber = [&](uint64_t value) {
-    char digits[24];
-    const size_t count = formatDecimal(static_cast<int64_t>(value), digits);
-    std::memcpy(out + used, digits, count);
-    used += count;
-  };
-  auto putHex = [&](uint32_t value) {
-    for (int shift = 28; shift >= 0; shift -= 4) out[used++] = kHex[(value >> shift) & 15];
-  };
-  put(kFirstLine);
-  put(record.name);
-  put(" ");
-  putNumber(static_cast<uint64_t>(record.keep));
-  put(" ");
-  if (record.final >= 0) {
-    putNumber(static_cast<uint64_t>(record.final));
-  } else {
-    put("-");
-  }
-  put("\r\nFILE ");
-  putNumber(record.identity.volume);
-  put(" ");
-  putNumber(record.identity.index);
-  put("\r\nTAIL ");
-  putHex(record.tail);
-  put("\r\n");
-  const uint32_t crc = crc32(out, used);
-  put("CRC32 ");
-  putHex(crc);
-  put("\r\n");
-  return used;
-}
-
-// Reads a journal's text back, strictly: the text this build writes for
-// the record it holds, or false.
+// Reading a journal's text back, strictly: the text this build writes, or
+// false.
 struct Reading {
   const char* at;
   const char* end;
@@ -118,13 +112,13 @@ bool takeNumber(Reading& r, uint64_t& value) {
   return r.at > digits && !(r.at - digits > 1 && digits[0] == '0');
 }
 
-bool takeHex(Reading& r, uint32_t& value) {
+bool takeHex(Reading& r, uint64_t& value, int digits) {
   value = 0;
-  for (int i = 0; i < 8; ++i, ++r.at) {
+  for (int i = 0; i < digits; ++i, ++r.at) {
     if (r.at == r.end) return false;
     const char* digit = std::strchr(kHex, *r.at);
     if (digit == nullptr || *r.at == '\0') return false;
-    value = value << 4 | static_cast<uint32_t>(digit - kHex);
+    value = value << 4 | static_cast<uint64_t>(digit - kHex);
   }
   return true;
 }
@@ -141,131 +135,456 @@ bool isPlainName(const char* name, size_t length) {
   return true;
 }
 
-JournalVerdict parseJournal(const char* text, size_t size, Record& record) {
-  Reading r{text, text + size};
-  if (!take(r, kFirstLine)) {
-    return size >= sizeof kOldFirstLine - 1 && std::memcmp(text, kOldFirstLine, sizeof kOldFirstLine - 1) == 0 &&
-                   std::memchr(text, '\n', size) != nullptr
-               ? JournalVerdict::otherFormat
-               : JournalVerdict::notWhole;
+// Whether the name is one of the journal's bytes of an end run: the bytes
+// behind an end mark that the repair cuts.
+bool isRunByte(uint64_t byte) { return byte == 0x1A || byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t'; }
+
+// ------------------------------------------------------------ the writer
+
+// The fingerprint of a file's content before `length`: the CRC-32 of the
+// 4 KiB (or fewer) that end there. False when they cannot be read.
+bool fingerprintOf(sys::Handle handle, int64_t length, uint32_t& fingerprint) {
+  unsigned char bytes[kFingerprintSize];
+  const int64_t from = length > kFingerprintSize ? length - kFingerprintSize : 0;
+  const size_t count = static_cast<size_t>(length - from);
+  if (count > 0 && !sys::readAt(handle, bytes, count, from)) return false;
+  fingerprint = crc32Of(bytes, count);
+  return true;
+}
+
+// The ADD line of a write of `bytes` from `from` on, the addition's
+// fingerprint taken on over them.
+void addLine(Line& line, Fingerprint& print, int64_t from, const unsigned char* bytes, size_t count, bool last) {
+  put(line, "ADD ");
+  putNumber(line, from);
+  put(line, " ");
+  putNumber(line, from + static_cast<int64_t>(count));
+  put(line, last ? " LAST" : " MORE");
+  int64_t at = from;
+  const int64_t to = from + static_cast<int64_t>(count);
+  for (int64_t page = (from / kPage + 1) * kPage;; page += kPage) {
+    const int64_t stop = page < to ? page : to;
+    updateFingerprint(print, bytes + (at - from), static_cast<size_t>(stop - at));
+    at = stop;
+    put(line, " ");
+    putHex(line, fingerprintValue(print), 16);
+    if (stop == to) break;
   }
-  const char* name = r.at;
-  while (r.at < r.end && *r.at != ' ') ++r.at;
-  const size_t nameLength = static_cast<size_t>(r.at - name);
-  uint64_t keep = 0, final = 0, volume = 0, index = 0;
-  bool finalKnown = true;
-  if (!isPlainName(name, nameLength) || !take(r, " ") || !takeNumber(r, keep) || !take(r, " ")) {
-    return JournalVerdict::notWhole;
+  seal(line, " CRC32 ");
+}
+
+int reason() { return sys::lastError() != 0 ? sys::lastError() : EIO; }
+
+int makeJournal(JournalState& journal, const char* text, size_t length);
+
+// The journal made with `text`, then the repair's cut, which the journal
+// can undo. Returns 0, or why not (the journal's failure told so).
+int beginOnDisk(TextFile& file, const char* text, size_t length) {
+  JournalState& journal = file.journal;
+  if (const int error = makeJournal(journal, text, length); error != 0) {
+    journal.failed = true;
+    return error;
   }
-  if (take(r, "-")) {
-    finalKnown = false;
-  } else if (!takeNumber(r, final)) {
-    return JournalVerdict::notWhole;
+  if (journal.cutPending) {
+    if (!sys::truncateFile(file.handle, file.keepLength)) return reason();
+    journal.cutPending = false;
   }
+  return 0;
+}
+
+// Makes the journal new (never through a link), locked for as long as its
+// writer lives, with `text`, synced with the folder. Returns 0 or why not;
+// a journal that fails is not left behind.
+int makeJournal(JournalState& journal, const char* text, size_t length) {
+  sys::Opened opened;
+  const sys::Handle handle = sys::openFile(kJournalName, FileMode::temporary, opened);
+  if (handle == sys::kNoHandle) return opened.error;
+  int error = 0;
+  if (sys::lockFile(handle, true, false, kLiveByte) != sys::LockResult::taken) error = reason();
+  if (error == 0 && !(sys::writeOnce(handle, text, length, sys::WriteAt::position) && sys::syncFile(handle))) {
+    error = reason();
+  }
+  if (error == 0 && !sys::syncFolder(".")) error = reason();
+  if (error != 0) {
+    sys::deleteFile(kJournalName);
+    sys::closeFile(handle);
+    return error;
+  }
+  journal.handle = handle;
+  journal.written = true;
+  return 0;
+}
+
+// ------------------------------------------------------------ the reader
+
+// The journal, read a line at a time.
+struct JournalText {
+  sys::Handle handle = sys::kNoHandle;
+  char buffer[4096];
+  size_t start = 0;
+  size_t end = 0;
+  bool failed = false;
+};
+
+// The next line, CR LF and all, in `line`; false at the end, or for a line
+// that does not end so within the room.
+bool nextLine(JournalText& text, Line& line) {
+  line.length = 0;
+  for (;;) {
+    if (text.start == text.end) {
+      const int64_t got = sys::readSome(text.handle, text.buffer, sizeof text.buffer);
+      if (got < 0) text.failed = true;
+      if (got <= 0) return false;
+      text.start = 0;
+      text.end = static_cast<size_t>(got);
+    }
+    const char byte = text.buffer[text.start++];
+    if (line.length == sizeof line.text) return false;
+    line.text[line.length++] = byte;
+    if (byte == '\n') return line.length >= 2 && line.text[line.length - 2] == '\r';
+  }
+}
+
+// What a journal's head records.
+struct Head {
+  bool ourSystem = true;
+  char name[kMaxName + 1] = "";
+  int64_t keep = 0;
+  int64_t final = -1;  // -1: not known
+  sys::FileIdentity identity;
   uint32_t tail = 0;
-  if (!take(r, "\r\nFILE ") || !takeNumber(r, volume) || !take(r, " ") || !takeNumber(r, index) ||
-      !take(r, "\r\nTAIL ") || !takeHex(r, tail) || !take(r, "\r\n")) {
+  CutRun cut;
+};
+
+JournalVerdict readHead(JournalText& text, Head& head) {
+  Line line;
+  char body[1024];
+  size_t bodyLength = 0;
+  auto keep = [&](const Line& l) {
+    if (bodyLength + l.length > sizeof body) return false;
+    std::memcpy(body + bodyLength, l.text, l.length);
+    bodyLength += l.length;
+    return true;
+  };
+  if (!nextLine(text, line)) {
+    const bool old = line.length >= sizeof kOldFirstLine - 1 &&
+                     std::memcmp(line.text, kOldFirstLine, sizeof kOldFirstLine - 1) == 0 && line.length > 0 &&
+                     line.text[line.length - 1] == '\n';
+    return old ? JournalVerdict::otherFormat : JournalVerdict::notWhole;
+  }
+  if (line.length != sizeof kFirstLine - 1 || std::memcmp(line.text, kFirstLine, line.length) != 0) {
+    const bool old =
+        line.length >= sizeof kOldFirstLine - 1 && std::memcmp(line.text, kOldFirstLine, sizeof kOldFirstLine - 1) == 0;
+    return old ? JournalVerdict::otherFormat : JournalVerdict::notWhole;
+  }
+  keep(line);
+  // WRITER SYSTEM PROCESS
+  if (!nextLine(text, line) || !keep(line)) return JournalVerdict::notWhole;
+  {
+    Reading r{line.text, line.text + line.length};
+    uint64_t process = 0;
+    if (!take(r, "WRITER ")) return JournalVerdict::notWhole;
+    const char* system = r.at;
+    while (r.at < r.end && *r.at != ' ') ++r.at;
+    const size_t systemLength = static_cast<size_t>(r.at - system);
+    if (systemLength == 0 || !take(r, " ") || !takeNumber(r, process) || !take(r, "\r\n")) {
+      return JournalVerdict::notWhole;
+    }
+    head.ourSystem =
+        systemLength == std::strlen(sys::kSystemName) && std::memcmp(system, sys::kSystemName, systemLength) == 0;
+  }
+  // NAME KEEP FINAL
+  if (!nextLine(text, line) || !keep(line)) return JournalVerdict::notWhole;
+  {
+    Reading r{line.text, line.text + line.length};
+    const char* name = r.at;
+    while (r.at < r.end && *r.at != ' ') ++r.at;
+    const size_t nameLength = static_cast<size_t>(r.at - name);
+    uint64_t keepLength = 0, final = 0;
+    if (!isPlainName(name, nameLength) || !take(r, " ") || !takeNumber(r, keepLength) || !take(r, " ")) {
+      return JournalVerdict::notWhole;
+    }
+    if (take(r, "-")) {
+      head.final = -1;
+    } else if (takeNumber(r, final)) {
+      head.final = static_cast<int64_t>(final);
+    } else {
+      return JournalVerdict::notWhole;
+    }
+    if (!take(r, "\r\n")) return JournalVerdict::notWhole;
+    std::memcpy(head.name, name, nameLength);
+    head.name[nameLength] = '\0';
+    head.keep = static_cast<int64_t>(keepLength);
+  }
+  // FILE VOLUME INDEX
+  if (!nextLine(text, line) || !keep(line)) return JournalVerdict::notWhole;
+  {
+    Reading r{line.text, line.text + line.length};
+    uint64_t volume = 0, index = 0;
+    if (!take(r, "FILE ") || !takeNumber(r, volume) || !take(r, " ") || !takeNumber(r, index) || !take(r, "\r\n")) {
+      return JournalVerdict::notWhole;
+    }
+    head.identity = sys::FileIdentity{volume, index};
+  }
+  // TAIL CRC
+  if (!nextLine(text, line) || !keep(line)) return JournalVerdict::notWhole;
+  {
+    Reading r{line.text, line.text + line.length};
+    uint64_t tail = 0;
+    if (!take(r, "TAIL ") || !takeHex(r, tail, 8) || !take(r, "\r\n")) return JournalVerdict::notWhole;
+    head.tail = static_cast<uint32_t>(tail);
+  }
+  // [CUT RUNS] CRC32
+  if (!nextLine(text, line)) return JournalVerdict::notWhole;
+  if (line.length > 4 && std::memcmp(line.text, "CUT ", 4) == 0) {
+    if (!keep(line)) return JournalVerdict::notWhole;
+    Reading r{line.text + 3, line.text + line.length};
+    while (take(r, " ")) {
+      uint64_t byte = 0, count = 1;
+      if (head.cut.pieces == kMaxCutPieces || !takeHex(r, byte, 2) || !isRunByte(byte)) return JournalVerdict::notWhole;
+      if (take(r, "*") && (!takeNumber(r, count) || count < 2)) return JournalVerdict::notWhole;
+      head.cut.byte[head.cut.pieces] = static_cast<unsigned char>(byte);
+      head.cut.count[head.cut.pieces++] = static_cast<int64_t>(count);
+      head.cut.length += static_cast<int64_t>(count);
+    }
+    if (!take(r, "\r\n") || r.at != r.end || head.cut.pieces == 0) return JournalVerdict::notWhole;
+    if (!nextLine(text, line)) return JournalVerdict::notWhole;
+  }
+  Reading r{line.text, line.text + line.length};
+  uint64_t crc = 0;
+  if (!take(r, "CRC32 ") || !takeHex(r, crc, 8) || !take(r, "\r\n") || r.at != r.end ||
+      crc != crc32Of(body, bodyLength)) {
     return JournalVerdict::notWhole;
   }
-  const size_t body = static_cast<size_t>(r.at - text);
-  uint32_t crc = 0;
-  if (!take(r, "CRC32 ") || !takeHex(r, crc) || !take(r, "\r\n") || r.at != r.end || crc != crc32(text, body)) {
-    return JournalVerdict::notWhole;
-  }
-  std::memcpy(record.name, name, nameLength);
-  record.name[nameLength] = '\0';
-  record.keep = static_cast<int64_t>(keep);
-  record.final = finalKnown ? static_cast<int64_t>(final) : -1;
-  record.identity = sys::FileIdentity{volume, index};
-  record.tail = tail;
   return JournalVerdict::rollBack;
 }
 
-// Reads the journal's text: its size, or -1 with `finding` set.
-int64_t readJournalText(char* text, size_t room, JournalFinding& finding) {
-  sys::Opened opened;
-  const sys::Handle handle = sys::openFile(kJournalName, FileMode::read, opened);
-  if (handle == sys::kNoHandle) {
-    if (opened.error == ENOENT) {
-      finding.verdict = JournalVerdict::none;
-    } else if (opened.error == kNotRegularFile || opened.error == EISDIR) {
-      finding.verdict = JournalVerdict::notAFile;
-    } else {
-      finding.verdict = JournalVerdict::unreadable;
-      finding.failure = FileFailure{FileStep::opening, opened.error};
+// What the ADD lines tell of the bytes the addition wrote, for the file's
+// length now (`length`): the fingerprint the bytes up to it must have when
+// it is a place a write may have stopped at, and the last place announced.
+struct Added {
+  int64_t announced = 0;     // the end of the last write announced
+  uint64_t atAnnounced = 0;  // the fingerprint up to it
+  int64_t final = -1;        // the end of the LAST write, when one is announced
+  bool atLength = false;     // `length` is a place a write may have stopped at
+  uint64_t fingerprint = 0;  // ... and the bytes up to it have this fingerprint
+};
+
+void readAdded(JournalText& text, int64_t keep, int64_t length, Added& added) {
+  added.announced = keep;
+  Line line;
+  while (added.final < 0 && nextLine(text, line)) {
+    // Its CRC first: a line not whole ends the lines that count.
+    if (line.length < 17) return;
+    const char* mark = line.text + line.length - 17;
+    Reading crcText{mark, line.text + line.length};
+    if (!take(crcText, " CRC32 ")) return;
+    uint64_t crc = 0;
+    if (!takeHex(crcText, crc, 8) || !take(crcText, "\r\n") ||
+        crc != crc32Of(line.text, static_cast<size_t>(mark - line.text))) {
+      return;
     }
-    return -1;
-  }
-  size_t size = 0;
-  for (;;) {
-    const int64_t got = sys::readSome(handle, text + size, room - size);
-    if (got < 0) {
-      finding.verdict = JournalVerdict::unreadable;
-      finding.failure = FileFailure{FileStep::reading, sys::lastError()};
-      sys::closeFile(handle);
-      return -1;
+    Reading r{line.text, mark};
+    uint64_t from = 0, to = 0;
+    if (!take(r, "ADD ") || !takeNumber(r, from) || !take(r, " ") || !takeNumber(r, to)) return;
+    const bool last = take(r, " LAST");
+    if (!last && !take(r, " MORE")) return;
+    if (static_cast<int64_t>(from) != added.announced || to <= from) return;
+    int64_t page = (static_cast<int64_t>(from) / kPage + 1) * kPage;
+    uint64_t value = 0;
+    for (;; page += kPage) {
+      const int64_t stop = page < static_cast<int64_t>(to) ? page : static_cast<int64_t>(to);
+      if (!take(r, " ") || !takeHex(r, value, 16)) return;
+      if (stop == length) {
+        added.atLength = true;
+        added.fingerprint = value;
+      }
+      if (stop == static_cast<int64_t>(to)) break;
     }
-    if (got == 0 || (size += static_cast<size_t>(got)) == room) break;
+    if (r.at != r.end) return;
+    added.announced = static_cast<int64_t>(to);
+    added.atAnnounced = value;
+    if (last) added.final = added.announced;
   }
-  sys::closeFile(handle);
-  return static_cast<int64_t>(size);
 }
 
-// Whether the file open on `handle` is the one `record` was written for,
-// and still holds what it held before the addition: the same identity, at
-// least the length to cut back to and, where the final length is known, no
-// more than it, and the same bytes before that length.
-bool isTheFileOf(sys::Handle handle, const Record& record) {
-  sys::FileIdentity identity;
-  if (!sys::identityOf(handle, identity) || identity.volume != record.identity.volume ||
-      identity.index != record.identity.index) {
-    return false;
+// The fingerprint of the file's bytes from `from` up to `to`, and of those
+// up to `middle` on the way (when it lies between). False when they cannot
+// be read.
+bool fingerprintsOf(sys::Handle handle, int64_t from, int64_t to, int64_t middle, uint64_t& atEnd, uint64_t& atMiddle) {
+  static unsigned char bytes[64 * 1024];
+  Fingerprint print;
+  atMiddle = fingerprintValue(print);
+  for (int64_t at = from; at < to;) {
+    int64_t stop = to - at < int64_t{sizeof bytes} ? to : at + int64_t{sizeof bytes};
+    if (middle > at && middle < stop) stop = middle;
+    if (!sys::readAt(handle, bytes, static_cast<size_t>(stop - at), at)) return false;
+    updateFingerprint(print, bytes, static_cast<size_t>(stop - at));
+    at = stop;
+    if (at == middle) atMiddle = fingerprintValue(print);
   }
-  const int64_t length = sys::fileSize(handle);
-  if (length < record.keep || (record.final >= 0 && length > record.final)) return false;
-  uint32_t fingerprint = 0;
-  return fingerprintOf(handle, record.keep, fingerprint) && fingerprint == record.tail;
+  atEnd = fingerprintValue(print);
+  return true;
+}
+
+// Whether the file's bytes from `from` up to `to` are the first bytes of
+// the run `cut`: what a repair cut, or began to put back.
+bool holdsCutRun(sys::Handle handle, int64_t from, int64_t to, const CutRun& cut) {
+  if (cut.pieces == 0 || to - from > cut.length) return false;
+  unsigned char bytes[256];
+  int piece = 0;
+  int64_t inPiece = 0;
+  for (int64_t at = from; at < to;) {
+    const size_t count = to - at < int64_t{sizeof bytes} ? static_cast<size_t>(to - at) : sizeof bytes;
+    if (!sys::readAt(handle, bytes, count, at)) return false;
+    for (size_t i = 0; i < count; ++i) {
+      if (bytes[i] != cut.byte[piece]) return false;
+      if (++inPiece == cut.count[piece]) {
+        ++piece;
+        inPiece = 0;
+      }
+    }
+    at += static_cast<int64_t>(count);
+  }
+  return true;
+}
+
+// Whether the journal's writer holds its lock: it still runs.
+bool isLive(sys::Handle journal) {
+  if (sys::lockFile(journal, false, false, kLiveByte) == sys::LockResult::busy) return true;
+  sys::unlockFile(journal, kLiveByte);
+  return false;
 }
 
 // Judges the journal; with `handle` given, leaves its file open there (for
-// the cut) when the verdict is rollBack.
-JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* handle) {
+// the cut) when the verdict is rollBack, and the run to put back in `cut`.
+JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* handle, CutRun* cut, sys::EntryKind& kind) {
   JournalFinding finding;
-  char text[kJournalSize];
-  const int64_t size = readJournalText(text, sizeof text, finding);
-  if (size < 0) return finding;
-  Record record;
-  finding.verdict = parseJournal(text, static_cast<size_t>(size), record);
-  if (finding.verdict != JournalVerdict::rollBack) return finding;
-  std::memcpy(finding.name, record.name, sizeof record.name);
+  JournalText text;
+  const sys::FolderEntry entry = sys::lookAt(kJournalName, text.handle);
+  kind = entry.kind;
+  std::strncpy(finding.owner, entry.owner, sizeof finding.owner - 1);
+  switch (entry.kind) {
+    case sys::EntryKind::none:
+      if (entry.error != ENOENT) {
+        finding.verdict = JournalVerdict::unreadable;
+        finding.failure = FileFailure{FileStep::opening, entry.error};
+      }
+      return finding;
+    case sys::EntryKind::link: finding.verdict = JournalVerdict::link; return finding;
+    case sys::EntryKind::directory: finding.verdict = JournalVerdict::directory; return finding;
+    case sys::EntryKind::other: finding.verdict = JournalVerdict::notAFile; return finding;
+    case sys::EntryKind::regular: break;
+  }
+  if (text.handle == sys::kNoHandle) {
+    // Another user's that cannot be read is no less another user's.
+    finding.verdict = entry.ours ? JournalVerdict::unreadable : JournalVerdict::othersJournal;
+    finding.failure = FileFailure{FileStep::opening, entry.error};
+    return finding;
+  }
+  // A live journal is left alone, whoever's it is: this comes first. Its
+  // writer makes it, then locks it, then writes it: one still empty may be
+  // between the two, and is looked at again a moment later.
+  for (int look = 0; !isLive(text.handle); ++look) {
+    if (look > 0 || sys::fileSize(text.handle) != 0) break;
+    sys::pause(50);
+  }
+  if (isLive(text.handle)) {
+    sys::closeFile(text.handle);
+    finding.verdict = JournalVerdict::live;
+    return finding;
+  }
+  if (!entry.ours) {
+    sys::closeFile(text.handle);
+    finding.verdict = JournalVerdict::othersJournal;
+    return finding;
+  }
+  Head head;
+  finding.verdict = readHead(text, head);
+  if (text.failed) {
+    finding.verdict = JournalVerdict::unreadable;
+    finding.failure = FileFailure{FileStep::reading, sys::lastError()};
+  }
+  if (finding.verdict != JournalVerdict::rollBack) {
+    sys::closeFile(text.handle);
+    return finding;
+  }
+  std::memcpy(finding.name, head.name, sizeof head.name);
   bool named = false;
-  for (size_t i = 0; i < count; ++i) named |= std::strcmp(record.name, mayName[i]) == 0;
+  for (size_t i = 0; i < count; ++i) named |= std::strcmp(head.name, mayName[i]) == 0;
   if (!named) {
+    sys::closeFile(text.handle);
     finding.verdict = JournalVerdict::notOurs;
     return finding;
   }
-  // Opened as the addition opened it, through a link to the file it names:
-  // for the cut, or for reading alone where only the verdict is asked for
-  // (a reader in a read-only folder).
+  // Opened as the addition opened it, by the link rule: for the cut, or for
+  // reading alone where only the verdict is asked for (a reader in a
+  // read-only folder).
   sys::Opened opened;
-  const sys::Handle file = sys::openFile(record.name, handle != nullptr ? FileMode::append : FileMode::read, opened);
+  const sys::Handle file = sys::openFile(head.name, handle != nullptr ? FileMode::append : FileMode::read, opened);
   if (file == sys::kNoHandle) {
+    sys::closeFile(text.handle);
     // What cannot be opened for the cut is told by the cut's own failure,
     // but a file that is not there, or is no regular file, is no longer the
-    // one the journal was written for.
-    const bool gone = opened.error == ENOENT || opened.error == kNotRegularFile || opened.error == EISDIR;
-    finding.verdict = gone ? JournalVerdict::changed : JournalVerdict::unreadable;
-    finding.failure = FileFailure{FileStep::writing, opened.error};
+    // one the journal was written for, and a link the rule refuses is cut
+    // through by no journal.
+    const int error = opened.error;
+    const bool gone = error == ENOENT || error == kNotRegularFile || error == EISDIR;
+    const bool untrusted = error == kUntrustedLink || error == kLinkNotFollowed;
+    finding.verdict = untrusted ? JournalVerdict::untrustedFile
+                      : gone    ? JournalVerdict::changed
+                                : JournalVerdict::unreadable;
+    finding.failure = FileFailure{handle != nullptr ? FileStep::writing : FileStep::reading, error};
     return finding;
   }
-  if (!isTheFileOf(file, record)) {
-    finding.verdict = JournalVerdict::changed;
+  // The file the journal was written for, as it was before the addition:
+  // its identity (where this system can tell it), no shorter than the
+  // length to cut back to, the same bytes before it; and after it only
+  // bytes the addition wrote, or what the repair cut.
+  bool applies = true;
+  sys::FileIdentity identity;
+  if (head.ourSystem) {
+    applies = sys::identityOf(file, identity) && identity.volume == head.identity.volume &&
+              identity.index == head.identity.index;
+  } else {
+    // The other system's identity cannot be checked here: only a length
+    // recorded above 0 and bytes the journal vouches for to a final length.
+    applies = head.keep > 0;
+  }
+  const int64_t length = sys::fileSize(file);
+  uint32_t tail = 0;
+  applies = applies && length >= head.keep && fingerprintOf(file, head.keep, tail) && tail == head.tail;
+  Added added;
+  if (applies) readAdded(text, head.keep, length, added);
+  sys::closeFile(text.handle);
+  const int64_t final = head.final >= 0 ? head.final : added.final;
+  if (!head.ourSystem && final < 0) applies = false;
+  if (applies && length > head.keep && !holdsCutRun(file, head.keep, length, head.cut)) {
+    // Only where a write may have stopped, with the bytes it wrote (a file
+    // grown since, or changed, is none), or past the last line of a series,
+    // whose lines may have been lost.
+    uint64_t atLength = 0, atAnnounced = 0;
+    const bool past = length > added.announced;
+    if (added.atLength) {
+      applies = fingerprintsOf(file, head.keep, length, -1, atLength, atAnnounced) && atLength == added.fingerprint;
+    } else if (past && final < 0 && head.ourSystem) {
+      // A series whose journal lost the lines of its last writes to a
+      // power cut: what was announced must be the series'.
+      applies = fingerprintsOf(file, head.keep, length, added.announced, atLength, atAnnounced) &&
+                (added.announced == head.keep || atAnnounced == added.atAnnounced);
+    } else {
+      applies = false;
+    }
+  }
+  if (!applies) {
     sys::closeFile(file);
+    finding.verdict = JournalVerdict::changed;
     return finding;
   }
-  finding.length = record.keep;
+  finding.length = head.keep;
   if (handle != nullptr) {
     *handle = file;
+    *cut = head.cut;
   } else {
     sys::closeFile(file);
   }
@@ -286,53 +605,137 @@ char journaledName[kMaxName + 1];  // the file a failed cut names
 }  // namespace
 
 int startJournal(TextFile& file, int64_t finalLength) {
-  Record record;
-  std::strncpy(record.name, file.name, kMaxName);
-  record.keep = file.keepLength;
-  record.final = finalLength;
-  // A failed call whose system gave no reason still counts as failed.
-  auto reason = [] { return sys::lastError() != 0 ? sys::lastError() : EIO; };
+  JournalState& journal = file.journal;
   if (std::strlen(file.name) > kMaxName) return ENAMETOOLONG;
   // A file that may be appended to but not read has no content to take a
   // fingerprint of: its journal holds that of nothing, which no rollback
   // that cannot read it either will take for its own.
-  if (!sys::identityOf(file.handle, record.identity) ||
-      !fingerprintOf(file.handle, file.writeOnly ? 0 : record.keep, record.tail)) {
+  sys::FileIdentity identity;
+  uint32_t tail = 0;
+  if (!sys::identityOf(file.handle, identity) ||
+      !fingerprintOf(file.handle, file.writeOnly ? 0 : file.keepLength, tail)) {
     // The file itself could not be read: its failure, not the journal's.
     const int error = reason();
     if (!file.failed) file.failure = FileFailure{FileStep::reading, error};
     file.failed = true;
     return error;
   }
-  char text[kJournalSize];
-  const size_t length = journalText(text, record);
-  // One step, which the exit paths wait for: the journal is there and whole,
-  // and the file's exit path removes it, or it is not there at all.
-  enterCriticalSection();
-  // Created new: a journal is never written through a link.
-  sys::Opened opened;
-  const sys::Handle handle = sys::openFile(kJournalName, FileMode::temporary, opened);
-  int error = handle == sys::kNoHandle ? opened.error : 0;
-  if (handle != sys::kNoHandle) {
-    if (!(sys::writeOnce(handle, text, length, sys::WriteAt::position) && sys::syncFile(handle))) error = reason();
-    if (!sys::closeFile(handle) && error == 0) error = reason();
-    if (error == 0 && !sys::syncFolder()) error = reason();
-    if (error != 0) sys::deleteFile(kJournalName);
+  Line head;
+  put(head, kFirstLine);
+  put(head, "WRITER ");
+  put(head, sys::kSystemName);
+  put(head, " ");
+  putNumber(head, sys::processId());
+  put(head, "\r\n");
+  put(head, file.name);
+  put(head, " ");
+  putNumber(head, file.keepLength);
+  put(head, " ");
+  if (finalLength >= 0) {
+    putNumber(head, finalLength);
+  } else {
+    put(head, "-");
   }
-  if (error == 0) file.journaled = true;
+  put(head, "\r\nFILE ");
+  putNumber(head, static_cast<int64_t>(identity.volume));
+  put(head, " ");
+  putNumber(head, static_cast<int64_t>(identity.index));
+  put(head, "\r\nTAIL ");
+  putHex(head, tail, 8);
+  put(head, "\r\n");
+  if (file.cut.pieces > 0) {
+    put(head, "CUT");
+    for (int piece = 0; piece < file.cut.pieces; ++piece) {
+      put(head, " ");
+      putHex(head, file.cut.byte[piece], 2);
+      if (file.cut.count[piece] > 1) {
+        put(head, "*");
+        putNumber(head, file.cut.count[piece]);
+      }
+    }
+    put(head, "\r\n");
+  }
+  const uint32_t crc = crc32Of(head.text, head.length);
+  put(head, "CRC32 ");
+  putHex(head, crc, 8);
+  put(head, "\r\n");
+  if (head.length > kJournalHeadRoom) return EOVERFLOW;
+  enterCriticalSection();
+  std::memcpy(journal.head, head.text, head.length);
+  journal.headLength = head.length;
+  journal.finalLength = finalLength;
+  journal.addedTo = file.keepLength;
+  journal.print = Fingerprint{};
+  journal.failed = false;
+  file.journaled = true;
+  // A series, whose length is not known before its first write, has its
+  // journal made now, before the report it is made beside has filled the
+  // disk's caches: the sync then waits for less. Its lines follow.
+  int error = finalLength < 0 ? beginOnDisk(file, journal.head, journal.headLength) : 0;
+  if (error != 0) {
+    if (!file.failed) file.failure = FileFailure{FileStep::writing, error};
+    file.failed = true;
+  }
   leaveCriticalSection();
   return error;
 }
 
-JournalFinding judgeJournal(const char* const* mayName, size_t count) { return judge(mayName, count, nullptr); }
+int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last) {
+  JournalState& journal = file.journal;
+  Line line;
+  const int64_t from = journal.addedTo;
+  last = last || (journal.finalLength >= 0 && from + static_cast<int64_t>(length) >= journal.finalLength);
+  addLine(line, journal.print, from, bytes, length, last);
+  journal.addedTo = from + static_cast<int64_t>(length);
+  if (!journal.written) {
+    // The head and the first write's line in one write, synced with the
+    // folder before anything is added; then the repair's cut.
+    char text[kJournalHeadRoom + kLineRoom];
+    std::memcpy(text, journal.head, journal.headLength);
+    std::memcpy(text + journal.headLength, line.text, line.length);
+    return beginOnDisk(file, text, journal.headLength + line.length);
+  }
+  // A later write's line goes first, synced where the addition's final
+  // length is known: so its bytes never outlive it.
+  if (!sys::writeAll(journal.handle, line.text, line.length, sys::WriteAt::end) ||
+      (journal.finalLength >= 0 && !sys::syncFile(journal.handle))) {
+    journal.failed = true;
+    return reason();
+  }
+  return 0;
+}
+
+bool endJournal(TextFile& file) {
+  JournalState& journal = file.journal;
+  if (!journal.written) return true;
+  // Removed before the writer lets go of it: a copy that waits for it then
+  // finds it gone, never a finished addition's journal to roll back.
+  const bool removed = sys::deleteFile(kJournalName);
+  const int error = sys::lastError();
+  sys::closeFile(journal.handle);
+  journal.handle = sys::kNoHandle;
+  journal.written = false;
+  if (!removed) errno = error;
+  return removed;
+}
+
+const char* failedName(const TextFile& file) { return file.journal.failed ? kJournalName : file.name; }
+
+JournalFinding judgeJournal(const char* const* mayName, size_t count) {
+  sys::EntryKind kind;
+  return judge(mayName, count, nullptr, nullptr, kind);
+}
 
 JournalRepair rollBackJournal(const char* const* mayName, size_t count) {
   sys::Handle file = sys::kNoHandle;
+  CutRun cut;
   JournalRepair repair;
-  repair.found = judge(mayName, count, &file);
+  sys::EntryKind kind = sys::EntryKind::none;
+  repair.found = judge(mayName, count, &file, &cut, kind);
   const JournalFinding& found = repair.found;
   switch (found.verdict) {
-    case JournalVerdict::none: return repair;
+    case JournalVerdict::none:
+    case JournalVerdict::live: return repair;
     case JournalVerdict::unreadable:
       // The journal, or the file it names, cannot be had: it stays for a
       // rollback that can.
@@ -342,10 +745,10 @@ JournalRepair rollBackJournal(const char* const* mayName, size_t count) {
       }
       return failedRepair(found, kJournalName, found.failure.step, found.failure.error);
     case JournalVerdict::rollBack: {
-      const bool cut = cutBackTo(file, found.length);
+      const bool cutBack = cutBackTo(file, found.length, &cut);
       const int error = sys::lastError();
       sys::closeFile(file);
-      if (!cut) {
+      if (!cutBack) {
         std::memcpy(journaledName, found.name, sizeof journaledName);
         return failedRepair(found, journaledName, FileStep::writing, error);
       }
@@ -353,8 +756,25 @@ JournalRepair rollBackJournal(const char* const* mayName, size_t count) {
     }
     default: break;  // removed, nothing cut
   }
-  if (!sys::deleteFile(kJournalName) || !sys::syncFolder()) {
-    return failedRepair(found, kJournalName, FileStep::writing, sys::lastError());
+  // Removed only once its file is cut back and synced; the folder synced
+  // after, so that a power cut cannot bring it back over a file written
+  // since.
+  if (const int error = sys::removeEntry(kJournalName, kind); error != 0) {
+    JournalRepair failed = failedRepair(found, kJournalName, FileStep::writing, error);
+    failed.stays = found.verdict != JournalVerdict::rollBack;
+    return failed;
   }
+  if (!sys::syncFolder(".")) return failedRepair(found, kJournalName, FileStep::writing, sys::lastError());
   return repair;
 }
+
+void waitForJournalWriter() {
+  sys::Handle journal = sys::kNoHandle;
+  sys::lookAt(kJournalName, journal);
+  if (journal == sys::kNoHandle) return;
+  sys::writeError(kWaitingMessage, sizeof kWaitingMessage - 1);
+  if (sys::lockFile(journal, false, true, kLiveByte) == sys::LockResult::taken) sys::unlockFile(journal, kLiveByte);
+  sys::closeFile(journal);
+}
+
+void folderOwnerName(char* out, size_t size) { sys::folderOwnerOf(kJournalName, out, size); }

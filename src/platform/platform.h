@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/fingerprint.h"
+
 // How a command uses the console; startPlatform's argument.
 enum class ConsoleUse {
   keyboard,   // the menu: reads keys; a console that fails ends it quietly
@@ -82,15 +84,47 @@ constexpr size_t kTextFileSlack = 32;
 
 // The step of work on a file that failed, and why: the system's error
 // number (errorText gives its words), or one of the program's own
-// (kNotRegularFile, kNoReader, kStalled), which reasonOf words.
+// (the codes below), which reasonOf words.
 enum class FileStep : unsigned char { none, opening, reading, writing };
 struct FileFailure {
   FileStep step = FileStep::none;
   int error = 0;
 };
 constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
-constexpr int kNoReader = -3;        // the printer stream: a FIFO that no process reads
-constexpr int kStalled = -4;         // the printer stream took nothing for kPrinterPatience seconds
+constexpr int kUntrustedLink = -3;   // a link the link rule does not follow (untrustedLink tells which)
+constexpr int kLinkNotFollowed = -4;  // on Windows, a link (a reparse point): none is followed there
+constexpr int kSameFile = -5;         // the file is another of the command's files (sameFileName tells which)
+constexpr int kNoReader = -6;         // the printer stream: a FIFO that no process reads
+constexpr int kStalled = -7;          // the printer stream took nothing for kPrinterPatience seconds
+
+// The bytes the end repair cuts behind a file's data (end marks and
+// blanks), in runs of one byte: an addition that is taken back puts them
+// back, so the file is as it was.
+constexpr int kMaxCutPieces = 32;
+struct CutRun {
+  unsigned char byte[kMaxCutPieces] = {};
+  int64_t count[kMaxCutPieces] = {};
+  int pieces = 0;
+  int64_t length = 0;
+};
+
+// What an all-or-nothing addition keeps of itself for its journal: the
+// journal's head, made by startJournal and written with the first write,
+// the fingerprint of what is added so far, and the journal's handle while
+// it is there, whose lock tells that its writer is alive.
+constexpr size_t kJournalHeadRoom = 1024;
+struct JournalState {
+  bool written = false;      // ZEPHALON.JNL is there, made by the first write
+  bool cutPending = false;   // the end repair's cut is made with the first write
+  bool closing = false;      // the write under way is the addition's last
+  bool failed = false;       // the journal could not be written (failedName)
+  intptr_t handle = -1;      // the journal, open (and locked) while it is there
+  int64_t finalLength = -1;  // the length once the addition is done, -1 unknown
+  int64_t addedTo = 0;       // the file's length once what was written so far is
+  size_t headLength = 0;
+  char head[kJournalHeadRoom];
+  Fingerprint print;  // of the bytes added so far
+};
 
 // A text file in DOS form: written, every "\n" becomes CR LF; read, every
 // CR is dropped and a byte 1Ah ends the data. The buffer lives in the
@@ -103,12 +137,14 @@ struct TextFile {
   FileFailure failure;     // the first failure, the open's too
   bool created = false;    // the open made the file
   bool writeOnly = false;  // appending to a file that cannot be read
-  bool journaled = false;  // appendAllOrNothing: the journal is written
+  bool journaled = false;  // appendAllOrNothing: its journal is begun (startJournal)
   bool unsynced = false;   // written to the system since the last sync
   bool dataEnded = false;  // reading: no byte will follow what is buffered
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
   int64_t keepLength = 0;  // appendAllOrNothing: the length to cut back to
+  CutRun cut;              // appendAllOrNothing: what the end repair cut after keepLength
+  JournalState journal;    // appendAllOrNothing
   int64_t readLeft = -1;   // reading: the bytes it may still read (limitReading), -1 for all
   bool syncedReplace = true;  // temporary: synced before it replaces its target
   char target[kPathRoom];     // temporary: the file it replaces, links followed
@@ -220,36 +256,52 @@ void cancelAddition(TextFile& file);
 // when it holds nothing the program wrote to it.
 void abandonTextFile(TextFile& file);
 
-// The folder's rollback journal: while an appendAllOrNothing file is added
-// to, which file and the length to cut it back to after a kill -9 or a
-// power cut.
+// The folder's rollback journal (journal.cc has its format): while an
+// appendAllOrNothing file is added to, which file, the length to cut it
+// back to, what its end repair cut, and what each write added, so that the
+// rollback after a kill -9 or a power cut takes off the addition's own
+// bytes and nothing else. Its writer holds a lock on it while it lives.
 constexpr const char* kJournalName = "ZEPHALON.JNL";
 
-// Writes the journal for an appendAllOrNothing file, durably (journal and
-// folder synced), after any repair of the file's end and before its first
-// write: the file's name, length, identity and fingerprint (CRC-32 of the
-// 4 KiB before that length) and, unless -1, `finalLength`, its length once
-// the addition is done (journal.cc has the format). Returns 0, or the
-// system's error number: the journal could not be written (and is not left
-// behind), or, when hasFailed(file), the file could not be read.
+// Begins the journal of an appendAllOrNothing file, after any repair of
+// its end and before its first write: the file's name, the length to cut
+// it back to (its length, or where the repair's cut goes), its identity and
+// fingerprint (CRC-32 of the 4 KiB before that length), the bytes the
+// repair cuts and, unless -1, `finalLength`, its length once the addition
+// is done. The journal is made with the first write, whose line it holds
+// (or, its final length unknown, now), and synced with the folder before
+// that write; each later write adds its line first (synced, when the final
+// length is known). A journal that cannot be written fails the write (or
+// this call), naming the journal (failedName). Returns 0, or the system's
+// error number, the file failed (hasFailed(file)).
 int startJournal(TextFile& file, int64_t finalLength = -1);
+
+// The name a failure of the file is told under: the file's, or the
+// journal's, when it was the journal that failed.
+const char* failedName(const TextFile& file);
 
 // What a journal found in the folder is worth.
 enum class JournalVerdict : unsigned char {
-  none,        // no journal
-  rollBack,    // it applies: its file is cut back to `length`
-  notWhole,    // its own writing was cut off (or it was changed): nothing was added after it
-  otherFormat, // a format this build does not write (1.0's among them)
-  notOurs,     // it names a file no journal may name (`name`)
-  changed,     // its file (`name`) is not the one it was written for: replaced,
-               // restored, cut, grown beyond the addition, or no regular file
-  notAFile,    // ZEPHALON.JNL is no regular file (a FIFO, a device, a folder)
-  unreadable,  // it cannot be opened or read: `failure` says why
+  none,           // no journal
+  rollBack,       // it applies: its file is cut back to `length`, and what the repair cut is put back
+  live,           // the copy of the program that writes it still runs: it is left alone
+  notWhole,       // its own writing was cut off (or it was changed): nothing was added after it
+  otherFormat,    // a format this build does not write (1.0's and 2's among them)
+  notOurs,        // it names a file no journal may name (`name`)
+  changed,        // its file (`name`) is not the one it was written for (replaced, restored, cut,
+                  // grown, no regular file) or holds bytes its addition did not write (an editor's)
+  untrustedFile,  // its file is a link the link rule does not follow (untrustedLink)
+  notAFile,       // ZEPHALON.JNL is no regular file (a FIFO, a device)
+  link,           // ZEPHALON.JNL is a link
+  directory,      // ZEPHALON.JNL is a directory
+  othersJournal,  // ZEPHALON.JNL is another user's (`owner`)
+  unreadable,     // it cannot be opened or read: `failure` says why
 };
 struct JournalFinding {
   JournalVerdict verdict = JournalVerdict::none;
-  char name[16] = "";  // the file it names, when it names one
-  int64_t length = 0;  // rollBack: the length to cut back to
+  char name[16] = "";   // the file it names, when it names one
+  int64_t length = 0;   // rollBack: the length to cut back to
+  char owner[64] = "";  // whose ZEPHALON.JNL is
   FileFailure failure;
 };
 
@@ -261,6 +313,7 @@ JournalFinding judgeJournal(const char* const* mayName, size_t count);
 // the step.
 struct JournalRepair {
   bool ok = true;
+  bool stays = false;  // a journal not to roll back that cannot be removed (a sticky folder)
   JournalFinding found;
   const char* name = "";  // the journal, or the file it names
   FileFailure failure;
@@ -268,9 +321,35 @@ struct JournalRepair {
 
 // Under the exclusive lock, before anything else touches the folder's
 // files: a journal that applies has its file cut back and synced; every
-// journal is then removed and the folder synced. A cut or a removal that
-// fails is a failure.
+// other journal but a live one is removed without a cut, the folder synced
+// after either. A cut or a removal that fails is a failure.
 JournalRepair rollBackJournal(const char* const* mayName, size_t count);
+
+// Waits until the writer of a live journal ends, however it ends.
+void waitForJournalWriter();
+
+// The owner of the current folder, by name, for a message.
+void folderOwnerName(char* out, size_t size);
+
+// The link the link rule refused last (kUntrustedLink, kLinkNotFollowed):
+// the link as the program reached it, what it names and its owner, and
+// whether it is the file's own name.
+struct LinkRefusal {
+  const char* link;
+  const char* target;
+  const char* owner;
+  bool isName;
+};
+LinkRefusal untrustedLink();
+
+// The file of the command that a refused open (kSameFile) is.
+const char* sameFileName();
+
+// The names whose files no other name of the folder may write to: the
+// log's. An open for writing (appending, replacing, the printer stream) of
+// a file that is one of these under another name, or another file the
+// command has open, fails with kSameFile.
+void guardNames(const char* const* names, size_t count);
 
 // Whether a temporary file is synced before it replaces its target: a file
 // that nothing else rebuilds is; a report that the next evaluation rebuilds
@@ -308,6 +387,14 @@ bool isSameFile(const TextFile& a, const TextFile& b);
 // The file's length on disk, or -1 when it cannot be had (which fails the
 // file, at reading).
 int64_t lengthOfFile(TextFile& file);
+
+// The end repair's cut of an appendAllOrNothing file back to `length`, as
+// part of the addition: the bytes behind it are kept (at most
+// kMaxCutPieces runs of one byte, else EOVERFLOW) for the journal, which
+// puts them back when the addition is taken back, and the cut is made with
+// the addition's first write. False when they cannot be read, which fails
+// the file.
+bool noteCut(TextFile& file, int64_t length);
 
 // Cuts a file open for appending back to `length` on disk, durably: cut and
 // synced before this returns. Returns false when the cut or the sync failed,
@@ -368,8 +455,13 @@ constexpr int kPrinterPatience = 10;
 // seconds fails the write (kStalled).
 PrinterStatus printerWrite(const char* data, size_t length);
 
-// Closes the printer stream, if it is open; false when the close failed.
+// Closes the printer stream, if it is open; false when the close failed,
+// and then a file of its name that this print made is removed.
 bool closePrinter();
+
+// Closes the printer stream of a print that failed: a file of its name that
+// the print made is removed.
+void abandonPrinter();
 
 // Why the last printer call that failed failed: the system's error number.
 int printerError();

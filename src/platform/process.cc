@@ -5,6 +5,8 @@
 // settleRegisteredFiles.
 #include "platform/process.h"
 
+#include <cstring>
+
 namespace {
 
 enum class Registered : unsigned char { nothing, textFile, lock };
@@ -58,16 +60,31 @@ const char* systemHelpWord() { return sys::kHelpWord; }
 
 bool registerTextFile(TextFile& file) { return add(Entry{Registered::textFile, &file, sys::kNoHandle}); }
 
+const char* openUnderAnotherName(const sys::FileIdentity& identity, const char* name) {
+  for (const Entry& entry : registry) {
+    if (entry.what != Registered::textFile || entry.file->handle == sys::kNoHandle) continue;
+    if (std::strcmp(entry.file->name, name) == 0) continue;
+    sys::FileIdentity other;
+    if (sys::identityOf(entry.file->handle, other) && other.volume == identity.volume &&
+        other.index == identity.index) {
+      return entry.file->name;
+    }
+  }
+  return nullptr;
+}
+
 bool registerLock(sys::Handle handle) { return add(Entry{Registered::lock, nullptr, handle}); }
 
 void unregisterTextFile(TextFile& file) { remove(Registered::textFile, &file, sys::kNoHandle); }
 
 void unregisterLock(sys::Handle handle) { remove(Registered::lock, nullptr, handle); }
 
-bool cutBackTo(sys::Handle handle, int64_t length) {
+bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut) {
   const int64_t size = sys::fileSize(handle);
   if (size < 0) return false;
-  if (size > length && !sys::truncateFile(handle, length)) return false;
+  const bool restore = cut != nullptr && cut->pieces > 0 && size >= length;
+  if ((size > length || restore) && !sys::truncateFile(handle, length)) return false;
+  if (restore && !sys::writeCutRun(handle, *cut)) return false;
   return sys::syncFile(handle);
 }
 
@@ -82,16 +99,22 @@ void leaveCriticalSection() {
 void takeBack(TextFile& file, bool closing) {
   const bool open = file.handle != sys::kNoHandle;
   bool whole = true;
-  if (file.mode == FileMode::appendAllOrNothing) {
+  if (file.mode == FileMode::appendAllOrNothing && file.journal.written) {
     // Cut back and synced before the journal goes: the journal stays
     // until the file no longer needs it. One closed with its journal kept
     // (closeKeepingJournal) is cut back by its name.
-    whole = open ? cutBack(file) : sys::cutBackFile(file.name, file.keepLength) == 0;
+    whole = open ? cutBack(file) : sys::cutBackFile(file.name, file.keepLength, &file.cut) == 0;
   }
-  const bool empty = open && file.created && file.mode != FileMode::read && sys::fileSize(file.handle) == 0;
+  // A file this open made is removed again when it holds nothing: one
+  // closed already, by its name, once it is cut back to nothing.
+  const bool empty = file.created && file.mode != FileMode::read && file.keepLength == 0 && file.cut.pieces == 0 &&
+                     (open ? sys::fileSize(file.handle) == 0 : whole);
   if (open && closing) sys::closeFile(file.handle);
   if (file.mode == FileMode::temporary || empty) sys::deleteFile(file.name);
-  if (whole && file.journaled) sys::deleteFile(kJournalName);
+  if (whole && file.journal.written) {
+    sys::deleteFile(kJournalName);
+    if (closing) sys::closeFile(file.journal.handle);
+  }
 }
 
 void sys::settleRegisteredFiles() {

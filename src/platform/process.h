@@ -9,6 +9,10 @@
 #include "platform/platform.h"
 #include "platform/system.h"
 
+// What a copy that waits for another says, once for each wait, on
+// standard error.
+inline constexpr char kWaitingMessage[] = "Waiting for another zephalon in this folder...\n";
+
 // Entries the registry has. A command registers four at most (an
 // evaluation's log, spreadsheet file and report, and the folder's lock).
 // When it is full, a file is not opened, as when the system runs out of
@@ -33,6 +37,15 @@ bool registerLock(sys::Handle handle);
 void unregisterTextFile(TextFile& file);
 void unregisterLock(sys::Handle handle);
 
+// The name of a file the command has open, other than `name`, that is the
+// file of `identity`; nullptr for none.
+const char* openUnderAnotherName(const sys::FileIdentity& identity, const char* name);
+
+// Whether the file of `identity`, about to be written as `name`, is another
+// of the command's files: one of the guarded names (guardNames), or one it
+// has open, under another name. Then sameFileName names it.
+bool isAnotherFile(const sys::FileIdentity& identity, const char* name);
+
 // Called by every open of a file of the folder (text files, the printer
 // stream) before it is made: takes a lock that deferFolderLock deferred,
 // when `name` is one of its names and the open may create it (`creating`)
@@ -52,14 +65,31 @@ int64_t readLimitOf(const char* name);
 // handler may make.
 void takeBack(TextFile& file, bool closing);
 
-// Cuts a file back to `length` and syncs it, never making it longer (one
-// found shorter is left so): the program's one cut-back, for a failed
-// commit, a close or an abandon, and every exit path. Makes only calls a
-// signal handler may make. False when it could not.
-bool cutBackTo(sys::Handle handle, int64_t length);
+// Cuts a file back to `length`, puts `cut` back behind it when given (what
+// an end repair cut there), and syncs it, never making it longer than it
+// was before the addition (one found shorter is left so): the program's one
+// cut-back, for a failed commit, a close or an abandon, every exit path and
+// the rollback. Makes only calls a signal handler may make. False when it
+// could not.
+bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut);
 
-// An appendAllOrNothing file back to its length at the open.
-inline bool cutBack(const TextFile& file) { return cutBackTo(file.handle, file.keepLength); }
+// An appendAllOrNothing file back to what it was at the open: nothing to do
+// before its first write, which makes the journal and the repair's cut.
+inline bool cutBack(const TextFile& file) {
+  if (!file.journal.written) return true;
+  return cutBackTo(file.handle, file.keepLength, &file.cut);
+}
+
+// The journal's part of a write of an appendAllOrNothing file, just before
+// it (journal.cc): the write's line, and with the first write the journal
+// itself and then the end repair's cut. `last`: the addition's last write.
+// Returns 0, or the system's error number (the journal's when
+// file.journal.failed).
+int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last);
+
+// The journal removed, then its handle closed, which lets go of its lock.
+// False when it could not be removed.
+bool endJournal(TextFile& file);
 
 // A critical section: a signal or console event that comes before
 // leaveCriticalSection is handled only then, and so finds the registry and

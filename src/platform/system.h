@@ -75,20 +75,42 @@ struct Opened {
   int error = 0;           // why it failed (lastError), or kNotRegularFile
 };
 
+// The link rule, for the names of the program's files: a link is followed
+// only when the user made it, or, for a user other than root, the owner of
+// the folder that holds it (on Windows no link, no reparse point, is
+// followed). followTrusted follows `name` so, link by link, each one
+// checked as it is read, to the path of the file it names (which is no
+// link, or is not there), in `path` of kPathRoom bytes. Returns 0, or
+// kUntrustedLink (refusedLink tells which link), ELOOP or ENAMETOOLONG.
+// The file itself is then opened never through a link, so a link put in
+// its place meanwhile is refused too.
+int followTrusted(const char* name, char* path);
+
+// The link the rule refused last: its path as the program reached it, what
+// it names, and its owner.
+struct RefusedLink {
+  char link[kPathRoom] = "";
+  char target[kPathRoom] = "";
+  char owner[64] = "";
+  bool isName = false;  // the link is the name itself, not one it leads to
+};
+const RefusedLink& refusedLink();
+
 // Opens `name` in the current directory in `mode`; kNoHandle when it cannot
-// be opened. Only a regular file (or a link to one) is opened, and without
-// waiting: a directory, a device or a FIFO is refused at once.
-// FileMode::write empties the file once it is known to be a regular one;
-// FileMode::temporary creates the file new, never through a link (a name
-// that is there already fails). Appending opens for reading too where the
-// file allows it.
+// be opened. Only a regular file (or a link to one, by the link rule) is
+// opened, and without waiting: a directory, a device or a FIFO is refused
+// at once. FileMode::write empties the file once it is known to be a
+// regular one; FileMode::temporary creates the file new, never through a
+// link (a name that is there already fails). Appending opens for reading
+// too where the file allows it.
 Handle openFile(const char* name, FileMode mode, Opened& opened);
 
 // Opens `name` for appending, write-only, whatever it is (the printer
 // stream may be a device or a spooler's FIFO; a regular file is made when
-// nothing is there), without waiting: a FIFO that no process reads fails
-// at once with kNoReader. kNoHandle when it cannot, `error` telling why.
-Handle openStream(const char* name, int& error);
+// nothing is there), links by the link rule, without waiting: a FIFO that
+// no process reads fails at once with kNoReader. kNoHandle when it cannot,
+// `opened` telling whether the open made it and why it failed.
+Handle openStream(const char* name, Opened& opened);
 
 // Writes all `length` bytes to a stream of openStream's, waiting for as
 // long as it takes them, but no longer than `patienceMs` for any one byte:
@@ -118,6 +140,12 @@ struct FileIdentity {
   uint64_t index = 0;
 };
 bool identityOf(Handle handle, FileIdentity& identity);
+// The identity of the file `name` names, links followed; false when there
+// is none (or it cannot be had).
+bool identityOfName(const char* name, FileIdentity& identity);
+// Whether `name` in the current folder is, as it stands now, the very file
+// open on `handle` (not a link to it, not another file put in its place).
+bool isSameAsName(Handle handle, const char* name);
 
 bool syncFile(Handle handle);
 // Asks the system to start writing what the file holds to the disk, and
@@ -134,22 +162,24 @@ bool renameFile(const char* from, const char* to);  // replacing `to`
 // Removes a name (a link, not what it points to); false when it cannot,
 // a name that is not there included.
 bool deleteFile(const char* name);
-// Cuts the regular file `name` back to `length` and syncs it, when it is
-// longer (a cut back never makes a file longer); a file that is not there
-// is left so. Returns 0, or why it could not.
-int cutBackFile(const char* name, int64_t length);
-// Makes the current folder's entries (a file made, renamed or removed)
-// durable.
-bool syncFolder();
+// Writes the run at the end of the file open on `handle` (for appending);
+// false when it could not. Async-signal-safe.
+bool writeCutRun(Handle handle, const CutRun& run);
+
+// Cuts the regular file `name` (links by the link rule) back to `length`,
+// then puts `run` back behind it when one is given, and syncs it, when it
+// is longer (a cut back never makes a file longer than it was before the
+// addition); a file that is not there is left so. Returns 0, or why it
+// could not. Async-signal-safe.
+int cutBackFile(const char* name, int64_t length, const CutRun* run);
+// Makes the entries of `folder` (a file made, renamed or removed) durable.
+bool syncFolder(const char* folder);
 // Makes `path` (UTF-8) the current folder; false when it cannot.
 bool enterFolder(const char* path);
-// What the link `name` names, zero-terminated in `out` of `size` bytes:
-// its length, or -1 when `name` is no link (or, on Windows, always).
-int64_t readLink(const char* name, char* out, size_t size);
-// Whether the file `name` (through links) may be replaced by a regular
-// file: 0 when it is one or is not there, else EISDIR, kNotRegularFile or
-// the system's error.
-int replaceable(const char* name);
+// Whether the file `path` (a path followTrusted gave) may be replaced by a
+// regular file: 0 when it is one or is not there, else EISDIR,
+// kNotRegularFile or the system's error.
+int replaceable(const char* path);
 // Whether anything stands under `name` in the current folder: a file, a
 // folder, a link (even one to nothing).
 bool nameExists(const char* name);
@@ -166,8 +196,41 @@ bool copyPermissions(Handle handle, const char* like);
 // or kNotRegularFile for a link, a FIFO or a device (a directory is EISDIR).
 Handle openLockFile(const char* name, bool exclusive, int& error);
 enum class LockResult { taken, busy, failed };
-LockResult lockFile(Handle handle, bool exclusive, bool wait);
-void unlockFile(Handle handle);
+// The lock on byte `at` (the folder's lock is byte 0; a journal's writer
+// holds one far beyond any content, which on Windows would otherwise keep
+// the bytes from a reader). An exclusive lock needs a handle open for
+// writing; a shared one, for reading.
+LockResult lockFile(Handle handle, bool exclusive, bool wait, int64_t at = 0);
+void unlockFile(Handle handle, int64_t at = 0);
+
+// ---------------------------------------------------------------- journal
+
+// What stands under a name, seen without following a link, and its owner.
+enum class EntryKind : unsigned char { none, regular, link, directory, other };
+struct FolderEntry {
+  EntryKind kind = EntryKind::none;
+  bool ours = true;     // made by the user running the program (on POSIX:
+                        // its owner is the effective user; root trusts only
+                        // its own)
+  char owner[64] = "";  // the owner's name, or "uid N"
+  int error = 0;        // why it could not be looked at (lastError)
+};
+// Looks at `name`; a regular file is also opened for reading, never through
+// a link and without waiting, on `handle` (kNoHandle when it cannot be,
+// `error` why).
+FolderEntry lookAt(const char* name, Handle& handle);
+// The owner's name of the folder that holds `path` (the current one for a
+// plain name), for a message.
+void folderOwnerOf(const char* path, char* out, size_t size);
+// Removes the entry `name`, a file, a link or an empty folder (never
+// through a link): 0, or the system's error.
+int removeEntry(const char* name, EntryKind kind);
+// Waits `milliseconds`, a signal that ends the program aside.
+void pause(int milliseconds);
+// The process's own number, which a journal names its writer by.
+int64_t processId();
+// The system that writes the journal, as the journal names it.
+extern const char* const kSystemName;
 
 // ---------------------------------------------------------------- console
 

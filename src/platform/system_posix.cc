@@ -2,9 +2,11 @@
 // retried by `retried`; every loop of writes is writeAll.
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,7 @@ namespace sys {
 
 const char* const kPrinterName = "PRN";
 const char* const kHelpWord = nullptr;
+const char* const kSystemName = "POSIX";
 
 namespace {
 
@@ -345,43 +348,157 @@ int openWith(const char* name, int flags, bool create, bool regularOnly, Opened&
   return handle;
 }
 
-}  // namespace
+// The link the rule refused last; its owner's name is looked up only when
+// it is asked for (a signal handler may follow links, but may not call
+// getpwuid).
+RefusedLink refused;
+uid_t refusedOwner = 0;
 
-Handle openFile(const char* name, FileMode mode, Opened& opened) {
-  opened = Opened{};
+// The user's name for `owner`, or "uid N".
+void putUserName(uid_t owner, char* out, size_t size) {
+  if (const struct passwd* user = getpwuid(owner); user != nullptr && std::strlen(user->pw_name) < size) {
+    std::strcpy(out, user->pw_name);
+    return;
+  }
+  std::snprintf(out, size, "uid %lu", static_cast<unsigned long>(owner));
+}
+
+// The folder part of `path`, with its last slash ("dir/"), or nothing.
+size_t folderLength(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash - path + 1);
+}
+
+// The folder that holds `path`, in `folder` of kPathRoom bytes.
+void folderOf(const char* path, char* folder) {
+  const size_t length = folderLength(path);
+  if (length == 0) {
+    std::strcpy(folder, ".");
+  } else {
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+  }
+}
+
+// Whether a link owned by `owner`, at `link`, may be followed: the user's
+// own, or, for a user other than root, one the owner of its folder made (a
+// stricter form of Linux's protected_symlinks, which holds in every folder).
+bool trusts(uid_t owner, const char* link) {
+  const uid_t user = geteuid();
+  if (owner == user) return true;
+  if (user == 0) return false;
+  char folder[kPathRoom];
+  folderOf(link, folder);
+  struct stat status;
+  return stat(folder, &status) == 0 && status.st_uid == owner;
+}
+
+// Opens the file `path` (no link: followTrusted gave it) in `mode`.
+int openPath(const char* path, FileMode mode, Opened& opened) {
   int handle = -1;
   switch (mode) {
-    case FileMode::read: handle = openWith(name, O_RDONLY, false, true, opened); break;
+    case FileMode::read: handle = openWith(path, O_RDONLY | O_NOFOLLOW, false, true, opened); break;
     case FileMode::write:
       // Emptied only once it is known to be a regular file.
-      handle = openWith(name, O_WRONLY, true, true, opened);
+      handle = openWith(path, O_WRONLY | O_NOFOLLOW, true, true, opened);
       if (handle >= 0 && opened.length > 0 && retried([&] { return ftruncate(handle, 0); }) != 0) {
         opened.error = errno;
         close(handle);
-        return kNoHandle;
+        return -1;
       }
       opened.length = 0;
       break;
     case FileMode::append:
-    case FileMode::appendAllOrNothing: handle = openWith(name, O_RDWR | O_APPEND, true, true, opened); break;
+    case FileMode::appendAllOrNothing:
+      handle = openWith(path, O_RDWR | O_APPEND | O_NOFOLLOW, true, true, opened);
+      break;
     case FileMode::temporary:
-      handle = openWith(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, false, true, opened);
+      handle = openWith(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, false, true, opened);
       opened.created = handle >= 0;
       break;
+  }
+  return handle;
+}
+
+}  // namespace
+
+int followTrusted(const char* name, char* path) {
+  if (std::strlen(name) >= kPathRoom) return ENAMETOOLONG;
+  std::strcpy(path, name);
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat before;
+    // No link, or nothing there: the file is opened (or made) as it is.
+    if (lstat(path, &before) != 0 || !S_ISLNK(before.st_mode)) return 0;
+    char target[kPathRoom];
+    const ssize_t length = readlink(path, target, sizeof target - 1);
+    if (length < 0) return errno == EINVAL || errno == ENOENT ? 0 : errno;
+    if (static_cast<size_t>(length) >= sizeof target - 1) return ENAMETOOLONG;
+    target[length] = '\0';
+    // What was read is the link that was looked at: one put in its place
+    // between the two is looked at again.
+    struct stat after;
+    if (lstat(path, &after) != 0 || after.st_ino != before.st_ino || after.st_dev != before.st_dev) continue;
+    if (!trusts(before.st_uid, path)) {
+      std::strcpy(refused.link, path);
+      std::strcpy(refused.target, target);
+      refused.isName = hop == 0 || std::strcmp(path, name) == 0;
+      refusedOwner = before.st_uid;
+      return kUntrustedLink;
+    }
+    // A relative link is read from the folder of the link.
+    const size_t folder = target[0] == '/' ? 0 : folderLength(path);
+    if (folder + static_cast<size_t>(length) >= kPathRoom) return ENAMETOOLONG;
+    std::memmove(path + folder, target, static_cast<size_t>(length) + 1);
+  }
+  return ELOOP;
+}
+
+const RefusedLink& refusedLink() {
+  putUserName(refusedOwner, refused.owner, sizeof refused.owner);
+  return refused;
+}
+
+Handle openFile(const char* name, FileMode mode, Opened& opened) {
+  opened = Opened{};
+  if (mode == FileMode::temporary) {
+    const int handle = openPath(name, mode, opened);
+    return handle < 0 ? kNoHandle : handle;
+  }
+  // A link put where the file was, between the look and the open, is
+  // refused by the open (ELOOP): the names are looked at again.
+  char path[kPathRoom];
+  int handle = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    opened = Opened{};
+    if (const int error = followTrusted(name, path); error != 0) {
+      opened.error = error;
+      return kNoHandle;
+    }
+    handle = openPath(path, mode, opened);
+    if (handle >= 0 || opened.error != ELOOP) break;
   }
   return handle < 0 ? kNoHandle : handle;
 }
 
 // Write-only, so that the program is never a FIFO's reader itself; kept
-// without waiting, for writeStream's patience.
-Handle openStream(const char* name, int& error) {
-  Opened opened;
-  const int handle = openWith(name, O_WRONLY | O_APPEND, true, false, opened, true);
+// without waiting, for writeStream's patience; links by the link rule.
+Handle openStream(const char* name, Opened& opened) {
+  opened = Opened{};
+  char path[kPathRoom];
+  int handle = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    opened = Opened{};
+    if (const int error = followTrusted(name, path); error != 0) {
+      opened.error = error;
+      return kNoHandle;
+    }
+    handle = openWith(path, O_WRONLY | O_APPEND | O_NOFOLLOW, true, false, opened, true);
+    if (handle >= 0 || opened.error != ELOOP) break;
+  }
   if (handle >= 0) return handle;
   struct stat status;
   // A FIFO opened without waiting fails with ENXIO when nobody reads it.
-  const bool fifo = opened.error == ENXIO && stat(name, &status) == 0 && S_ISFIFO(status.st_mode);
-  error = fifo ? kNoReader : opened.error;
+  if (opened.error == ENXIO && stat(path, &status) == 0 && S_ISFIFO(status.st_mode)) opened.error = kNoReader;
   return kNoHandle;
 }
 
@@ -490,6 +607,20 @@ bool identityOf(Handle handle, FileIdentity& identity) {
   return true;
 }
 
+bool identityOfName(const char* name, FileIdentity& identity) {
+  struct stat status;
+  if (stat(name, &status) != 0) return false;
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  return true;
+}
+
+bool isSameAsName(Handle handle, const char* name) {
+  struct stat open, named;
+  return fstat(fd(handle), &open) == 0 && lstat(name, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 int64_t readSomeAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   return retried([&] { return pread(fd(handle), buffer, size, static_cast<off_t>(offset)); });
 }
@@ -507,21 +638,39 @@ bool renameFile(const char* from, const char* to) { return rename(from, to) == 0
 
 bool deleteFile(const char* name) { return unlink(name) == 0; }
 
-int cutBackFile(const char* name, int64_t length) {
+bool writeCutRun(Handle handle, const CutRun& run) {
+  unsigned char block[256];
+  for (int piece = 0; piece < run.pieces; ++piece) {
+    std::memset(block, run.byte[piece], sizeof block);
+    for (int64_t left = run.count[piece]; left > 0;) {
+      const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
+      if (!writeAll(handle, block, part, WriteAt::end)) return false;
+      left -= static_cast<int64_t>(part);
+    }
+  }
+  return true;
+}
+
+int cutBackFile(const char* name, int64_t length, const CutRun* run) {
+  char path[kPathRoom];
+  if (const int error = followTrusted(name, path); error != 0) return error;
   Opened opened;
-  int handle = openWith(name, O_WRONLY, false, true, opened);
+  int handle = openWith(path, O_WRONLY | O_APPEND | O_NOFOLLOW, false, true, opened);
   if (handle < 0) return opened.error == ENOENT ? 0 : opened.error;
   int error = 0;
-  if (opened.length > length && (retried([&] { return ftruncate(handle, static_cast<off_t>(length)); }) != 0 ||
-                                 retried([&] { return fsync(handle); }) != 0)) {
-    error = errno;
+  const bool restore = run != nullptr && run->pieces > 0;
+  if (opened.length > length || (restore && opened.length == length)) {
+    if (retried([&] { return ftruncate(handle, static_cast<off_t>(length)); }) != 0 ||
+        (restore && !writeCutRun(handle, *run)) || retried([&] { return fsync(handle); }) != 0) {
+      error = errno;
+    }
   }
   if (close(handle) != 0 && error == 0) error = errno;
   return error;
 }
 
-bool syncFolder() {
-  int folder = retried([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+bool syncFolder(const char* path) {
+  int folder = retried([&] { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (folder < 0) return false;
   // A file system that cannot sync a folder (EINVAL) makes its entries
   // durable its own way.
@@ -536,16 +685,9 @@ bool enterFolder(const char* path) {
   return retried([&] { return chdir(path); }) == 0;
 }
 
-int64_t readLink(const char* name, char* out, size_t size) {
-  const ssize_t length = readlink(name, out, size - 1);
-  if (length < 0 || static_cast<size_t>(length) >= size - 1) return -1;
-  out[length] = '\0';
-  return length;
-}
-
-int replaceable(const char* name) {
+int replaceable(const char* path) {
   struct stat status;
-  if (stat(name, &status) != 0) return errno == ENOENT ? 0 : errno;
+  if (lstat(path, &status) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(status.st_mode)) return EISDIR;
   return S_ISREG(status.st_mode) ? 0 : kNotRegularFile;
 }
@@ -575,25 +717,81 @@ Handle openLockFile(const char* name, bool exclusive, int& error) {
   return handle < 0 ? kNoHandle : handle;
 }
 
-LockResult lockFile(Handle handle, bool exclusive, bool wait) {
+LockResult lockFile(Handle handle, bool exclusive, bool wait, int64_t at) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
   lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
+  lock.l_start = static_cast<off_t>(at);
   lock.l_len = 1;
   if (retried([&] { return fcntl(fd(handle), wait ? F_SETLKW : F_SETLK, &lock); }) == 0) return LockResult::taken;
   return !wait && (errno == EACCES || errno == EAGAIN) ? LockResult::busy : LockResult::failed;
 }
 
-void unlockFile(Handle handle) {
+void unlockFile(Handle handle, int64_t at) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
+  lock.l_start = static_cast<off_t>(at);
   lock.l_len = 1;
   fcntl(fd(handle), F_SETLK, &lock);
+}
+
+FolderEntry lookAt(const char* name, Handle& handle) {
+  handle = kNoHandle;
+  FolderEntry entry;
+  struct stat status;
+  if (lstat(name, &status) != 0) {
+    entry.error = errno;
+    if (errno != ENOENT) entry.kind = EntryKind::other;
+    return entry;
+  }
+  entry.kind = S_ISREG(status.st_mode)   ? EntryKind::regular
+               : S_ISLNK(status.st_mode) ? EntryKind::link
+               : S_ISDIR(status.st_mode) ? EntryKind::directory
+                                         : EntryKind::other;
+  entry.ours = status.st_uid == geteuid();
+  putUserName(status.st_uid, entry.owner, sizeof entry.owner);
+  if (entry.kind != EntryKind::regular) return entry;
+  const int opened = retried([&] { return open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (opened < 0) {
+    entry.error = errno;
+    return entry;
+  }
+  // The file opened is the one looked at, not one put in its place.
+  struct stat now;
+  if (fstat(opened, &now) != 0 || now.st_ino != status.st_ino || now.st_dev != status.st_dev) {
+    close(opened);
+    entry.error = EAGAIN;
+    return entry;
+  }
+  handle = opened;
+  return entry;
+}
+
+void folderOwnerOf(const char* path, char* out, size_t size) {
+  char folder[kPathRoom];
+  folderOf(path, folder);
+  struct stat status;
+  if (stat(folder, &status) != 0) {
+    std::snprintf(out, size, "?");
+    return;
+  }
+  putUserName(status.st_uid, out, size);
+}
+
+int removeEntry(const char* name, EntryKind kind) {
+  const int removed = kind == EntryKind::directory ? rmdir(name) : unlink(name);
+  return removed == 0 ? 0 : errno;
+}
+
+int64_t processId() { return getpid(); }
+
+void pause(int milliseconds) {
+  struct timespec left = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 int64_t readInput(void* buffer, size_t size) {

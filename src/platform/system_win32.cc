@@ -3,11 +3,13 @@
 // is writeAll.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// After windows.h, whose types it uses.
+// After windows.h, whose types they use.
+#include <aclapi.h>
 #include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -22,6 +24,7 @@ namespace sys {
 const char* const kPrinterName = "PRINTER.TXT";
 // As Windows' own programs take it.
 const char* const kHelpWord = "/?";
+const char* const kSystemName = "WINDOWS";
 
 namespace {
 
@@ -356,6 +359,43 @@ bool isDeviceName(const wchar_t* wide) {
 
 }  // namespace
 
+namespace {
+
+RefusedLink refused;
+
+// Whether the file open on `handle` is a reparse point (a symbolic link, a
+// junction): opened with FILE_FLAG_OPEN_REPARSE_POINT, it is the link.
+bool isReparsePoint(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return GetFileInformationByHandle(handle, &information) &&
+         (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A name that is a link is refused: on Windows no link is followed.
+int refuseLink(const char* name) {
+  std::strncpy(refused.link, name, sizeof refused.link - 1);
+  refused.target[0] = '\0';
+  refused.isName = true;
+  return kLinkNotFollowed;
+}
+
+}  // namespace
+
+int followTrusted(const char* name, char* path) {
+  if (std::strlen(name) >= kPathRoom) return ENAMETOOLONG;
+  const wchar_t* wide = nullptr;
+  if (wideName(name, wide)) {
+    const DWORD attributes = GetFileAttributesW(wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return refuseLink(name);
+    }
+  }
+  std::strcpy(path, name);
+  return 0;
+}
+
+const RefusedLink& refusedLink() { return refused; }
+
 Handle openFile(const char* name, FileMode mode, Opened& opened) {
   opened = Opened{};
   DWORD access = 0;
@@ -386,12 +426,14 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
     opened.error = kNotRegularFile;
     return kNoHandle;
   }
-  HANDLE handle = CreateFileW(wide, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A link is opened as the link, and refused below.
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileW(wide, access, kShareAll, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE && appending && GetLastError() == ERROR_ACCESS_DENIED) {
     // Writable but not readable: append all the same, without a look at
     // the last byte.
-    handle = CreateFileW(wide, FILE_WRITE_DATA | FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, disposition,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = CreateFileW(wide, FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                         nullptr, disposition, flags, nullptr);
     opened.writeOnly = true;
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -404,6 +446,9 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   int error = 0;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     error = kNotRegularFile;
+  } else if (isReparsePoint(handle)) {
+    refuseLink(name);
+    error = kLinkNotFollowed;
   } else if (!GetFileSizeEx(handle, &size)) {
     error = lastError();
   } else if (mode == FileMode::write && size.QuadPart > 0 && !truncateTo(handle, 0)) {
@@ -422,13 +467,22 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
 
 // Write-only; a printer stream in a folder is a file, which never makes
 // a write wait.
-Handle openStream(const char* name, int& error) {
+Handle openStream(const char* name, Opened& opened) {
+  opened = Opened{};
   const DWORD access = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-  HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // A folder of the name is told as POSIX tells it, by openError's rule.
     if (openError(lastError(), GetFileAttributesA(name)) == EISDIR) SetLastError(kErrorIsDirectory);
-    error = lastError();
+    opened.error = lastError();
+    return kNoHandle;
+  }
+  opened.created = GetLastError() != ERROR_ALREADY_EXISTS;
+  if (isReparsePoint(handle)) {
+    CloseHandle(handle);
+    opened.error = refuseLink(name);
+    opened.created = false;
     return kNoHandle;
   }
   return ours(handle);
@@ -512,6 +566,30 @@ bool identityOf(Handle handle, FileIdentity& identity) {
   return true;
 }
 
+namespace {
+
+// The identity of `name` (the link itself when `link`), or false.
+bool identityByName(const char* name, bool link, FileIdentity& identity) {
+  const wchar_t* wide = nullptr;
+  if (!wideName(name, wide)) return false;
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  HANDLE handle = CreateFileW(wide, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = identityOf(ours(handle), identity);
+  CloseHandle(handle);
+  return known;
+}
+
+}  // namespace
+
+bool identityOfName(const char* name, FileIdentity& identity) { return identityByName(name, false, identity); }
+
+bool isSameAsName(Handle handle, const char* name) {
+  FileIdentity open, named;
+  return identityOf(handle, open) && identityByName(name, true, named) && open.volume == named.volume &&
+         open.index == named.index;
+}
+
 int64_t readSomeAt(Handle handle, void* buffer, size_t size, int64_t offset) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
@@ -544,9 +622,22 @@ bool deleteFile(const char* name) {
   return false;
 }
 
-int cutBackFile(const char* name, int64_t length) {
+bool writeCutRun(Handle handle, const CutRun& run) {
+  unsigned char block[256];
+  for (int piece = 0; piece < run.pieces; ++piece) {
+    std::memset(block, run.byte[piece], sizeof block);
+    for (int64_t left = run.count[piece]; left > 0;) {
+      const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
+      if (!writeAll(handle, block, part, WriteAt::end)) return false;
+      left -= static_cast<int64_t>(part);
+    }
+  }
+  return true;
+}
+
+int cutBackFile(const char* name, int64_t length, const CutRun* run) {
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const int openFailure = lastError();
     const int error = openError(openFailure, GetFileAttributesA(name));
@@ -554,11 +645,16 @@ int cutBackFile(const char* name, int64_t length) {
   }
   int error = 0;
   LARGE_INTEGER size;
+  const bool restore = run != nullptr && run->pieces > 0;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     error = kNotRegularFile;
+  } else if (isReparsePoint(handle)) {
+    error = kLinkNotFollowed;
   } else if (!GetFileSizeEx(handle, &size)) {
     error = lastError();
-  } else if (size.QuadPart > length && !(truncateTo(handle, length) && FlushFileBuffers(handle))) {
+  } else if ((size.QuadPart > length || (restore && size.QuadPart == length)) &&
+             !(truncateTo(handle, length) && (!restore || writeCutRun(ours(handle), *run)) &&
+               FlushFileBuffers(handle))) {
     error = lastError();
   }
   CloseHandle(handle);
@@ -566,7 +662,7 @@ int cutBackFile(const char* name, int64_t length) {
 }
 
 // NTFS makes a folder's entries durable in its own log.
-bool syncFolder() { return true; }
+bool syncFolder(const char*) { return true; }
 
 bool enterFolder(const char* path) {
   const wchar_t* wide = nullptr;
@@ -577,12 +673,10 @@ bool enterFolder(const char* path) {
 // read-only file keeps by refusing to be replaced.
 bool copyPermissions(Handle, const char*) { return true; }
 
-// Links are rare on Windows, and a replace through one is not asked for.
-int64_t readLink(const char*, char*, size_t) { return -1; }
-
-int replaceable(const char* name) {
-  const DWORD attributes = GetFileAttributesA(name);
+int replaceable(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return refuseLink(path);
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : 0;
 }
 
@@ -615,18 +709,126 @@ Handle openLockFile(const char* name, bool exclusive, int& error) {
   return ours(handle);
 }
 
-LockResult lockFile(Handle handle, bool exclusive, bool wait) {
+LockResult lockFile(Handle handle, bool exclusive, bool wait, int64_t offset) {
   OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (LockFileEx(win(handle), flags, 0, 1, 0, &at)) return LockResult::taken;
   const DWORD error = GetLastError();
   return !wait && (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) ? LockResult::busy : LockResult::failed;
 }
 
-void unlockFile(Handle handle) {
+void unlockFile(Handle handle, int64_t offset) {
   OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   UnlockFileEx(win(handle), 0, 1, 0, &at);
 }
+
+namespace {
+
+// An account's name, in UTF-8, for a message: "DOMAIN\\NAME", or "?".
+void putAccountName(PSID sid, char* out, size_t size) {
+  WCHAR name[128], domain[128];
+  DWORD nameLength = 128, domainLength = 128;
+  SID_NAME_USE use;
+  std::snprintf(out, size, "?");
+  if (sid == nullptr || !LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) return;
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, out, static_cast<int>(size), nullptr, nullptr);
+}
+
+// Whether `owner` is the owner files this process makes get (the token's
+// default owner: the Administrators group for an elevated program), or
+// the user itself.
+bool isOwnOwner(PSID owner) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
+  bool own = false;
+  alignas(8) unsigned char buffer[256];
+  DWORD length = 0;
+  if (GetTokenInformation(token, TokenOwner, buffer, sizeof buffer, &length)) {
+    own = EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(buffer)->Owner) != 0;
+  }
+  if (!own && GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length)) {
+    own = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) != 0;
+  }
+  CloseHandle(token);
+  return own;
+}
+
+}  // namespace
+
+FolderEntry lookAt(const char* name, Handle& handle) {
+  handle = kNoHandle;
+  FolderEntry entry;
+  const wchar_t* wide = nullptr;
+  if (!wideName(name, wide)) {
+    entry.error = lastError();
+    entry.kind = EntryKind::other;
+    return entry;
+  }
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    entry.error = lastError();
+    if (entry.error != ENOENT) entry.kind = EntryKind::other;
+    return entry;
+  }
+  entry.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
+               : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
+                                                                : EntryKind::regular;
+  HANDLE opened = CreateFileW(wide, GENERIC_READ | READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    entry.error = lastError();
+    return entry;
+  }
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  // A file system without owners (FAT) makes every file the user's.
+  if (GetSecurityInfo(opened, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) == ERROR_SUCCESS &&
+      owner != nullptr) {
+    entry.ours = isOwnOwner(owner);
+    putAccountName(owner, entry.owner, sizeof entry.owner);
+  }
+  if (descriptor != nullptr) LocalFree(descriptor);
+  if (entry.kind == EntryKind::regular && (GetFileType(opened) != FILE_TYPE_DISK || isReparsePoint(opened))) {
+    entry.kind = EntryKind::other;
+  }
+  if (entry.kind != EntryKind::regular) {
+    CloseHandle(opened);
+    return entry;
+  }
+  handle = ours(opened);
+  return entry;
+}
+
+void folderOwnerOf(const char*, char* out, size_t size) {
+  std::snprintf(out, size, "?");
+  HANDLE folder =
+      CreateFileW(L".", READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) == ERROR_SUCCESS) {
+    putAccountName(owner, out, size);
+  }
+  if (descriptor != nullptr) LocalFree(descriptor);
+  CloseHandle(folder);
+}
+
+int removeEntry(const char* name, EntryKind kind) {
+  const wchar_t* wide = nullptr;
+  if (!wideName(name, wide)) return lastError();
+  const bool removed = kind == EntryKind::directory ? RemoveDirectoryW(wide) != 0 : DeleteFileW(wide) != 0;
+  return removed ? 0 : lastError();
+}
+
+int64_t processId() { return GetCurrentProcessId(); }
+
+void pause(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 int64_t readInput(void* buffer, size_t size) {
   DWORD got = 0;

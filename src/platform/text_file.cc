@@ -70,9 +70,17 @@ bool writeBuffer(TextFile& file) {
   if (file.mode == FileMode::appendAllOrNothing && !file.journaled && length > 0) abort();
   file.unsynced = true;
   // An exit path waits for the write of an unfinished file before it cuts
-  // the file back: on Windows it comes on a thread of its own.
+  // the file back: on Windows it comes on a thread of its own. Its
+  // journal's part comes first, in the same step.
   const bool unfinished = file.mode == FileMode::appendAllOrNothing;
-  if (unfinished) enterCriticalSection();
+  if (unfinished) {
+    enterCriticalSection();
+    if (const int error = journalWrite(file, file.buffer, length, file.journal.closing); error != 0) {
+      leaveCriticalSection();
+      noteFailure(file, FileStep::writing, error);
+      return false;
+    }
+  }
   const bool written = sys::writeAll(file.handle, file.buffer, length, writeAtOf(file.mode));
   if (unfinished) leaveCriticalSection();
   // A temporary file is synced once it is whole: the system writes out
@@ -122,17 +130,6 @@ bool fillTextFile(TextFile& file) {
   return file.end > 0;
 }
 
-// The journal goes once its file is whole again (or whole with what was
-// added); false when it could not be removed. The folder is not synced
-// for it: that would make the file system write out first whatever else
-// it holds for the folder (a report just written, say); a journal that a
-// power cut brings back only takes off again what its file got.
-bool endJournal(TextFile& file) {
-  if (!file.journaled) return true;
-  file.journaled = false;
-  return sys::deleteFile(kJournalName);
-}
-
 // Out of the registry, before its handle is closed.
 void release(TextFile& file) {
   unregisterTextFile(file);
@@ -148,11 +145,51 @@ static_assert(kPrinterPatience == 10, "kStalled's words name the seconds");
 const char* reasonOf(const FileFailure& failure) {
   switch (failure.error) {
     case kNotRegularFile: return "Not a regular file";
+    case kUntrustedLink: return "A link another user made";
+    case kLinkNotFollowed: return "A link, which zephalon does not follow on Windows";
+    case kSameFile: return "Another of the command's files";
     case kNoReader: return "no process reads it";
     case kStalled: return "it took nothing for 10 seconds";
-    default: break;
+    default: return sys::errorText(failure.error != 0 ? failure.error : EIO);
   }
-  return sys::errorText(failure.error != 0 ? failure.error : EIO);
+}
+
+namespace {
+
+// The names whose files no other name may write to, and the file a refused
+// open was.
+const char* const* guardedNames = nullptr;
+size_t guardedCount = 0;
+const char* sameFile = "";
+
+}  // namespace
+
+void guardNames(const char* const* names, size_t count) {
+  guardedNames = names;
+  guardedCount = count;
+}
+
+const char* sameFileName() { return sameFile; }
+
+LinkRefusal untrustedLink() {
+  const sys::RefusedLink& link = sys::refusedLink();
+  return LinkRefusal{link.link, link.target, link.owner, link.isName};
+}
+
+bool isAnotherFile(const sys::FileIdentity& identity, const char* name) {
+  for (size_t i = 0; i < guardedCount; ++i) {
+    sys::FileIdentity guarded;
+    if (std::strcmp(guardedNames[i], name) != 0 && sys::identityOfName(guardedNames[i], guarded) &&
+        guarded.volume == identity.volume && guarded.index == identity.index) {
+      sameFile = guardedNames[i];
+      return true;
+    }
+  }
+  if (const char* other = openUnderAnotherName(identity, name); other != nullptr) {
+    sameFile = other;
+    return true;
+  }
+  return false;
 }
 
 namespace {
@@ -166,8 +203,18 @@ bool openAndRegister(TextFile& file, const char* name, FileMode mode) {
   }
   sys::Opened opened;
   sys::Handle handle = sys::openFile(name, mode, opened);
+  // A write the folder's rules refuse fails as a write: nothing is written.
+  const bool writing = mode == FileMode::append || mode == FileMode::appendAllOrNothing || mode == FileMode::write;
+  const bool refused = opened.error == kUntrustedLink || opened.error == kLinkNotFollowed;
   if (handle == sys::kNoHandle) {
-    noteFailure(file, FileStep::opening, opened.error);
+    noteFailure(file, writing && refused ? FileStep::writing : FileStep::opening, opened.error);
+    return false;
+  }
+  // Nothing is written to another of the command's files under this name.
+  sys::FileIdentity identity;
+  if (writing && sys::identityOf(handle, identity) && isAnotherFile(identity, name)) {
+    sys::closeFile(handle);
+    noteFailure(file, FileStep::writing, kSameFile);
     return false;
   }
   file.handle = handle;
@@ -196,6 +243,12 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode) {
   file.created = false;
   file.writeOnly = false;
   file.journaled = false;
+  file.cut = CutRun{};
+  file.journal.written = false;
+  file.journal.cutPending = false;
+  file.journal.closing = false;
+  file.journal.failed = false;
+  file.journal.handle = sys::kNoHandle;
   file.unsynced = false;
   file.dataEnded = false;
   file.start = 0;
@@ -323,13 +376,15 @@ namespace {
 // on the disk whole; then, unless `keepJournal`, the journal goes, with the
 // signals blocked (a critical section), so that none can come between the two.
 bool closeAllOrNothing(TextFile& file, bool keepJournal) {
+  // The last write is told so in its journal's line.
+  file.journal.closing = true;
   bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
   enterCriticalSection();
   bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
   const sys::Handle handle = file.handle;
   // A kept addition stays in the registry, closed, until it is finished or
   // cancelled: an exit path meanwhile cuts it back by its name.
-  bool kept = ok && keepJournal && file.journaled;
+  bool kept = ok && keepJournal && file.journal.written;
   if (kept) {
     file.handle = sys::kNoHandle;
   } else {
@@ -339,7 +394,7 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
     noteFailure(file, FileStep::writing, sys::lastError());
     // The handle is gone, whatever the close says: the file is cut back by
     // its name.
-    if (ok) whole = sys::cutBackFile(file.name, file.keepLength) == 0;
+    if (ok && file.journal.written) whole = sys::cutBackFile(file.name, file.keepLength, &file.cut) == 0;
     ok = false;
     if (kept) unregisterTextFile(file);
     kept = false;
@@ -348,12 +403,17 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
     leaveCriticalSection();
     return true;
   }
+  // What this open made goes again when it holds nothing once cut back.
+  if (!ok && whole && file.created && file.keepLength == 0 && file.cut.pieces == 0) sys::deleteFile(file.name);
   // Else the journal is left for its rollback. A journal that cannot be
   // removed (for good) would take the addition off at the next start: so
-  // it goes now, and the command has failed.
+  // it goes now, and the command has failed. The folder is not synced for
+  // it: that would make the file system write out first whatever else it
+  // holds for the folder (a report just written, say); a journal that a
+  // power cut brings back only takes off again what its file got.
   if (whole && !endJournal(file) && ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    sys::cutBackFile(file.name, file.keepLength);
+    sys::cutBackFile(file.name, file.keepLength, &file.cut);
     ok = false;
   }
   file.journaled = false;
@@ -394,8 +454,9 @@ bool finishAddition(TextFile& file) {
   // off at the next start: so it goes now, and the command has failed.
   if (!ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    sys::cutBackFile(file.name, file.keepLength);
+    sys::cutBackFile(file.name, file.keepLength, &file.cut);
   }
+  file.journaled = false;
   unregisterTextFile(file);
   leaveCriticalSection();
   return ok;
@@ -406,6 +467,7 @@ void cancelAddition(TextFile& file) {
   enterCriticalSection();
   takeBack(file, true);
   file.journaled = false;
+  file.journal.written = false;
   unregisterTextFile(file);
   leaveCriticalSection();
 }
@@ -416,6 +478,7 @@ void abandonTextFile(TextFile& file) {
   takeBack(file, true);
   release(file);
   file.journaled = false;
+  file.journal.written = false;
   leaveCriticalSection();
 }
 
@@ -427,23 +490,6 @@ size_t folderLength(const char* path) {
   return slash == nullptr ? 0 : static_cast<size_t>(slash - path + 1);
 }
 
-// `name` with every link followed to the file it names, in `out`; false
-// when the path does not fit or the links go round.
-bool followLinks(const char* name, char* out) {
-  if (std::strlen(name) >= kPathRoom) return false;
-  std::strcpy(out, name);
-  char link[kPathRoom];
-  for (int hop = 0; hop < 40; ++hop) {
-    const int64_t length = sys::readLink(out, link, sizeof link);
-    if (length < 0) return true;
-    // A relative link is read from the folder of the link.
-    const size_t folder = link[0] == '/' ? 0 : folderLength(out);
-    if (folder + static_cast<size_t>(length) >= kPathRoom) return false;
-    std::memcpy(out + folder, link, static_cast<size_t>(length) + 1);
-  }
-  return false;
-}
-
 }  // namespace
 
 bool openReplacement(TextFile& file, const char* target, const char* temporary, Replace replace) {
@@ -451,12 +497,19 @@ bool openReplacement(TextFile& file, const char* target, const char* temporary, 
   file.failure = FileFailure{};
   file.handle = sys::kNoHandle;
   file.name = target;
-  if (!followLinks(target, file.target)) {
-    noteFailure(file, FileStep::opening, ELOOP);
+  // Replaced where its links (by the link rule) lead: the links stay.
+  if (const int error = sys::followTrusted(target, file.target); error != 0) {
+    noteFailure(file, error == kUntrustedLink || error == kLinkNotFollowed ? FileStep::writing : FileStep::opening,
+                error);
     return false;
   }
   if (const int error = sys::replaceable(file.target); error != 0) {
-    noteFailure(file, FileStep::opening, error);
+    noteFailure(file, error == kLinkNotFollowed ? FileStep::writing : FileStep::opening, error);
+    return false;
+  }
+  sys::FileIdentity identity;
+  if (sys::identityOfName(file.target, identity) && isAnotherFile(identity, target)) {
+    noteFailure(file, FileStep::writing, kSameFile);
     return false;
   }
   const size_t folder = folderLength(file.target);
@@ -484,9 +537,15 @@ bool replaceWithTemporary(TextFile& file) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }
-  // The folder is synced for a file that nothing else rebuilds: its new
-  // entry is durable before the command says it is done.
-  if (ok && !(sys::renameFile(file.name, file.target) && (!file.syncedReplace || sys::syncFolder()))) {
+  // The folder the rename was made in is synced for a file that nothing
+  // else rebuilds: its new entry is durable before the command says it is
+  // done.
+  char folder[kPathRoom] = ".";
+  if (const size_t length = folderLength(file.target); length > 0) {
+    std::memcpy(folder, file.target, length);
+    folder[length] = '\0';
+  }
+  if (ok && !(sys::renameFile(file.name, file.target) && (!file.syncedReplace || sys::syncFolder(folder)))) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }
@@ -527,6 +586,41 @@ int64_t lengthOfFile(TextFile& file) {
   const int64_t length = sys::fileSize(file.handle);
   if (length < 0) noteFailure(file, FileStep::reading, sys::lastError());
   return length;
+}
+
+bool noteCut(TextFile& file, int64_t length) {
+  const int64_t end = lengthOfFile(file);
+  if (end < 0) return false;
+  CutRun cut;
+  unsigned char bytes[4096];
+  for (int64_t at = length; at < end;) {
+    const int64_t want = end - at < int64_t{sizeof bytes} ? end - at : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(want), at);
+    if (got <= 0) {
+      if (!file.failed) noteFailure(file, FileStep::reading, EIO);
+      return false;
+    }
+    for (int64_t i = 0; i < got; ++i) {
+      if (cut.pieces > 0 && cut.byte[cut.pieces - 1] == bytes[i]) {
+        ++cut.count[cut.pieces - 1];
+        continue;
+      }
+      if (cut.pieces == kMaxCutPieces) {
+        noteFailure(file, FileStep::writing, EOVERFLOW);
+        return false;
+      }
+      cut.byte[cut.pieces] = bytes[i];
+      cut.count[cut.pieces++] = 1;
+    }
+    at += got;
+  }
+  cut.length = end - length;
+  enterCriticalSection();
+  file.cut = cut;
+  file.keepLength = length;
+  file.journal.cutPending = cut.pieces > 0;
+  leaveCriticalSection();
+  return true;
 }
 
 bool cutTextFile(TextFile& file, int64_t length) {

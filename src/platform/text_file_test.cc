@@ -127,7 +127,8 @@ TEST_F(TextFileTest, TheLastByteAndACut) {
 }
 
 // What is appended to an all-or-nothing file stays only when the file is
-// closed whole; trailing marks dropped meanwhile stay dropped.
+// closed whole; trailing marks dropped meanwhile are put back when it is
+// not.
 TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
   struct Case {
     const char* name;
@@ -141,20 +142,26 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
       {"closed unflushed", "old\r\n", false, false, false, "old\r\nnew\r\n"},
       {"abandoned unflushed", "old\r\n", false, false, true, "old\r\n"},
       {"abandoned after a flush", "old\r\n", false, true, true, "old\r\n"},
-      {"marks dropped, abandoned", "old\r\n\x1A", true, true, true, "old\r\n"},
+      // The end repair's cut is part of the addition: taken back with it.
+      {"marks dropped, abandoned", "old\r\n\x1A", true, true, true, "old\r\n\x1A"},
+      {"marks dropped, abandoned unflushed", "old\r\n\x1A", true, false, true, "old\r\n\x1A"},
       {"marks dropped, closed", "old\r\n\x1A", true, true, false, "old\r\nnew\r\n"},
   };
   for (const Case& c : cases) {
     dir.write("f", c.before);
     ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+    const int64_t keep = static_cast<int64_t>(c.before.size()) - (c.dropMarks ? 1 : 0);
     if (c.dropMarks) {
-      ASSERT_TRUE(cutTextFile(file, static_cast<int64_t>(c.before.size()) - 1));  // the end mark
+      ASSERT_TRUE(noteCut(file, keep));  // the end mark
     }
-    ASSERT_EQ(startJournal(file), 0);
-    EXPECT_TRUE(dir.exists(kJournalName));
+    ASSERT_EQ(startJournal(file, keep + 5), 0);  // its final length known, as a record's
     writeText(file, "new\n");
     if (c.flush) {
       ASSERT_TRUE(flushTextFile(file));
+      EXPECT_TRUE(dir.exists(kJournalName));  // made with the first write
+    } else {
+      EXPECT_FALSE(dir.exists(kJournalName));
+      EXPECT_EQ(dir.read("f"), c.before) << c.name;  // the cut too waits for it
     }
     if (c.abandon) {
       abandonTextFile(file);
@@ -170,11 +177,19 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
 // something else cut shorter meanwhile is left as it is, not filled up to
 // its length at the open.
 TEST_F(TextFileTest, ACutBackNeverMakesAFileLonger) {
-  dir.write("f", "old\r\n");
-  ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
-  dir.write("f", "");  // emptied by another program
-  abandonTextFile(file);
-  EXPECT_EQ(dir.read("f"), "");
+  for (const bool repaired : {false, true}) {
+    dir.write("f", "old\r\n\x1A");
+    ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
+    if (repaired) {
+      ASSERT_TRUE(noteCut(file, 5));
+    }
+    ASSERT_EQ(startJournal(file), 0);
+    writeText(file, "new\n");
+    ASSERT_TRUE(flushTextFile(file));
+    dir.write("f", "");  // emptied by another program
+    abandonTextFile(file);
+    EXPECT_EQ(dir.read("f"), "") << repaired;
+  }
 }
 
 // An all-or-nothing file that this open made is not left behind when

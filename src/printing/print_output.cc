@@ -39,11 +39,17 @@ void printOutput() {
       case PrinterStatus::ok: break;
       case PrinterStatus::openFailed:
         failOn(FileFailure{FileStep::opening, printerError()}, printerName(), {.written = true});
-      case PrinterStatus::writeFailed: failOn(FileFailure{FileStep::writing, printerError()}, printerName());
+      case PrinterStatus::writeFailed:
+        abandonPrinter();
+        failOn(FileFailure{FileStep::writing, printerError()}, printerName());
     }
   }
-  // The printer is a stream: what it got before a read error stays printed.
-  if (hasFailed(reportFile)) failOn(reportFile);
+  // The printer is a stream: what it got before a read error stays printed
+  // (but in a file this print made, which goes again).
+  if (hasFailed(reportFile)) {
+    abandonPrinter();
+    failOn(reportFile);
+  }
   closeTextFile(reportFile);
   // Closed after each print, so that the next one goes to the PRN of then
   // (a new one, after the user sent and removed this one).

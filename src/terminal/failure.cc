@@ -36,7 +36,39 @@ void failOnConsole(const char* message) {
   endProcess(1);
 }
 
+void failIfRefused(const FileFailure& failure, const char* name) {
+  const int error = failure.error;
+  if (atMenu() || (error != kSameFile && error != kUntrustedLink && error != kLinkNotFollowed)) return;
+  FailureMessage message;
+  join(message, {"zephalon: "});
+  putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
+  if (error == kSameFile) {
+    join(message, {" is ", sameFileName(), " (a link): nothing written\n"});
+    errorWrite(textOf(message.writer));
+    endProcess(1);
+  }
+  const LinkRefusal link = untrustedLink();
+  if (error == kLinkNotFollowed) {
+    join(message, {" is a link, which zephalon does not follow on Windows\n"});
+  } else {
+    join(message, {
+                      link.isName ? " is a link another user made (" : " leads to a link another user made ",
+                  });
+    if (!link.isName) {
+      putShownText(message.writer, link.link, std::strlen(link.link), kShownNameCharacters);
+      join(message, {" ("});
+    }
+    putShownText(message.writer, link.owner, std::strlen(link.owner));
+    join(message, {"), to "});
+    putShownText(message.writer, link.target, std::strlen(link.target), kShownNameCharacters);
+    join(message, {": not followed\n"});
+  }
+  errorWrite(textOf(message.writer));
+  endProcess(failure.step == FileStep::writing ? 1 : 2);
+}
+
 void failOn(const FileFailure& failure, const char* name, const OwnFailure& own) {
+  failIfRefused(failure, name);
   const char* reason = reasonOf(failure);
   if (!atMenu()) {
     switch (failure.step) {
@@ -56,7 +88,7 @@ void failOn(const FileFailure& failure, const char* name, const OwnFailure& own)
   failOnConsole(join(message, {verb, name, " file.\n"}));
 }
 
-void failOn(const TextFile& file, const OwnFailure& own) { failOn(failureOf(file), file.name, own); }
+void failOn(const TextFile& file, const OwnFailure& own) { failOn(failureOf(file), failedName(file), own); }
 
 void failConsole(const FileFailure& failure) {
   if (failure.step == FileStep::reading) {

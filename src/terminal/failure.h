@@ -77,6 +77,16 @@ struct OwnFailure {
 [[noreturn]] void failOn(const FileFailure& failure, const char* name, const OwnFailure& own = {});
 [[noreturn]] void failOn(const TextFile& file, const OwnFailure& own = {});
 
+// An open the folder's rules refused, in its own words, for a subcommand:
+//   zephalon: NAME is OTHER (a link): nothing written                  status 1
+//   zephalon: NAME is a link another user made (OWNER), to TARGET: not followed
+//   zephalon: NAME leads to a link another user made LINK (OWNER), to TARGET: not followed
+//   zephalon: NAME is a link, which zephalon does not follow on Windows
+// the last three status 1 for a write, 2 for a read. At the menu, and for
+// any other failure, it does nothing: failOn says it in its forms (it
+// calls this first).
+void failIfRefused(const FileFailure& failure, const char* name);
+
 // The subcommands' forms.
 [[noreturn]] void failEntering(const char* folder, const char* reason);
 // The folder's lock that cannot be taken: "zephalon: cannot lock ZEPHALON.LCK: REASON".

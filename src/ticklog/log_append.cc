@@ -36,32 +36,39 @@ bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
 }
 
 // The line of the file's first end mark before `end`, or 0 for none. False
-// when the file could not be read.
+// when the file could not be read. The lines are counted only once a mark
+// is found: the spreadsheet file, read whole before each evaluation's first
+// value, grows with every evaluation.
 bool findMarkBefore(TextFile& file, int64_t end, int64_t& markLine) {
   markLine = 0;
-  unsigned char bytes[64 * 1024];
-  int64_t offset = 0;
-  int64_t line = 1;
-  while (offset < end) {
+  static unsigned char bytes[64 * 1024];
+  int64_t mark = -1;
+  for (int64_t offset = 0; offset < end && mark < 0;) {
     const int64_t wanted = end - offset < int64_t{sizeof bytes} ? end - offset : int64_t{sizeof bytes};
     const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
     if (got <= 0) return !hasFailed(file);
-    for (int64_t i = 0; i < got; ++i) {
-      if (bytes[i] == 0x1A) {
-        markLine = line;
-        return true;
-      }
-      if (bytes[i] == '\n') ++line;
+    if (const void* found = std::memchr(bytes, 0x1A, static_cast<size_t>(got))) {
+      mark = offset + (static_cast<const unsigned char*>(found) - bytes);
     }
     offset += got;
   }
+  if (mark < 0) return true;
+  int64_t line = 1;
+  for (int64_t offset = 0; offset < mark;) {
+    const int64_t wanted = mark - offset < int64_t{sizeof bytes} ? mark - offset : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
+    if (got <= 0) return !hasFailed(file);
+    for (int64_t i = 0; i < got; ++i) line += bytes[i] == '\n';
+    offset += got;
+  }
+  markLine = line;
   return true;
 }
 
 LogAddition failedOn(TextFile& log) {
   LogAddition addition;
   addition.ok = false;
-  addition.name = log.name;
+  addition.name = failedName(log);
   addition.failure = failureOf(log);
   return addition;
 }
@@ -74,11 +81,16 @@ bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine) {
   return findEndRun(log, kLogEndRule, run) && findMarkBefore(log, run.start, hiddenLine) && hiddenLine > 0;
 }
 
-void putHiddenByEndMark(TextWriter& out, int64_t line) {
-  put(out, kTickLogName);
+void putHiddenEndMark(TextWriter& out, const char* name, int64_t line) {
+  put(out, name);
   putByte(out, ':');
   putNumber(out, line);
-  put(out, ": an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check");
+  put(out, ": an end mark (1Ah) hides the rest of the file");
+}
+
+void putHiddenByEndMark(TextWriter& out, int64_t line) {
+  putHiddenEndMark(out, kTickLogName, line);
+  put(out, " from the evaluation; see zephalon check");
 }
 
 void sayHiddenByEndMark(int64_t line) {
@@ -96,8 +108,14 @@ bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {
     if (!findMarkBefore(file, run.start, *hiddenLine)) return false;
     if (*hiddenLine > 0) return true;
   }
-  if (run.mark >= 0 && !cutTextFile(file, run.mark)) return false;
-  const int lastByte = lastByteOfFile(file);
+  int lastByte = -1;
+  if (run.mark >= 0) {
+    if (!noteCut(file, run.mark)) return false;
+    unsigned char byte = 0;
+    if (run.mark > 0 && readFileAt(file, &byte, 1, run.mark - 1) == 1) lastByte = byte;
+  } else {
+    lastByte = lastByteOfFile(file);
+  }
   if (hasFailed(file)) return false;
   if (lastByte == '\r' && rule.loneCrBeginsLineEnd) {
     writeBytes(file, "\n", 1);
@@ -128,7 +146,7 @@ LogAddition beginAddition(TextFile& log, int64_t added) {
       addition = failedOn(log);
     } else {
       addition.ok = false;
-      addition.name = kJournalName;
+      addition.name = kTickLogName;
       addition.failure = FileFailure{FileStep::writing, error};
     }
     abandonTextFile(log);

@@ -17,8 +17,11 @@ constexpr bool hidesData(unsigned char byte) {
   return byte != 0x1A && byte != '\r' && byte != '\n' && byte != ' ' && byte != '\t';
 }
 
-// "TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file from the
-// evaluation; see zephalon check", for the end mark on line `line`.
+// "NAME:LINE: an end mark (1Ah) hides the rest of the file", for the end
+// mark on line `line` of the file `name`.
+void putHiddenEndMark(TextWriter& out, const char* name, int64_t line);
+// The log's: "TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file
+// from the evaluation; see zephalon check".
 void putHiddenByEndMark(TextWriter& out, int64_t line);
 // The same as a subcommand says it: a line on standard error.
 void sayHiddenByEndMark(int64_t line);
@@ -31,16 +34,17 @@ bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine);
 // The one end repair, of the log before an addition and of the spreadsheet
 // file before the first value of an evaluation: the file's end, as it stands
 // on disk, made ready for lines behind it. Its last run of end marks and of
-// the bytes that `rule.hides` says are no data is cut at the run's first end
-// mark (the log's rule: what an old editor leaves behind its end mark goes
-// with it; the spreadsheet file's: only its trailing end marks go). An end
-// mark before that run hides data: given `hiddenLine`, nothing is cut and
-// the first such end mark's line is set there, since lines added behind it
-// would be hidden from every reader; without it, such a mark stays as it
-// is. Then a last line without its line end gets CR LF, in the file's
-// buffer ahead of what is written next; one that ends in a lone CR only its
-// LF, under `rule.loneCrBeginsLineEnd`. False when the file could not be
-// read or cut: its failure says which.
+// the bytes that `rule.hides` says are no data (what an old editor leaves
+// behind its end mark) is cut at the run's first end mark, as part of the
+// addition: the cut is made with its first write, under its journal, and
+// put back by its cut back (noteCut). An end mark before that run hides
+// data: given `hiddenLine`, nothing is cut and the first such end mark's
+// line is set there, since lines added behind it would be hidden from every
+// reader; without it, such a mark stays as it is. Then a last line without
+// its line end gets CR LF, in the file's buffer ahead of what is written
+// next; one that ends in a lone CR only its LF, under
+// `rule.loneCrBeginsLineEnd`. False when the file could not be read: its
+// failure says why.
 struct EndRule {
   bool (*hides)(unsigned char byte);  // a byte behind an end mark that is data
   bool loneCrBeginsLineEnd;           // a CR at the very end is the first half of CR LF
