@@ -214,7 +214,11 @@ TEST(ChoiceCommands, FailuresAreNamedAsBesideTheMenu) {
       }
       RunResult run = runProgram("", c.args);
       EXPECT_EQ(run.status, c.status) << c.name << (link ? ", a link" : "");
-      EXPECT_EQ(run.err, c.said) << c.name << (link ? ", a link" : "");
+      // Windows follows no link of the program's names: it is refused as one.
+      const std::string said = link && windowsProgram() ? std::string("zephalon: ") + c.obstacle +
+                                                              " is a link, which zephalon does not follow on Windows\n"
+                                                        : c.said;
+      EXPECT_EQ(run.err, said) << c.name << (link ? ", a link" : "");
       EXPECT_EQ(run.out, "") << c.name;
     }
   }

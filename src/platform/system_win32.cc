@@ -371,6 +371,10 @@ bool isReparsePoint(HANDLE handle) {
          (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool isLinkAttribute(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // A name that is a link is refused: on Windows no link is followed.
 int refuseLink(const char* name) {
   std::strncpy(refused.link, name, sizeof refused.link - 1);
@@ -385,10 +389,7 @@ int followTrusted(const char* name, char* path) {
   if (std::strlen(name) >= kPathRoom) return ENAMETOOLONG;
   const wchar_t* wide = nullptr;
   if (wideName(name, wide)) {
-    const DWORD attributes = GetFileAttributesW(wide);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      return refuseLink(name);
-    }
+    if (isLinkAttribute(GetFileAttributesW(wide))) return refuseLink(name);
   }
   std::strcpy(path, name);
   return 0;
@@ -438,7 +439,10 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   }
   if (handle == INVALID_HANDLE_VALUE) {
     const int error = lastError();
-    opened.error = openError(error, GetFileAttributesW(wide));
+    const DWORD attributes = GetFileAttributesW(wide);
+    // A link that cannot be opened as a file (one to a folder) is refused
+    // as a link all the same.
+    opened.error = isLinkAttribute(attributes) ? refuseLink(name) : openError(error, attributes);
     return kNoHandle;
   }
   opened.created = disposition == CREATE_NEW || (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
@@ -473,9 +477,11 @@ Handle openStream(const char* name, Opened& opened) {
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE handle = CreateFileA(name, access, kShareAll, nullptr, OPEN_ALWAYS, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    // A folder of the name is told as POSIX tells it, by openError's rule.
-    if (openError(lastError(), GetFileAttributesA(name)) == EISDIR) SetLastError(kErrorIsDirectory);
-    opened.error = lastError();
+    const int error = lastError();
+    const DWORD attributes = GetFileAttributesA(name);
+    // A folder of the name is told as POSIX tells it, by openError's rule;
+    // a link to one is refused as a link.
+    opened.error = isLinkAttribute(attributes) ? refuseLink(name) : openError(error, attributes);
     return kNoHandle;
   }
   opened.created = GetLastError() != ERROR_ALREADY_EXISTS;
