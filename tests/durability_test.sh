@@ -3,8 +3,9 @@
 # show it (strace), for every way the program adds to a file or replaces
 # one. An addition (a record of the dialogue, add, an import, a series):
 # the journal written and synced, the folder synced, then the data, the
-# data synced, then the journal removed. A replace (CHART.SVG, TICKS.CSV):
-# the new file synced, renamed over the old, the folder synced. The report
+# data synced, then the journal removed. A replace (CHART.SVG, TICKS.CSV,
+# and a merge's ZEPHALON.BAK, then its TICK.PRN): the new file synced,
+# renamed over the old, the folder synced. The report
 # (OUTPUT), which any evaluation makes again, is not synced: it is renamed
 # once the series is synced, before the series' journal goes.
 set -u
@@ -76,5 +77,10 @@ expect "the chart" 't[tb]*Trf' - CHART.TMP chart
 expect "the export" 't[tb]*Trf' - TICKS.TMP export
 
 [ "$(cat "$work/run/TICKS.CSV" | wc -l)" -eq 31 ] || fail "the export has $(wc -l < "$work/run/TICKS.CSV") rows"
+# A merge: the log as it was put whole in ZEPHALON.BAK by a replace, and
+# only then the new log in TICK.PRN's place by another, no journal written.
+printf 'Date,Close\n1992-12-31,5\n1993-02-01,6\n' > "$work/earlier.csv"
+expect "a merge's backup, then its log" 't[tb]*Trffp' - ZEPHALON.TMP import --merge "$work/earlier.csv"
+expect "a merge's log, after its backup" 'ft[tb]*Trfp' - TICK.TMP import --merge "$work/earlier.csv"
 echo "durability tests: $checks checks, $failures failures"
 [ "$failures" -eq 0 ]

@@ -90,6 +90,7 @@ int import(const CommandWords& words) {
   options.column = optionValue(words, "--column");
   options.dateColumn = optionValue(words, "--date-column");
   options.dayFirst = optionGiven(words, "--day-first");
+  options.merge = optionGiven(words, "--merge");
   return runImport(options, lockFolderForRecord);
 }
 int exportTicks(const CommandWords&) { return runExport(); }
@@ -100,6 +101,7 @@ constexpr CommandOption kImportOptions[] = {
     {"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"},
     {"--date-column", "NAME|N", "the date's column, by its header's name or its number from 1"},
     {"--day-first", nullptr, "read dd/mm/yy and dd/mm/yyyy, the day first"},
+    {"--merge", nullptr, "also those before TICK.PRN's latest, each at its place by date"},
     {}};
 constexpr CommandOption kChartOptions[] = {
     {"--last", "N", "draw the last N records only, of the whole log's evaluation"}, {}};
@@ -156,7 +158,7 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusivePerRecord,
      import,
-     "add FILE's readings after TICK.PRN's, all or none (- for stdin)"},
+     "add FILE's readings TICK.PRN lacks, all or none (- for stdin)"},
     {"export",
      0,
      {},

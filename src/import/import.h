@@ -29,11 +29,15 @@
 // must be later than the one before it. A row left out takes no room.
 constexpr int kMaxImportRecords = kLogYearDays;
 
+// The log as it was before the latest merge that changed it.
+constexpr const char* kBackupName = "ZEPHALON.BAK";
+
 struct ImportOptions {
   const char* file = "";             // FILE, "-" for standard input
   const char* column = nullptr;      // --column's value, or nullptr
   const char* dateColumn = nullptr;  // --date-column's value, or nullptr
   bool dayFirst = false;             // --day-first
+  bool merge = false;                // --merge
 };
 
 // Returns the exit status; ends the process on the failures of
