@@ -315,8 +315,9 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
 // The points of one line's message, joined by "; ": written into `text`,
 // or, for a count, only noted; and whether one of them keeps a merge out
 // (a record with no calendar date or no tick, a line of several records,
-// a date not later than those above, an end mark that hides data): a merge
-// puts rows between the records by their dates, and copies each line whole.
+// a day named above or earlier than the one before; an end mark that hides
+// data keeps it out too): a merge puts rows between the records by their
+// dates, and copies each line whole.
 struct Points {
   TextWriter* text = nullptr;
   bool any = false;
@@ -758,7 +759,6 @@ LogFindings scanLog(TextFile& log, const Scope& scope) {
     if (!raw.endMark && names(scope, lineMessage)) putFindings(scope, ++suspects, lineNumber, lineMessage);
   }
   const bool hides = markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine);
-  if (hides) markMessage.keepsMergeOut = true;
   if (hides || names(scope, markMessage)) {
     if (++suspects <= scope.named && out != nullptr) {
       putLineName(*out, markLine);
