@@ -1133,8 +1133,8 @@ struct MergeCase {
   std::string log;
   int status;
   std::string err;
-  std::string after;     // TICK.PRN afterwards: the log as it was unless given
-  std::string out = "";  // the summary
+  std::string after = "";  // TICK.PRN afterwards: the log as it was unless given
+  std::string out = "";    // the summary
 };
 
 const std::string kEarlierBackup = "01/01/80   1\r\n";
