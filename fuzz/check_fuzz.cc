@@ -19,6 +19,8 @@ size_t linesOf(const std::string& bytes) {
   return lines + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
 }
 
+TextFile countedLog;  // static storage: its buffer is large
+
 bool isNumber(const std::string& text) {
   if (text.empty() || text[0] == '0') return false;
   for (char c : text) {
@@ -72,7 +74,7 @@ void checkCheck(const uint8_t* data, size_t size) {
   FUZZ_CHECK(lines.back() == summary, "the summary counts the records and the messages");
   FUZZ_CHECK(status == (messages > 0 ? 1 : 0), "the status says whether there is anything to look at");
   // The readers' count, which writes nothing, names as many.
-  const LogFindings counted = checkTickLog(nullptr);
+  const LogFindings counted = checkTickLog(countedLog, nullptr);
   FUZZ_CHECK(counted.records == static_cast<int64_t>(records) && counted.lines == static_cast<int64_t>(messages),
              "the readers' count is the check's");
 }

@@ -3,8 +3,9 @@
 # show it (strace), for every way the program adds to a file or replaces
 # one. An addition (a record of the dialogue, add, an import, a series):
 # the journal written and synced, the folder synced, then the data, the
-# data synced, then the journal removed. A replace (CHART.SVG, TICKS.CSV):
-# the new file synced, renamed over the old, the folder synced. The report
+# data synced, then the journal removed. A replace (CHART.SVG, TICKS.CSV,
+# and a merge's ZEPHALON.BAK, then its TICK.PRN): the new file synced,
+# renamed over the old, the folder synced. The report
 # (OUTPUT), which any evaluation makes again, is not synced: it is renamed
 # once the series is synced, before the series' journal goes. A replace
 # through a link syncs the folder of the rename; a rollback cuts and syncs
@@ -89,6 +90,12 @@ expect "the export" 't+Trf' - TICKS.TMP export
 
 [ "$(cat "$work/run/TICKS.CSV" | wc -l)" -eq 31 ] || fail "the export has $(wc -l < "$work/run/TICKS.CSV") rows"
 
+# A merge: the log as it was put whole in ZEPHALON.BAK by a replace, and
+# only then the new log in TICK.PRN's place by another, no journal written.
+printf 'Date,Close\n1992-12-31,5\n1993-02-01,6\n' > "$work/earlier.csv"
+expect "a merge's backup, then its log" 't+Trffp' - ZEPHALON.TMP import --merge "$work/earlier.csv"
+expect "a merge's log, after its backup" 'ft+Trfp' - TICK.TMP import --merge "$work/earlier.csv"
+
 # A replace through the user's own link: the folder the rename was made in
 # is the one synced.
 rm -rf "$work/run" && mkdir -p "$work/run/kept"
@@ -158,6 +165,7 @@ lock_scope "evaluate" "" evaluate
 lock_scope "print" "" print
 lock_scope "undo" "y" undo
 lock_scope "import" "" import "$work/one.csv"
+lock_scope "import --merge" "" import --merge "$work/earlier.csv"
 lock_scope "export" "" export
 lock_scope "chart" "" chart
 lock_scope "choice 1" "1101/31/93\n7\n02/01/93\n-45\nE\n4"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The folder's guard where only the system can set the scene: a lock file
-# that is immutable or may not be written, a system with no locks left
+# that is immutable or may not be written, a log a merge may not write, a
+# system with no locks left
 # (ENOLCK, strace), a read-only folder (a read-only bind mount), and real
 # journals left by SIGKILL (strace) in an import and in an evaluation, then
 # an editor's fix of the file, or an end repair cut off. A
@@ -91,6 +92,20 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=65534
   refused_and_read "a lock file that may not be written" "Permission denied" ""
   as_user=
+  # A log another user may not write, in a folder this one may: a merge,
+  # which replaces the log, changes nothing, as an addition to it would not.
+  fresh
+  chmod 644 "$run/TICK.PRN"
+  printf 'Date,Close\n1992-12-31,5\n' > "$work/earlier.csv"
+  before=$(snapshot)
+  as_user=65534
+  err=$(zephalon import --merge "$work/earlier.csv" 2>&1 > /dev/null)
+  status=$?
+  as_user=
+  checks=$((checks + 1))
+  [ "$status" -eq 2 ] && [ "$err" == "zephalon: cannot open TICK.PRN: Permission denied" ] ||
+    fail "a merge into a log it may not write: status $status, '$err'"
+  [ "$(snapshot)" == "$before" ] && [ ! -e "$run/ZEPHALON.BAK" ] || fail "a merge into a log it may not write changed a file"
 else
   skip "an immutable lock file and one that may not be written: they need root"
 fi

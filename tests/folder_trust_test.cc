@@ -51,7 +51,8 @@ bool endsWith(const std::string& text, const std::string& end) {
 std::string snapshot(const ScratchDir& dir) {
   std::string all;
   for (const char* name : {"TICK.PRN", "OUTPUT", "SPRDSHT.FIL", "CHART.SVG", "TICKS.CSV", "ZEPHALON.JNL", "PRN",
-                           "PRINTER.TXT", "OUTPUT.TMP", "CHART.TMP", "TICKS.TMP"}) {
+                           "PRINTER.TXT", "OUTPUT.TMP", "CHART.TMP", "TICKS.TMP", "ZEPHALON.BAK", "ZEPHALON.TMP",
+                           "TICK.TMP"}) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(name, error);
     if (!std::filesystem::exists(status)) continue;
@@ -88,6 +89,8 @@ TEST(FolderTrust, NoCommandWritesAFileUnderAnotherOfItsNames) {
       {"CHART.SVG", "TICK.PRN", false, {"chart"}, "TICK.PRN"},
       {"PRN", "TICK.PRN", false, {"print"}, "TICK.PRN"},
       {"PRN", "OUTPUT", true, {"print"}, "OUTPUT"},
+      {"ZEPHALON.BAK", "TICK.PRN", false, {"import", "--merge", "in.csv"}, "TICK.PRN"},
+      {"ZEPHALON.BAK", "TICK.PRN", true, {"import", "--merge", "in.csv"}, "TICK.PRN"},
   };
   for (const Case& c : cases) {
     for (const bool menu : {false, true}) {
@@ -96,6 +99,7 @@ TEST(FolderTrust, NoCommandWritesAFileUnderAnotherOfItsNames) {
       dir.write("TICK.PRN", kLog);
       dir.write("SPRDSHT.FIL", "1.0000\r\n");
       dir.write("OUTPUT", kReport);
+      dir.write("in.csv", "Date,Close\n1993-01-29,5\n");  // a day before the log's latest that it lacks
       const std::string name = std::string(c.name) == "PRN" ? kPrinterFile : c.name;
       std::filesystem::remove(name);
       std::string target = c.target;

@@ -4,7 +4,10 @@
 # writes, syncs and the journal's removal (strace). After each kill the next
 # start of the menu repairs TICK.PRN from the journal: the log is then the
 # old one or the old one plus every record of the file, never in between,
-# and no journal is left.
+# and no journal is left. Then a merge of those days into a log of every
+# other day, killed at each of its opens, writes, syncs, renames and
+# removals: TICK.PRN is at every moment the old log or the new one, whole,
+# and ZEPHALON.BAK none, the one before, or this merge's copy of the old log.
 set -u
 . "$(dirname "$0")/needs.sh"
 needs strace python3
@@ -83,5 +86,56 @@ done
 checks=$((checks + 1))
 [ "$repairs" -gt 0 ] || fail "no kill came while the records were being added"
 
-echo "import kill tests ($kills moments, $repairs kills in an append, $checks checks): $((checks - failures)) passed, $failures failed"
+# The merge: the log holds every other day of the file's, with its ticks.
+awk -F, 'NR > 1 && NR % 2 == 0 { split($1, d, "-"); printf "%s/%s/%s   %d\r\n", d[2], d[3], substr(d[1], 3), $5 }' \
+  "$work/readings.csv" > "$work/merge-old"
+fresh_merge() {
+  rm -rf "$run_dir"; mkdir "$run_dir"
+  cp "$work/merge-old" "$run_dir/TICK.PRN"
+  if [ "$1" == previous ]; then printf '01/01/80   1\r\n' > "$run_dir/ZEPHALON.BAK"; fi
+}
+fresh_merge none
+(cd "$run_dir" && "$program" import --merge "$work/readings.csv" > /dev/null) || fail "the merge without a kill failed"
+cp "$run_dir/TICK.PRN" "$work/merged"
+cmp -s "$run_dir/ZEPHALON.BAK" "$work/merge-old" || fail "the merge without a kill left another ZEPHALON.BAK"
+cmp -s "$work/merged" "$work/merge-old" && fail "the merge without a kill left the log as it was"
+merge_leaves_whole() {
+  checks=$((checks + 1))
+  cmp -s "$run_dir/TICK.PRN" "$work/merge-old" || cmp -s "$run_dir/TICK.PRN" "$work/merged" ||
+    fail "$1: TICK.PRN is $(stat -c %s "$run_dir/TICK.PRN") bytes, neither the old log nor the new"
+  if [ -e "$run_dir/ZEPHALON.BAK" ]; then
+    cmp -s "$run_dir/ZEPHALON.BAK" "$work/merge-old" ||
+      { [ "$2" == previous ] && [ "$(cat "$run_dir/ZEPHALON.BAK")" == $'01/01/80   1\r' ]; } ||
+      fail "$1: ZEPHALON.BAK is $(stat -c %s "$run_dir/ZEPHALON.BAK") bytes, neither the one before nor the old log"
+  elif [ "$2" == previous ]; then
+    fail "$1: the ZEPHALON.BAK from before is gone"
+  fi
+  [ ! -e "$run_dir/ZEPHALON.JNL" ] || fail "$1: a merge left a journal"
+  # Killed between the two replaces: the log as it was, and its copy.
+  cmp -s "$run_dir/TICK.PRN" "$work/merge-old" && cmp -s "$run_dir/ZEPHALON.BAK" "$work/merge-old" && between=$((between + 1))
+  # The next merge ends what this one began.
+  (cd "$run_dir" && "$program" import --merge "$work/readings.csv" > /dev/null 2>&1) || fail "$1: the next merge failed"
+  cmp -s "$run_dir/TICK.PRN" "$work/merged" || fail "$1: the next merge did not leave the new log"
+}
+fresh_merge none
+(cd "$run_dir" && strace -o "$work/trace" -e trace=openat,write,fsync,rename,unlink \
+  "$program" import --merge "$work/readings.csv" > /dev/null)
+merge_kills=0
+between=0
+for call in openat write fsync rename unlink; do
+  total=$(grep -c "^$call(" "$work/trace")
+  for ((n = 1; n <= total; n++)); do
+    for before in none previous; do
+      fresh_merge $before
+      { (cd "$run_dir" && strace -o /dev/null -e trace=$call -e inject=$call:signal=KILL:when=$n \
+        "$program" import --merge "$work/readings.csv" > /dev/null); } 2> /dev/null
+      merge_leaves_whole "a merge killed at $call $n of $total" $before
+      merge_kills=$((merge_kills + 1))
+    done
+  done
+done
+checks=$((checks + 1))
+[ "$between" -gt 0 ] || fail "no kill of a merge came between its backup and its log"
+
+echo "import kill tests ($kills moments, $repairs kills in an append, $merge_kills kills in a merge, $checks checks): $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

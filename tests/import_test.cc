@@ -1,6 +1,8 @@
 // zephalon import, run end to end: what each file of readings adds to the
 // log, or why nothing was added; and the log's end repaired first.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -22,6 +24,9 @@ struct Case {
 };
 
 const std::string kNothing = "nothing imported\n";
+// What follows the notes of rows of days the log lacks.
+const std::string kMergeNote =
+    "in.csv: zephalon import --merge puts the rows of days TICK.PRN lacks in, each at its place by date\n";
 const std::string kTryHelp = "Try 'zephalon --help'.\n";
 
 // Runs each case as `import in.csv OPTIONS` (or, with "-" among the
@@ -572,7 +577,8 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        {},
        log,
        0,
-       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n" +
+           kMergeNote,
        "01/08/93   4\r\n",
        "; 2 rows already in it; 1 row of a day the log lacks left out"},
       {"days before the log's first are left out too",
@@ -581,7 +587,8 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        log,
        0,
        "in.csv:1: the date '1993-01-02' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n"
-       "in.csv:2: the date '1993-01-03' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "in.csv:2: the date '1993-01-03' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n" +
+           kMergeNote,
        "",
        "; 1 row already in it; 2 rows of days the log lacks left out"},
       {"a day the log holds with another tick: nothing imported",
@@ -599,7 +606,7 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        "in.csv:1: the date '01/04/93' is line 1 of TICK.PRN with 1, not -1\n"
        "in.csv:3: the date '01/07/93' is line 3 of TICK.PRN with 3, not -3\n"
        "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n" +
-           nothing,
+           kMergeNote + nothing,
        ""},
       {"newest first, overlapping",
        "01/09/93,5\n01/08/93,4\n01/07/93,3\n01/05/93,2\n",
@@ -614,7 +621,8 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        {},
        log,
        0,
-       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n" +
+           kMergeNote,
        "01/08/93   4\r\n",
        "; 1 row already in it; 1 row of a day the log lacks left out"},
       // The latest date is the log's latest, wherever it stands, not its last line's.
@@ -623,7 +631,8 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        {},
        "01/04/93   1\r\n01/07/93   3\r\n01/05/93   2\r\n",
        0,
-       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n",
+       "in.csv:2: the date '01/06/93' is before the latest date of TICK.PRN, 01/07/93, which lacks it: left out\n" +
+           kMergeNote,
        "01/08/93   4\r\n",
        "; 1 row already in it; 1 row of a day the log lacks left out"},
       // Nothing goes in and nothing was there: refused, with its count.
@@ -632,9 +641,8 @@ TEST(Import, AnOverlappingHistoryAddsWhatIsNew) {
        {},
        "01/05/93   1\r\n01/02/93   2\r\n",
        1,
-       "in.csv:1: the date '01/04/93' is before the latest date of TICK.PRN, 01/05/93, which lacks it: left out\n"
-       "in.csv: every row is left out: 1 row of a day the log lacks\n" +
-           nothing,
+       "in.csv:1: the date '01/04/93' is before the latest date of TICK.PRN, 01/05/93, which lacks it: left out\n" +
+           kMergeNote + "in.csv: every row is left out: 1 row of a day the log lacks\n" + nothing,
        ""},
       {"the log's dates in any form",
        "01/04/93,5\n",
@@ -881,7 +889,9 @@ TEST(Import, StandardInputIsReadByTheSameRules) {
             "standard input:3: the tick 'x' is not a number\n"
             "standard input:4: the date '01/03/93' is not later than '01/05/93' on line 3\n"
             "standard input:4: the date '01/03/93' is before the latest date of TICK.PRN, 01/04/93, which lacks it: "
-            "left out\n" +
+            "left out\n"
+            "standard input: zephalon import --merge puts the rows of days TICK.PRN lacks in, each at its place by "
+            "date\n" +
                 kNothing);
   dir.write("-", "01/06/93,6\n");
   run = runProgram("01/05/93,5\n", {"import", "-"});
@@ -944,7 +954,8 @@ TEST(Import, RowsWithoutAReadingOrOutsideTheYearsAreLeftOut) {
        "in.csv:3: the date '1968-12-31' is before 1969, the first year of the log's dates: left out\n"
        "in.csv:5: a day without a reading ('null'): left out\n"
        "in.csv:9: the date '2069-01-01' is after 2068, the last year of the log's dates: left out\n"
-       "in.csv:6: the date '1969-01-03' is before the latest date of TICK.PRN, 01/04/69, which lacks it: left out\n",
+       "in.csv:6: the date '1969-01-03' is before the latest date of TICK.PRN, 01/04/69, which lacks it: left out\n" +
+           kMergeNote,
        "12/31/68   6\r\n",
        "; 2 rows already in it; 1 row without a reading, 2 rows dated before 1969, 1 row dated after 2068 and 1 row "
        "of a day the log lacks left out"},
@@ -1109,4 +1120,213 @@ TEST(Import, EveryDayOfTheLogsYearsImportsInOneRun) {
   EXPECT_EQ(run.err, "more.csv:1: the date '2068-12-31' is line 36525 of TICK.PRN with " +
                          std::to_string((36524 * 7919) % 2001 - 1000) + ", not 5\nnothing imported\n");
   EXPECT_EQ(dir.read("TICK.PRN"), log);
+}
+
+namespace {
+
+// A merge, run in a scratch folder: FILE as in.csv, TICK.PRN (none for
+// "-") and an earlier ZEPHALON.BAK; what it says, the log it leaves, and
+// the backup: the log as it was when the log changed, else the earlier one.
+struct MergeCase {
+  const char* what;
+  std::string file;
+  std::string log;
+  int status;
+  std::string err;
+  std::string after = "";  // TICK.PRN afterwards: the log as it was unless given
+  std::string out = "";    // the summary
+};
+
+const std::string kEarlierBackup = "01/01/80   1\r\n";
+
+void runMerges(const std::vector<MergeCase>& cases) {
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("in.csv", c.file);
+    if (c.log != "-") dir.write("TICK.PRN", c.log);
+    dir.write("ZEPHALON.BAK", kEarlierBackup);
+    const RunResult run = runProgram("", {"import", "--merge", "in.csv"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, c.out);
+    const std::string after = c.after.empty() ? c.log : c.after;
+    EXPECT_EQ(dir.exists("TICK.PRN"), after != "-");
+    if (after != "-") {
+      EXPECT_EQ(dir.read("TICK.PRN"), after);
+    }
+    const bool changed = c.status == 0 && after != c.log;
+    EXPECT_EQ(dir.read("ZEPHALON.BAK"), changed && c.log != "-" ? c.log : kEarlierBackup);
+    for (const char* left : {"ZEPHALON.JNL", "ZEPHALON.TMP", "TICK.TMP"}) EXPECT_FALSE(dir.exists(left)) << left;
+  }
+}
+
+// What a merge says of a log it cannot merge into.
+const std::string kMergeNeeds =
+    "zephalon: a merge needs TICK.PRN's lines each one record with a calendar date and a tick, its dates rising, "
+    "nothing hidden behind an end mark; see zephalon check\n";
+
+}  // namespace
+
+TEST(Import, AMergePutsEachRowAtItsPlaceByDate) {
+  // The log's own lines, in its forms, with odd spacing and line ends, are
+  // copied as they stand; only the rows are in the log's form.
+  const std::string log = "  1/4/93\t1  \r\n1993-01-05   2\n01/07/1993   +3\r\n";
+  const std::string file = "Date,Close\n1993-01-02,10\n1993-01-04,1\n1993-01-06,6\n1993-01-08,8\n";
+  runMerges({
+      {"rows before, between and after", file, log, 0, "",
+       "01/02/93   10\r\n  1/4/93\t1  \r\n1993-01-05   2\n01/06/93   6\r\n01/07/1993   +3\r\n01/08/93   8\r\n",
+       "3 records added to TICK.PRN (1 before its first record, 1 between its records and 1 after its last); 1 row "
+       "already in it.\n"},
+      {"newest first", "01/08/93,8\n01/06/93,6\n01/02/93,10\n", log, 0, "",
+       "01/02/93   10\r\n  1/4/93\t1  \r\n1993-01-05   2\n01/06/93   6\r\n01/07/1993   +3\r\n01/08/93   8\r\n",
+       "3 records added to TICK.PRN (1 before its first record, 1 between its records and 1 after its last).\n"},
+      {"between alone, several at one place", "01/02/93,1\n01/03/93,3\n01/04/93,4\n01/06/93,6\n",
+       "01/02/93   1\r\n01/06/93   6\r\n", 0, "", "01/02/93   1\r\n01/03/93   3\r\n01/04/93   4\r\n01/06/93   6\r\n",
+       "2 records added to TICK.PRN (2 between its records); 2 rows already in it.\n"},
+      {"after alone, behind a last line without its line end", "01/08/93,8\n01/09/93,9\n", "01/07/93   7", 0, "",
+       "01/07/93   7\r\n01/08/93   8\r\n01/09/93   9\r\n", "2 records added to TICK.PRN (2 after its last).\n"},
+      {"after a last line that ends in a CR", "01/08/93,8\n", "01/07/93   7\r", 0, "",
+       "01/07/93   7\r\n01/08/93   8\r\n", "1 record added to TICK.PRN (1 after its last).\n"},
+      {"before an end mark that hides nothing, which stays", "01/06/93,6\n01/08/93,8\n", "01/07/93   7\r\n\x1A", 0, "",
+       "01/06/93   6\r\n01/07/93   7\r\n01/08/93   8\r\n\x1A",
+       "2 records added to TICK.PRN (1 before its first record and 1 after its last).\n"},
+      {"an end mark on the last record's line", "01/08/93,8\n", "01/07/93   7\x1A", 0, "",
+       "01/07/93   7\r\n01/08/93   8\r\n\x1A", "1 record added to TICK.PRN (1 after its last).\n"},
+      {"every row already there: the log untouched", "01/04/93,1\n01/05/93,2\n", log, 0, "", "",
+       "0 records added to TICK.PRN; 2 rows already in it.\n"},
+      {"a day held with another tick: nothing imported", "01/02/93,10\n01/05/93,20\n01/06/93,6\n", log, 1,
+       "in.csv:2: the date '01/05/93' is line 2 of TICK.PRN with 2, not 20\n" + kNothing},
+      {"a row refused in the file: nothing imported", "01/02/93,10\n01/06/93,6.5\n", log, 1,
+       "in.csv:2: the tick '6.5' has a fraction: a tick is a whole count\n" + kNothing},
+      {"rows left out as by any import", "Date,Close\n1962-01-02,5\n1993-01-03,null\n1993-01-06,6\n", log, 0,
+       "in.csv:2: the date '1962-01-02' is before 1969, the first year of the log's dates: left out\n"
+       "in.csv:3: a day without a reading ('null'): left out\n",
+       "  1/4/93\t1  \r\n1993-01-05   2\n01/06/93   6\r\n01/07/1993   +3\r\n",
+       "1 record added to TICK.PRN (1 between its records); 1 row without a reading and 1 row dated before 1969 left "
+       "out.\n"},
+      {"an empty log", "01/06/93,6\n01/07/93,7\n", "", 0, "", "01/06/93   6\r\n01/07/93   7\r\n",
+       "2 records added to TICK.PRN.\n"},
+      {"no log: an import, with no backup", "01/06/93,6\n01/07/93,7\n", "-", 0, "", "01/06/93   6\r\n01/07/93   7\r\n",
+       "2 records added to TICK.PRN.\n"},
+  });
+}
+
+TEST(Import, AMergeNeedsALogOfDatedRecordsInOrder) {
+  const std::string file = "01/02/93,10\n01/06/93,6\n";
+  std::string outOfOrder;  // thirteen lines out of order after the first
+  for (int day = 28; day >= 16; --day) outOfOrder += "01/" + std::to_string(day) + "/93   5\r\n";
+  std::string named;
+  for (int line = 2; line <= 11; ++line) {
+    named += "TICK.PRN:" + std::to_string(line) + ": 01/" + std::to_string(30 - line) + "/93 is earlier than line " +
+             std::to_string(line - 1) + "'s 01/" + std::to_string(31 - line) + "/93\n";
+  }
+  runMerges({
+      {"a log not in date order", file, "01/05/93   5\r\n01/04/93   4\r\n", 1,
+       "TICK.PRN:2: 01/04/93 is earlier than line 1's 01/05/93\n" + kMergeNeeds + kNothing},
+      {"a day twice", file, "01/04/93   4\r\n01/04/93   4\r\n", 1,
+       "TICK.PRN:2: the same date as line 1\n" + kMergeNeeds + kNothing},
+      {"an undated line", file, "01/04/93   4\r\n13/45/93   5\r\n", 1,
+       "TICK.PRN:2: 13/45/93 is not a calendar date\n" + kMergeNeeds + kNothing},
+      {"a blank line", file, "01/04/93   4\r\n  \r\n01/05/93   5\r\n", 1,
+       "TICK.PRN:2: a blank line: a record without date or tick; the report shows no date: no date before it; the "
+       "evaluation uses 0: no tick before it\n" +
+           kMergeNeeds + kNothing},
+      {"a record without a tick, which takes an earlier one's", file, "01/04/93   4\r\n01/05/93\r\n", 1,
+       "TICK.PRN:2: only one word: no tick; the evaluation uses 0: no tick before it\n" + kMergeNeeds + kNothing},
+      {"a line read as two records", file, "01/04/93   4" + std::string(80, ' ') + "x\r\n", 1,
+       "TICK.PRN:1: a line of 93 characters is read as 2 records\n" + kMergeNeeds + kNothing},
+      {"data behind an end mark", file, "01/04/93   4\r\n\x1A" + std::string("01/05/93   5\r\n"), 1,
+       "TICK.PRN:2: an end mark (1Ah) hides the rest of the file from the evaluation\n" + kMergeNeeds + kNothing},
+      {"a line the check names, but not for the merge, among them", file, "01/04/93   40000\r\n01/03/93   4\r\n", 1,
+       "TICK.PRN:2: 01/03/93 is earlier than line 1's 01/04/93\n" + kMergeNeeds + kNothing},
+      {"the first ten lines named, the rest counted", file, "01/29/93   5\r\n" + outOfOrder, 1,
+       named + "TICK.PRN: ... and 3 more lines to mend\n" + kMergeNeeds + kNothing},
+      {"the file's faults and the log's", "01/02/93,x\n", "01/05/93   5\r\n01/04/93   4\r\n", 1,
+       "in.csv:1: the tick 'x' is not a number\nTICK.PRN:2: 01/04/93 is earlier than line 1's 01/05/93\n" +
+           kMergeNeeds + kNothing},
+  });
+}
+
+// ZEPHALON.BAK is the log as it was before the latest merge that changed
+// it, with the log's permissions, and TICK.PRN a link stays one.
+TEST(Import, AMergeKeepsTheLogAsItWasInZephalonBak) {
+  ScratchDir dir;
+  dir.write("TICK.PRN", "01/04/93   4\r\n");
+  dir.write("in.csv", "01/02/93,2\n01/04/93,4\n");
+  RunResult run = runProgram("", {"import", "--merge", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("ZEPHALON.BAK"), "01/04/93   4\r\n");
+  // The next merge keeps the log as that one left it; going back is a copy.
+  dir.write("in.csv", "01/03/93,3\n");
+  run = runProgram("", {"import", "--merge", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("ZEPHALON.BAK"), "01/02/93   2\r\n01/04/93   4\r\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), "01/02/93   2\r\n01/03/93   3\r\n01/04/93   4\r\n");
+  if (windowsProgram()) return;  // no modes, and wine shows a link as its file
+  // A log no one else may read has a backup no one else may read, an
+  // earlier backup's mode whatever.
+  ASSERT_EQ(chmod("TICK.PRN", 0600), 0);
+  ASSERT_EQ(chmod("ZEPHALON.BAK", 0644), 0);
+  dir.write("in.csv", "01/05/93,5\n");
+  run = runProgram("", {"import", "--merge", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat status;
+  ASSERT_EQ(stat("ZEPHALON.BAK", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat("TICK.PRN", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  // A link named TICK.PRN: the file it names is replaced, beside it, and
+  // the link stays.
+  ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+  ASSERT_EQ(rename("TICK.PRN", "elsewhere/log"), 0);
+  ASSERT_EQ(symlink("elsewhere/log", "TICK.PRN"), 0);
+  dir.write("in.csv", "01/01/93,1\n");
+  run = runProgram("", {"import", "--merge", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(lstat("TICK.PRN", &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(dir.read("elsewhere/log"),
+            "01/01/93   1\r\n01/02/93   2\r\n01/03/93   3\r\n01/04/93   4\r\n01/05/93   5\r\n");
+  EXPECT_EQ(dir.read("ZEPHALON.BAK"), "01/02/93   2\r\n01/03/93   3\r\n01/04/93   4\r\n01/05/93   5\r\n");
+  ASSERT_EQ(lstat("ZEPHALON.BAK", &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_FALSE(dir.exists("elsewhere/TICK.TMP"));
+}
+
+// A history of every day of the log's years merged into a log of every
+// other day: the rows go between its records, in the import's fixed table.
+TEST(Import, EveryOtherDayOfTheLogsYearsMergesInOneRun) {
+  std::string file = "Date,Close\n";
+  std::string log;
+  std::string merged;
+  int day = 0;
+  for (int year = 1969; year <= 2068; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const int days[] = {
+          31, (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30,
+          31};
+      for (int d = 1; d <= days[month - 1]; ++d, ++day) {
+        char iso[16], typed[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, d);
+        std::snprintf(typed, sizeof typed, "%02d/%02d/%02d", month, d, year % 100);
+        const std::string value = std::to_string((day * 7919) % 2001 - 1000);
+        file += std::string(iso) + "," + value + "\n";
+        const std::string record = std::string(typed) + "   " + value + "\r\n";
+        if (day % 2 == 1) log += record;
+        merged += record;
+      }
+    }
+  }
+  ASSERT_EQ(day, 36525);
+  ScratchDir dir;
+  dir.write("in.csv", file);
+  dir.write("TICK.PRN", log);
+  const RunResult run = runProgram("", {"import", "--merge", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "18263 records added to TICK.PRN (1 before its first record, 18261 between its records and 1 after its "
+            "last); 18262 rows already in it.\n");
+  EXPECT_EQ(dir.read("TICK.PRN"), merged);
+  EXPECT_EQ(dir.read("ZEPHALON.BAK"), log);
 }

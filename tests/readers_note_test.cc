@@ -1,6 +1,7 @@
 // The readers' note, run end to end: show and evaluate end with one note on
 // standard error of the lines zephalon check names, counted by its rules,
-// their status as without it; the menu's choice 2 says nothing of them.
+// their status as without it; --quiet leaves the note out and nothing else;
+// the menu's choice 2 says nothing of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,10 +54,21 @@ TEST(ReadersNote, ShowAndEvaluateNoteTheLinesCheckNames) {
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.err, note);
     EXPECT_NE(shown.out.find(c.log.empty() ? "no records" : " records, "), std::string::npos) << shown.out;
+    // --quiet leaves out the note and nothing else.
+    const RunResult quietShown = runProgram("", {"show", "--quiet"});
+    EXPECT_EQ(quietShown.status, 0);
+    EXPECT_EQ(quietShown.out, shown.out);
+    EXPECT_EQ(quietShown.err, "");
+    const RunResult quiet = runProgram("", {"evaluate", "--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    const std::string quietReport = dir.read("OUTPUT");
     const RunResult evaluated = runProgram("", {"evaluate"});
     EXPECT_EQ(evaluated.status, 0);
     EXPECT_EQ(evaluated.out, "");
     EXPECT_EQ(evaluated.err, note);
+    EXPECT_EQ(dir.read("OUTPUT"), quietReport);
     // The menu's screen is the menu's alone.
     const RunResult menu = runProgram("24");
     EXPECT_EQ(menu.status, 52);

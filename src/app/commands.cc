@@ -47,8 +47,11 @@ void readLastOption(const CommandWords& words, int64_t& last) {
 }
 
 // Whether a reader of the log (show, evaluate) notes the lines check would
-// name: as a subcommand, not at the menu, whose screen stays as it was.
-bool notesLinesToLookAt(const CommandWords& words) { return words.command != nullptr; }
+// name: as a subcommand, not at the menu, whose screen stays as it was, and
+// not with --quiet.
+bool notesLinesToLookAt(const CommandWords& words) {
+  return words.command != nullptr && !optionGiven(words, "--quiet");
+}
 
 int chart(const CommandWords& words) {
   ChartOptions options;
@@ -90,16 +93,21 @@ int import(const CommandWords& words) {
   options.column = optionValue(words, "--column");
   options.dateColumn = optionValue(words, "--date-column");
   options.dayFirst = optionGiven(words, "--day-first");
+  options.merge = optionGiven(words, "--merge");
   return runImport(options, lockFolderForRecord);
 }
 int exportTicks(const CommandWords&) { return runExport(); }
 
 // Each command's options, each list ended by one without a name.
-constexpr CommandOption kShowOptions[] = {{"--last", "N", "show the last N records (10 unless given)"}, {}};
+constexpr const char* kQuietSummary = "leave out the note of lines to look at";
+constexpr CommandOption kShowOptions[] = {
+    {"--last", "N", "show the last N records (10 unless given)"}, {"--quiet", nullptr, kQuietSummary}, {}};
+constexpr CommandOption kEvaluateOptions[] = {{"--quiet", nullptr, kQuietSummary}, {}};
 constexpr CommandOption kImportOptions[] = {
     {"--column", "NAME|N", "the tick's column, by its header's name or its number from 1"},
     {"--date-column", "NAME|N", "the date's column, by its header's name or its number from 1"},
     {"--day-first", nullptr, "read dd/mm/yy and dd/mm/yyyy, the day first"},
+    {"--merge", nullptr, "also those before TICK.PRN's latest, each at its place by date"},
     {}};
 constexpr CommandOption kChartOptions[] = {
     {"--last", "N", "draw the last N records only, of the whole log's evaluation"}, {}};
@@ -120,7 +128,7 @@ const CommandRow kCommands[] = {
     {"evaluate",
      '2',
      {},
-     {},
+     kEvaluateOptions,
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      evaluate,
@@ -156,7 +164,7 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusivePerRecord,
      import,
-     "add FILE's readings after TICK.PRN's, all or none (- for stdin)"},
+     "add FILE's readings TICK.PRN lacks, all or none (- for stdin)"},
     {"export",
      0,
      {},

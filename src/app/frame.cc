@@ -6,6 +6,7 @@
 #include "chart/chart.h"
 #include "evaluation/report.h"
 #include "export/export.h"
+#include "import/import.h"
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
@@ -19,8 +20,8 @@ namespace {
 // them is left as it is found by a command that finds nothing. (Set up
 // before main, at namespace scope: a function's static would need the
 // runtime's guard, and the program links no C++ runtime.)
-const char* const kProgramFiles[] = {kTickLogName, kReportName, kSheetName, printerName(),
-                                     kChartName,   kExportName, kJournalName, kLockName};
+const char* const kProgramFiles[] = {kTickLogName, kReportName,  kSheetName, printerName(), kChartName,
+                                     kExportName,  kJournalName, kLockName,  kBackupName};
 constexpr size_t kProgramFileCount = sizeof kProgramFiles / sizeof kProgramFiles[0];
 
 bool holdsProgramFiles() {

@@ -57,7 +57,7 @@ constexpr EndRule kSheetEndRule{hidesData, false};
 void showEvaluation(bool noteLines) {
   // The lines to look at are counted first, by the check's rules, so that a
   // log that cannot be read for it leaves every file as it was.
-  const int64_t linesToLookAt = noteLines ? checkTickLog(nullptr).lines : 0;
+  const int64_t linesToLookAt = noteLines ? checkTickLog(tickLog, nullptr).lines : 0;
   // Everything is opened before anything changes: a file that cannot be
   // opened leaves every file as it was (and the process's end removes a
   // spreadsheet file that this run made).

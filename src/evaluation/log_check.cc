@@ -22,10 +22,12 @@ namespace {
 
 // The log read twice side by side: as its bytes stand on disk, for the line
 // numbers and the bytes the reader drops or stops at, and through the
-// evaluation's own reader, for the records it makes of each line.
+// evaluation's own reader, for the records it makes of each line. The
+// reader's file is the caller's, which reads the log next (its buffer is
+// then touched once); the file of the bytes uses no buffer of its own.
 struct LogScanner {
   TextFile raw;
-  TextFile reader;
+  TextFile* reader = nullptr;
   unsigned char rawBytes[64 * 1024];
   size_t rawStart = 0;
   size_t rawEnd = 0;
@@ -35,10 +37,11 @@ struct LogScanner {
   bool readerEnded = false;
 };
 
-// Opens the log twice for a check from its start.
-void startScan(LogScanner& scanner) {
+// Opens the log twice for a check from its start, the reader's side in `reader`.
+void startScan(LogScanner& scanner, TextFile& reader) {
+  scanner.reader = &reader;
   if (!openTextFile(scanner.raw, kTickLogName, FileMode::read)) failOn(scanner.raw);
-  if (!openTextFile(scanner.reader, kTickLogName, FileMode::read)) failOn(scanner.reader);
+  if (!openTextFile(reader, kTickLogName, FileMode::read)) failOn(reader);
   scanner.rawStart = 0;
   scanner.rawEnd = 0;
   scanner.rawSkipped = 0;
@@ -176,10 +179,16 @@ constexpr int daySlotOf(const LogDate& date) {
   return ((date.year - kFirstLogYear) * 12 + date.month - 1) * 31 + date.day - 1;
 }
 
+// A count needs only whether a day was named: one bit a day, which is all
+// it touches. The findings name the line too.
 struct DateHistory {
-  int64_t lineOfDay[kDaySlots];  // the line that last named the day, 0 for none
+  uint64_t seen[(kDaySlots + 63) / 64];  // the days named so far
+  int64_t lineOfDay[kDaySlots];          // where findings are written: the line that last named each
+  bool keepsLines = false;
   DateBefore before;
 };
+
+bool isSeen(const DateHistory& history, int slot) { return (history.seen[slot / 64] >> (slot % 64) & 1) != 0; }
 
 // A dated record as the check keeps it, with its day's slot.
 struct CheckedDay {
@@ -211,8 +220,13 @@ bool readCheckedDay(const char* date, int64_t line, CheckedDay& day) {
 
 // A dated record seen, for the dates below it.
 void noteDay(DateHistory& history, const CheckedDay& day) {
-  history.lineOfDay[day.slot] = day.record.line;
-  noteDateBefore(history.before, day.record);
+  history.seen[day.slot / 64] |= uint64_t{1} << (day.slot % 64);
+  if (history.keepsLines) {
+    history.lineOfDay[day.slot] = day.record.line;
+    noteDateBefore(history.before, day.record);
+  } else {
+    history.before.day = day.record.day;  // the rule's; its line and text are for the words
+  }
 }
 
 // A piece's date, when it is a day, seen without a message of its own: the
@@ -224,21 +238,24 @@ void notePieceDay(DateHistory& history, const char* date, int64_t line) {
 
 // A record read, as the evaluation takes it: each field it has into the
 // slot of its ring that the record's turn has come to, with the record's
-// line, and its tick into the seed while the seed lasts. True when it is
-// the log's tenth record. `date` and `tick` are texts of kDateTextSize and
-// kTickTextSize bytes.
-bool takeRecord(SeedTicks& seed, RingSlots& rings, const char* date, const char* tick, int fields, int64_t line) {
-  const int tickSlot = rings.tickPos;
-  const int dateSlot = rings.datePos;
-  rings.tickPos = tickSlot + 1 == kTickRingSize ? 0 : tickSlot + 1;
-  rings.datePos = dateSlot + 1 == kDateRingSize ? 0 : dateSlot + 1;
-  if (fields >= 1) {
-    std::memcpy(rings.dateText[dateSlot], date, kDateTextSize);
-    rings.dateLine[dateSlot] = line;
-  }
-  if (fields == 2) {
-    std::memcpy(rings.tickText[tickSlot], tick, kTickTextSize);
-    rings.tickLine[tickSlot] = line;
+// line (where findings are written: a count has no `rings`, since only the
+// words of a finding use them), and its tick into the seed while the seed
+// lasts. True when it is the log's tenth record. `date` and `tick` are
+// texts of kDateTextSize and kTickTextSize bytes.
+bool takeRecord(SeedTicks& seed, RingSlots* rings, const char* date, const char* tick, int fields, int64_t line) {
+  if (rings != nullptr) {
+    const int tickSlot = rings->tickPos;
+    const int dateSlot = rings->datePos;
+    rings->tickPos = tickSlot + 1 == kTickRingSize ? 0 : tickSlot + 1;
+    rings->datePos = dateSlot + 1 == kDateRingSize ? 0 : dateSlot + 1;
+    if (fields >= 1) {
+      std::memcpy(rings->dateText[dateSlot], date, kDateTextSize);
+      rings->dateLine[dateSlot] = line;
+    }
+    if (fields == 2) {
+      std::memcpy(rings->tickText[tickSlot], tick, kTickTextSize);
+      rings->tickLine[tickSlot] = line;
+    }
   }
   bool tenth = false;
   if (seed.records < kTickRingSize) {
@@ -249,25 +266,30 @@ bool takeRecord(SeedTicks& seed, RingSlots& rings, const char* date, const char*
   return tenth;
 }
 
-void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line, SeedTicks& seed, RingSlots& rings,
+// The ring slots a line's first record finds, for what its findings say
+// it shows and uses.
+void noteSlotsBefore(const RingSlots* rings, LineRecords& line) {
+  if (rings == nullptr) return;
+  const int tickSlot = rings->tickPos;
+  const int dateSlot = rings->datePos;
+  std::memcpy(line.before.tickText, rings->tickText[tickSlot], kTickTextSize);
+  line.before.tickLine = rings->tickLine[tickSlot];
+  std::memcpy(line.before.dateText, rings->dateText[dateSlot], kDateTextSize);
+  line.before.dateLine = rings->dateLine[dateSlot];
+}
+
+void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line, SeedTicks& seed, RingSlots* rings,
                      DateHistory& history) {
   char later[kTickLineSize];
   line.first[0] = '\0';
   while (!scanner.readerEnded) {
     char* piece = line.pieces == 0 ? line.first : later;
     size_t length = 0;
-    if (!readTickLine(scanner.reader, piece, &length)) {
+    if (!readTickLine(*scanner.reader, piece, &length)) {
       scanner.readerEnded = true;
       return;
     }
-    if (line.pieces == 0) {
-      const int tickSlot = rings.tickPos;
-      const int dateSlot = rings.datePos;
-      std::memcpy(line.before.tickText, rings.tickText[tickSlot], kTickTextSize);
-      line.before.tickLine = rings.tickLine[tickSlot];
-      std::memcpy(line.before.dateText, rings.dateText[dateSlot], kDateTextSize);
-      line.before.dateLine = rings.dateLine[dateSlot];
-    }
+    if (line.pieces == 0) noteSlotsBefore(rings, line);
     char laterDate[kDateTextSize];
     char laterTick[kTickTextSize];
     char* const date = line.pieces == 0 ? line.date : laterDate;
@@ -291,11 +313,20 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
 // ------------------------------------------------------------ messages
 
 // The points of one line's message, joined by "; ": written into `text`,
-// or, for a count, only noted.
+// or, for a count, only noted; and whether one of them keeps a merge out
+// (a record with no calendar date or no tick, a line of several records,
+// a day named above or earlier than the one before; an end mark that hides
+// data keeps it out too): a merge puts rows between the records by their
+// dates, and copies each line whole.
 struct Points {
   TextWriter* text = nullptr;
   bool any = false;
+  bool keepsMergeOut = false;
 };
+
+// Whether a rule still has something to add: a count needs only the first
+// point of a line.
+bool stillWanted(const Points& points) { return points.text != nullptr || !points.any; }
 
 // Starts the next point: where its words go, or nullptr for a count.
 TextWriter* nextPoint(Points& points) {
@@ -369,9 +400,11 @@ void dateMessages(Points& message, const char* word, size_t length) {
   }
 }
 
-// No day seen yet, for a check from the log's start.
-void startDates(DateHistory& history) {
-  std::memset(history.lineOfDay, 0, sizeof history.lineOfDay);
+// No day seen yet, for a check from the log's start. A day's line is read
+// only once its bit is set, so the lines need no clearing.
+void startDates(DateHistory& history, bool keepsLines) {
+  std::memset(history.seen, 0, sizeof history.seen);
+  history.keepsLines = keepsLines;
   history.before = DateBefore{};
 }
 
@@ -379,13 +412,15 @@ void startDates(DateHistory& history) {
 // before, a day earlier than that of the record before.
 void orderMessages(Points& message, const CheckedDay& day, DateHistory& history) {
   const DatedRecord& record = day.record;
-  if (const int64_t seen = history.lineOfDay[day.slot]; seen > 0) {
+  if (isSeen(history, day.slot)) {
+    message.keepsMergeOut = true;
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "the same date as line ");
-      putNumber(*text, seen);
+      putNumber(*text, history.lineOfDay[day.slot]);
     }
   }
   if (isEarlierThanBefore(history.before, record.day)) {
+    message.keepsMergeOut = true;
     if (TextWriter* text = nextPoint(message)) {
       put(*text, record.dateText);
       put(*text, " is earlier than line ");
@@ -439,6 +474,7 @@ void shownDateMessage(Points& message, const SlotsBefore& before) {
 // follows from it: a date run into its tick before "only one word".
 void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
   if (line.pieces > 1) {
+    message.keepsMergeOut = true;
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "a line of ");
       putNumber(*text, static_cast<int64_t>(line.characters));
@@ -450,12 +486,22 @@ void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber
   // A line read as several records is named for that alone: its first
   // piece is cut in the middle of the line.
   if (line.pieces != 1) return;
-  const Words words = wordsOf(line.first);
   const char* const dateText = line.date;
   const char* const tickText = line.tick;
   const int fields = line.fields;
-  const bool plainDateWord = fields >= 1 && words.of[0].length <= kDateTextSize - 1;
-  if (words.count == 0) {
+  // The line's words are found where a rule needs them: a date text
+  // shorter than the longest the reader takes is the whole first word, and
+  // a count needs no more once a point is found.
+  Words words;
+  bool wordsFound = false;
+  auto allWords = [&]() -> const Words& {
+    if (!wordsFound) words = wordsOf(line.first);
+    wordsFound = true;
+    return words;
+  };
+  const size_t dateLength = std::strlen(dateText);
+  if (fields == 0) {
+    message.keepsMergeOut = true;
     if (TextWriter* text = nextPoint(message)) {
       put(*text, line.characters == 0 ? "an empty line" : "a blank line");
       put(*text, ": a record without date or tick");
@@ -464,7 +510,8 @@ void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber
     usedTickMessage(message, line.before);
     return;
   }
-  if (!plainDateWord) {
+  if (dateLength == kDateTextSize - 1 && allWords().of[0].length > dateLength) {
+    message.keepsMergeOut = true;  // 11 characters are no date of the calendar
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "a first word of ");
       putNumber(*text, static_cast<int64_t>(words.of[0].length));
@@ -475,12 +522,13 @@ void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber
     }
     return;
   }
-  // The whole first word is the date.
-  dateMessages(message, dateText, words.of[0].length);
-  if (words.count == 1) {
+  // The whole first word is the date, and the tick, if any, the second.
+  if (stillWanted(message)) dateMessages(message, dateText, dateLength);
+  if (fields == 1) {
+    message.keepsMergeOut = true;
     if (TextWriter* text = nextPoint(message)) put(*text, "only one word: no tick");
     usedTickMessage(message, line.before);
-  } else if (words.of[1].length > kTickTextSize - 1) {
+  } else if (stillWanted(message) && allWords().of[1].length > kTickTextSize - 1) {
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "the tick ");
       putQuoted(*text, reinterpret_cast<const char*>(words.of[1].start), words.of[1].length);
@@ -489,7 +537,8 @@ void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber
     }
   }
   int16_t value = 0;
-  if (fields == 2 && !isZeroReading(tickText) && !readTickInput(tickText, std::strlen(tickText), value)) {
+  if (fields == 2 && stillWanted(message) && !isZeroReading(tickText) &&
+      !readTickInput(tickText, std::strlen(tickText), value)) {
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "the tick ");
       putQuoted(*text, tickText);
@@ -497,14 +546,18 @@ void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber
       putNumber(*text, tickValueOf(tickText));
     }
   }
-  if (words.count > 2) {
+  if (stillWanted(message) && allWords().count > 2) {
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "more than two words: ");
       putQuoted(*text, reinterpret_cast<const char*>(words.of[2].start), words.of[2].length);
       put(*text, " and what follows is ignored");
     }
   }
-  if (CheckedDay day; readCheckedDay(dateText, lineNumber, day)) orderMessages(message, day, history);
+  if (CheckedDay day; readCheckedDay(dateText, lineNumber, day)) {
+    orderMessages(message, day, history);
+  } else {
+    message.keepsMergeOut = true;  // no date of the calendar, in any of the log's forms
+  }
 }
 
 // On the tenth record's line: a seed whose ten ticks sum beyond the 16-bit
@@ -566,7 +619,7 @@ int digitAt(const unsigned char* text, size_t at) { return text[at] - '0'; }
 // nothing, for any other line.
 bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   size_t held = 0;
-  const unsigned char* const text = bufferedBytes(scanner.reader, held);
+  const unsigned char* const text = bufferedBytes(*scanner.reader, held);
   // The bytes looked at lie within the zero slack behind the buffered ones:
   // the line taken is of at most 30 characters, then CR LF.
   constexpr size_t kMostCharacters = 30;
@@ -609,7 +662,7 @@ bool readPlainLine(LogScanner& scanner, PlainLine& line) {
   line.dateLength = dateLength;
   std::memcpy(line.tick, chars + tickStart, kMostTickCharacters);
   std::memset(line.tick + tickLength, 0, kTickTextSize - tickLength);
-  consumeBytes(scanner.reader, at + 1);
+  consumeBytes(*scanner.reader, at + 1);
   scanner.rawSkipped += at + 1;
   return true;
 }
@@ -634,27 +687,37 @@ void putLineName(TextWriter& out, int64_t line) {
   put(out, ": ");
 }
 
-// A line's findings, with its name in front, when it has any and they are
-// written; whether it has any.
-bool putFindings(TextWriter* out, int64_t line, const Points& message) {
-  if (!message.any) return false;
-  if (out == nullptr) return true;
-  putLineName(*out, line);
-  put(*out, message.text->bytes, message.text->length);
-  put(*out, "\n");
-  return true;
+// Which lines a scan names, and how many of them it writes.
+struct Scope {
+  TextWriter* out = nullptr;   // nullptr: a count
+  bool mergeOnly = false;      // only the lines that keep a merge out
+  int64_t named = INT64_MAX;   // the most lines written; the rest are counted
+};
+
+// Whether a line's findings name it in this scope.
+bool names(const Scope& scope, const Points& message) {
+  return scope.mergeOnly ? message.keepsMergeOut : message.any;
 }
 
-}  // namespace
+// The line's findings, with its name in front, while fewer than
+// `scope.named` lines have been written.
+void putFindings(const Scope& scope, int64_t suspects, int64_t line, const Points& message) {
+  if (scope.out == nullptr || suspects > scope.named) return;
+  putLineName(*scope.out, line);
+  put(*scope.out, message.text->bytes, message.text->length);
+  put(*scope.out, "\n");
+}
 
-LogFindings checkTickLog(TextWriter* out) {
+LogFindings scanLog(TextFile& log, const Scope& scope) {
+  TextWriter* const out = scope.out;
   LogScanner& scanner = theScanner;
-  startScan(scanner);
+  startScan(scanner, log);
   DateHistory& dates = theDates;
-  startDates(dates);
+  startDates(dates, out != nullptr);
   SeedTicks& seed = theSeed;
   seed = SeedTicks{};
-  RingSlots rings;
+  RingSlots ringSlots;
+  RingSlots* const rings = out != nullptr ? &ringSlots : nullptr;
   // The findings of the line being read, and of the line of an end mark,
   // told once the rest is known; in a count they are only noted.
   char lineText[kMessageSize];
@@ -674,7 +737,7 @@ LogFindings checkTickLog(TextWriter* out) {
       Points lineMessage{out != nullptr ? &lineWriter : nullptr};
       orderMessages(lineMessage, checkedDayOf(plain.date, plain.dateLength, plain.day, lineNumber), dates);
       if (tenth) seedMessages(lineMessage, seed);
-      if (putFindings(out, lineNumber, lineMessage)) ++suspects;
+      if (names(scope, lineMessage)) putFindings(scope, ++suspects, lineNumber, lineMessage);
       continue;
     }
     const bool hiddenBefore = scanner.afterMark;
@@ -693,12 +756,11 @@ LogFindings checkTickLog(TextWriter* out) {
     recordMessages(message, line, lineNumber, dates);
     if (line.tenthRecord) seedMessages(message, seed);
     if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
-    if (putFindings(out, lineNumber, lineMessage)) ++suspects;
+    if (!raw.endMark && names(scope, lineMessage)) putFindings(scope, ++suspects, lineNumber, lineMessage);
   }
   const bool hides = markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine);
-  if (hides || markMessage.any) {
-    ++suspects;
-    if (out != nullptr) {
+  if (hides || names(scope, markMessage)) {
+    if (++suspects <= scope.named && out != nullptr) {
       putLineName(*out, markLine);
       if (hides) put(*out, "an end mark (1Ah) hides the rest of the file from the evaluation");
       if (hides && markMessage.any) put(*out, "; ");
@@ -707,15 +769,23 @@ LogFindings checkTickLog(TextWriter* out) {
     }
   }
   // A read error is no end of the log: no count would be true.
-  for (const TextFile* log : {&scanner.raw, &scanner.reader}) {
-    if (hasFailed(*log)) {
+  for (const TextFile* file : {&scanner.raw, scanner.reader}) {
+    if (hasFailed(*file)) {
       if (out != nullptr) drainText(*out);
-      failOn(*log);
+      failOn(*file);
     }
   }
   closeTextFile(scanner.raw);
-  closeTextFile(scanner.reader);
+  closeTextFile(log);
   return LogFindings{seed.records, suspects};
+}
+
+}  // namespace
+
+LogFindings checkTickLog(TextFile& log, TextWriter* out) { return scanLog(log, Scope{.out = out}); }
+
+LogFindings checkLogForMerge(TextFile& log, TextWriter& out, int64_t named) {
+  return scanLog(log, Scope{.out = &out, .mergeOnly = true, .named = named});
 }
 
 void noteLinesToLookAt(int64_t lines) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "text/text_writer.h"
 
 // What a check of the log found: its records, as the evaluation reads them,
@@ -20,12 +21,23 @@ struct LogFindings {
   int64_t lines = 0;
 };
 
-// Checks TICK.PRN from its start, under the caller's lock. With `out`, each
-// line to look at is written to it as "TICK.PRN:LINE: message" and a line
-// end (LINE counts the file's lines from 1, as an editor does); without, the
-// lines are only counted. Ends the process when the log cannot be opened or
-// read (terminal/failure.h), after writing to `out` what was found so far.
-LogFindings checkTickLog(TextWriter* out);
+// Checks TICK.PRN from its start, under the caller's lock, reading it
+// through `log` (which it closes: a reader that reads the log next reads it
+// through the same file, whose buffer is then touched once). With `out`,
+// each line to look at is written to it as "TICK.PRN:LINE: message" and a
+// line end (LINE counts the file's lines from 1, as an editor does);
+// without, the lines are only counted. Ends the process when the log cannot
+// be opened or read (terminal/failure.h), after writing to `out` what was
+// found so far.
+LogFindings checkTickLog(TextFile& log, TextWriter* out);
+
+// The same check for a merge, which puts rows between the log's records by
+// their dates and copies each line whole: only the lines that keep it out
+// are found (a line that is not one record with a calendar date and a
+// tick, a day named further up, a date earlier than that of the dated
+// record before, an end mark that hides data), each written with all its findings as zephalon check writes it,
+// the first `named` of them; `lines` counts them all.
+LogFindings checkLogForMerge(TextFile& log, TextWriter& out, int64_t named);
 
 // The readers' note of the lines to look at, on standard error, when there
 // are any: "zephalon: note: TICK.PRN has 2 lines to look at; see zephalon

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "evaluation/log_check.h"
 #include "import/import_line.h"
 #include "platform/platform.h"
 #include "terminal/console.h"
@@ -239,6 +240,12 @@ void putRowsOf(TextWriter& out, Kind kind, int64_t count) {
 
 constexpr Kind kLeftOut[] = {Kind::noReading, Kind::beforeYears, Kind::afterYears, Kind::logLacks};
 
+// Between the parts of a list, "A, B and C": before part `written` (from
+// 0) of `parts`.
+void putJoin(TextWriter& out, int written, int parts) {
+  if (written > 0) put(out, written + 1 == parts ? " and " : ", ");
+}
+
 // The kinds left out that have rows, "A, B and C": false when none has.
 bool putLeftOut(TextWriter& out, const Import& import) {
   int parts = 0;
@@ -246,7 +253,7 @@ bool putLeftOut(TextWriter& out, const Import& import) {
   int written = 0;
   for (Kind kind : kLeftOut) {
     if (linesOf(import, kind) == 0) continue;
-    if (written > 0) put(out, written + 1 == parts ? " and " : ", ");
+    putJoin(out, written, parts);
     putRowsOf(out, kind, linesOf(import, kind));
     ++written;
   }
@@ -254,7 +261,7 @@ bool putLeftOut(TextWriter& out, const Import& import) {
 }
 
 // For each kind with more lines than were named: "FILE: ... and N more
-// lines ...".
+// lines ..."; after the rows of days the log lacks, what puts them in.
 void sayTheRest(const Import& import) {
   for (int k = 0; k < kKindCount; ++k) {
     const Kind kind = static_cast<Kind>(k);
@@ -271,6 +278,11 @@ void sayTheRest(const Import& import) {
       putNumber(message.writer, kind == Kind::beforeYears ? kFirstLogYear : kLastLogYear);
       put(message.writer, " left out");
     }
+    sendFileMessage(import, message);
+  }
+  if (linesOf(import, Kind::logLacks) > 0) {
+    ImportMessage message;
+    put(message.writer, "zephalon import --merge puts the rows of days TICK.PRN lacks in, each at its place by date");
     sendFileMessage(import, message);
   }
 }
@@ -917,46 +929,69 @@ void matchDay(Import& import, const DatedRecord& record) {
   }
 }
 
-// Reads the log once, by the reading rules (ticklog/tick_record.h): its
-// latest calendar date, and each row on a day the log holds matched with
-// the first record of that day, the one check does not report as a
-// repeated date. A log that does not exist holds nothing (`found` false);
-// one that cannot be read ends the import, status 2.
-LatestDate matchLog(Import& import, bool& found) {
+// The log's days: its latest calendar date, and the day of its first
+// dated record (0 for none), which a merge's rows go before.
+struct LogDays {
   LatestDate latest;
+  int32_t first = 0;
+};
+
+// Reads the log once, by the reading rules (ticklog/tick_record.h): its
+// days, and each row on a day the log holds matched with the first record
+// of that day, the one check does not report as a repeated date. A log
+// that does not exist holds nothing (`found` false); one that cannot be
+// read ends the import, status 2.
+LogDays matchLog(Import& import, bool& found) {
+  LogDays days;
   found = false;
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) {
-    if (failureOf(tickLog).error == ENOENT) return latest;
+    if (failureOf(tickLog).error == ENOENT) return days;
     failOn(tickLog);
   }
   found = true;
   forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
-    noteLatest(latest, record);
+    if (days.first == 0) days.first = record.day;
+    noteLatest(days.latest, record);
     if (rows.count > 0) matchDay(import, record);
   });
   if (hasFailed(tickLog)) failOn(tickLog);
   closeTextFile(tickLog);
-  return latest;
+  return days;
 }
 
-// What became of the rows, for the summary.
+// What became of the rows, for the summary; of a merge's, where they went
+// in.
 struct Outcome {
   int added = 0;
   int already = 0;
+  bool placed = false;  // a merge into a log with records: the counts below
+  int before = 0;       // before its first record
+  int between = 0;      // between two of them
+  int after = 0;        // after its last
 };
 
 // The rows the log does not hold: after its latest date they are added;
 // before it they cannot go in, since the log grows only at its end, and
-// each is left out with a note.
-Outcome settleRows(Import& import, const LatestDate& latest) {
+// each is left out with a note; but a merge puts each in at its place,
+// before the log's first record, between two of them or after its last.
+Outcome settleRows(Import& import, const LogDays& days, bool merge) {
+  const LatestDate& latest = days.latest;
   Outcome outcome;
+  outcome.placed = merge && days.first != 0;
   for (int i = 0; i < rows.count; ++i) {
     Row& row = rows.of[i];
     if (row.fate == Fate::already) ++outcome.already;
     if (row.fate != Fate::unmatched) continue;
-    if (row.day > latest.day) {
+    if (merge || row.day > latest.day) {
       row.fate = Fate::added;
       ++outcome.added;
+      if (row.day < days.first) {
+        ++outcome.before;
+      } else if (row.day > latest.day) {
+        ++outcome.after;
+      } else {
+        ++outcome.between;
+      }
       continue;
     }
     row.fate = Fate::leftOut;
@@ -1010,11 +1045,195 @@ Appended appendRows(bool logFound, int64_t& hiddenLine) {
   return Appended::done;
 }
 
+// ------------------------------------------------------------- the merge
+
+// zephalon import --merge puts each row of a day the log lacks at its place
+// by date: the log is written anew, its own bytes as they stand with the
+// rows between its lines, in the log's form. It needs a log whose every
+// line is one record with a calendar date and a tick, its dates rising,
+// with nothing hidden behind an end mark (evaluation/log_check.h): else no
+// row has a place. The log as it was is first put whole in ZEPHALON.BAK,
+// then the new log in TICK.PRN's place, each by an atomic replace, so that
+// at every moment TICK.PRN is the old log or the new one, whole.
+constexpr const char* kBackupTemporaryName = "ZEPHALON.TMP";
+constexpr const char* kLogTemporaryName = "TICK.TMP";
+
+TextFile logBytes;              // the log's bytes as they stand, copied
+TextFile replacement;           // ZEPHALON.BAK's temporary file, then TICK.PRN's
+char mergeFindings[16 * 1024];  // the log's lines that keep a merge out, the first few
+
+// Whether the log keeps the merge out: its lines that do are named as
+// zephalon check names them, the first few, then counted, then what a
+// merge needs.
+bool logKeepsMergeOut() {
+  TextWriter out = writerOver(mergeFindings);
+  const LogFindings found = checkLogForMerge(tickLog, out, kNamedLines);
+  if (found.lines == 0) return false;
+  errorWrite(textOf(out));
+  if (found.lines > kNamedLines) {
+    ImportMessage message;
+    put(message.writer, kTickLogName);
+    put(message.writer, ": ... and ");
+    putNumber(message.writer, found.lines - kNamedLines);
+    put(message.writer, found.lines - kNamedLines == 1 ? " more line to mend\n" : " more lines to mend\n");
+    errorWrite(textOf(message.writer));
+  }
+  errorWrite(
+      "zephalon: a merge needs TICK.PRN's lines each one record with a calendar date and a tick, its dates rising, "
+      "nothing hidden behind an end mark; see zephalon check\n");
+  return true;
+}
+
+// The log's bytes, read as they stand and copied into `replacement` up to
+// a line: its lines counted by their line ends, as its records are, and its
+// data ending at its first end mark, as the reader's does.
+struct LogCopy {
+  unsigned char bytes[64 * 1024];
+  size_t start = 0;
+  size_t end = 0;
+  int64_t line = 1;        // the line of the next byte
+  bool atEndMark = false;  // the next byte is the first end mark
+  int last = -1;           // the last byte copied, -1 for none
+};
+LogCopy logCopy;
+
+bool logBytesLeft(LogCopy& copy) {
+  if (copy.start < copy.end) return true;
+  copy.end = readBytes(logBytes, copy.bytes, sizeof copy.bytes);
+  copy.start = 0;
+  return copy.end > 0;
+}
+
+// Copies the log's bytes up to the start of line `line`, or up to its
+// first end mark, or to its end.
+void copyLogUntil(LogCopy& copy, int64_t line) {
+  while (copy.line < line && !copy.atEndMark && logBytesLeft(copy)) {
+    size_t at = copy.start;
+    while (at < copy.end && copy.line < line) {
+      if (copy.bytes[at] == 0x1A) {
+        copy.atEndMark = true;
+        break;
+      }
+      if (copy.bytes[at++] == '\n') ++copy.line;
+    }
+    if (at == copy.start) continue;
+    writeBytes(replacement, reinterpret_cast<const char*>(copy.bytes + copy.start), at - copy.start);
+    copy.last = copy.bytes[at - 1];
+    copy.start = at;
+  }
+}
+
+// Everything left of the log, as it stands.
+void copyLogRest(LogCopy& copy) {
+  while (logBytesLeft(copy)) {
+    writeBytes(replacement, reinterpret_cast<const char*>(copy.bytes + copy.start), copy.end - copy.start);
+    copy.start = copy.end;
+  }
+}
+
+// Writes the log as it was into ZEPHALON.BAK, whole, by an atomic replace
+// (synced), with the log's permissions.
+void writeBackup() {
+  if (!openTextFile(logBytes, kTickLogName, FileMode::read)) failOn(logBytes);
+  if (!openReplacement(replacement, kBackupName, kBackupTemporaryName, Replace::synced)) {
+    failOn(failureOf(replacement), replacement.name, {.written = true});
+  }
+  takePermissionsOf(replacement, kTickLogName);
+  LogCopy& copy = logCopy;
+  copy = LogCopy{};
+  copyLogRest(copy);
+  if (hasFailed(logBytes)) failOn(logBytes);
+  closeTextFile(logBytes);
+  if (!replaceWithTemporary(replacement)) failWriting(kBackupName, reasonOf(failureOf(replacement)));
+}
+
+// The rows that go in before a record of day `day`, from row `next` on.
+void putRowsBefore(int32_t day, int& next) {
+  char date[9];
+  for (; next < rows.count && rows.of[next].day < day; ++next) {
+    if (rows.of[next].fate != Fate::added) continue;
+    logDateOf(rows.of[next], date);
+    writeTickRecord(replacement, date, rows.of[next].tick);
+  }
+}
+
+// Writes the new log by an atomic replace of TICK.PRN (synced), beside the
+// file a link of that name names: the log's bytes, and before each record
+// the rows of the days before it, after its last record the rest (its last
+// line given its line end first, as the end repair gives it), then what
+// stands behind its data as it stood (an end mark an old editor left). The
+// log is read twice side by side: as its bytes stand, and by the one
+// reading of its dates (ticklog/log_calendar.h), whose records are its lines.
+void writeMergedLog() {
+  if (!openTextFile(logBytes, kTickLogName, FileMode::read)) failOn(logBytes);
+  if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);
+  if (!openReplacement(replacement, kTickLogName, kLogTemporaryName, Replace::synced)) {
+    failOn(failureOf(replacement), replacement.name, {.written = true});
+  }
+  LogCopy& copy = logCopy;
+  copy = LogCopy{};
+  int next = 0;
+  forEachDatedRecord(tickLog, [&](const DatedRecord& record) {
+    copyLogUntil(copy, record.line);
+    putRowsBefore(record.day, next);
+  });
+  if (hasFailed(tickLog)) failOn(tickLog);
+  closeTextFile(tickLog);
+  copyLogUntil(copy, INT64_MAX);
+  bool more = false;
+  for (int i = next; i < rows.count; ++i) more = more || rows.of[i].fate == Fate::added;
+  if (more) {
+    const char* const lineEnd = lineEndAfter(copy.last, kLogEndRule);
+    writeBytes(replacement, lineEnd, std::strlen(lineEnd));
+    putRowsBefore(INT32_MAX, next);
+  }
+  copyLogRest(copy);
+  if (hasFailed(logBytes)) failOn(logBytes);
+  closeTextFile(logBytes);
+  if (!replaceWithTemporary(replacement)) failWriting(kTickLogName, reasonOf(failureOf(replacement)));
+}
+
+// A merge into the log that is there, under the lock: the log judged for
+// it, the rows matched, and, when any goes in and none is refused, the log
+// kept in ZEPHALON.BAK and written anew. A log that may not be written is
+// refused as an addition to it would be, before anything is written.
+Outcome mergeIntoLog(Import& import) {
+  if (logKeepsMergeOut()) {
+    ++import.refused;
+    return Outcome{};
+  }
+  bool found = false;
+  const LogDays days = matchLog(import, found);
+  const Outcome outcome = settleRows(import, days, true);
+  if (import.refused > 0 || outcome.added == 0) return outcome;
+  if (!openTextFile(logBytes, kTickLogName, FileMode::append)) failOn(logBytes);
+  abandonTextFile(logBytes);
+  writeBackup();
+  writeMergedLog();
+  return outcome;
+}
+
 // "N records added to TICK.PRN; M rows already in it; K rows ... left
 // out.", the parts of no rows left off.
 void putSummary(TextWriter& out, const Import& import, const Outcome& outcome) {
   putNumber(out, outcome.added);
   put(out, outcome.added == 1 ? " record added to TICK.PRN" : " records added to TICK.PRN");
+  if (outcome.placed && outcome.added > 0) {
+    // "(1 before its first record, 2 between its records and 3 after its last)"
+    const int counts[] = {outcome.before, outcome.between, outcome.after};
+    const char* const places[] = {" before its first record", " between its records", " after its last"};
+    int parts = 0;
+    for (int count : counts) parts += count > 0;
+    put(out, " (");
+    for (int i = 0, written = 0; i < 3; ++i) {
+      if (counts[i] == 0) continue;
+      putJoin(out, written, parts);
+      putNumber(out, counts[i]);
+      put(out, places[i]);
+      ++written;
+    }
+    put(out, ")");
+  }
   if (outcome.already > 0) {
     put(out, "; ");
     putNumber(out, outcome.already);
@@ -1119,9 +1338,12 @@ int runImport(const ImportOptions& options, void (*lockFolder)(bool locked)) {
     // The log is read and added to under the lock, so that a record added
     // while FILE was read is seen.
     lockFolder(true);
-    for (;;) {
-      const LatestDate latest = matchLog(import, logFound);
-      outcome = settleRows(import, latest);
+    // A merge into a log that is there; into none, it is an import.
+    const bool merging = options.merge && nameExists(kTickLogName);
+    if (merging) outcome = mergeIntoLog(import);
+    while (!merging) {
+      const LogDays days = matchLog(import, logFound);
+      outcome = settleRows(import, days, false);
       if (import.refused > 0 || outcome.added == 0) break;
       int64_t hiddenLine = 0;
       const Appended appended = appendRows(logFound, hiddenLine);

@@ -1,7 +1,7 @@
 // zephalon import FILE [--column NAME|N] [--date-column NAME|N]
-// [--day-first]: readings from a CSV or plain text export (or from standard
-// input, FILE "-") added to TICK.PRN in the log's own form; a history that
-// overlaps the log adds what is new.
+// [--day-first] [--merge]: readings from a CSV or plain text export (or
+// from standard input, FILE "-") added to TICK.PRN in the log's own form; a
+// history that overlaps the log adds what is new.
 //
 // FILE is read and judged whole before anything of the folder is touched:
 // each line (import_line.h: its fields, its date, its reading), then the
@@ -20,6 +20,14 @@
 // (ticklog/log_append.h), under the journal, synced, and "N records added
 // to TICK.PRN; M rows already in it; K rows without a reading ... left
 // out." goes to standard output (the parts of no rows left off), status 0.
+//
+// --merge puts the rows of days the log lacks before its latest date in
+// too, each at its place by date, into a log whose every line is one dated
+// record with a tick, its dates rising (else it is refused, its lines named
+// in the check's words): the log as it was is kept whole in ZEPHALON.BAK,
+// then the log is written anew, its own bytes as they stood with the rows
+// between its lines, each file by an atomic replace; the summary says how
+// many went before the log's first record, between and after its last.
 #pragma once
 
 #include "ticklog/record_rules.h"
@@ -29,11 +37,15 @@
 // must be later than the one before it. A row left out takes no room.
 constexpr int kMaxImportRecords = kLogYearDays;
 
+// The log as it was before the latest merge that changed it.
+constexpr const char* kBackupName = "ZEPHALON.BAK";
+
 struct ImportOptions {
   const char* file = "";             // FILE, "-" for standard input
   const char* column = nullptr;      // --column's value, or nullptr
   const char* dateColumn = nullptr;  // --date-column's value, or nullptr
   bool dayFirst = false;             // --day-first
+  bool merge = false;                // --merge
 };
 
 // Returns the exit status; ends the process on the failures of

@@ -147,6 +147,7 @@ struct TextFile {
   JournalState journal;    // appendAllOrNothing
   int64_t readLeft = -1;   // reading: the bytes it may still read (limitReading), -1 for all
   bool syncedReplace = true;  // temporary: synced before it replaces its target
+  const char* permissionsOf = nullptr;  // temporary: the file whose permissions it takes, if not its target
   char target[kPathRoom];     // temporary: the file it replaces, links followed
   char path[kPathRoom];       // temporary: its own path, in its target's folder
   unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
@@ -368,6 +369,12 @@ bool openReplacement(TextFile& file, const char* target, const char* temporary, 
 // (false, told by failureOf at writing) the temporary is removed and the
 // target left as it was.
 bool replaceWithTemporary(TextFile& file);
+
+// For a replacement that is a copy of another file (a backup): the
+// permissions it is given are those of `name` (a static text), not its
+// target's, so that a copy of a file no one else may read is no more open
+// than the file.
+inline void takePermissionsOf(TextFile& file, const char* name) { file.permissionsOf = name; }
 
 // The file's last byte on disk, 0 to 255, or -1 when it is empty or it
 // cannot be read (appended to without reading, or a read error, which

@@ -521,13 +521,15 @@ bool openReplacement(TextFile& file, const char* target, const char* temporary, 
   std::strcpy(file.path + folder, temporary);
   const bool opened = openTextFile(file, file.path, FileMode::temporary);
   file.syncedReplace = replace == Replace::synced;
+  file.permissionsOf = nullptr;
   return opened;
 }
 
 bool replaceWithTemporary(TextFile& file) {
   if (file.handle == sys::kNoHandle) return false;
   bool ok = flushTextFile(file);
-  if (ok && !((!file.syncedReplace || sys::syncFile(file.handle)) && sys::copyPermissions(file.handle, file.target))) {
+  const char* const like = file.permissionsOf != nullptr ? file.permissionsOf : file.target;
+  if (ok && !((!file.syncedReplace || sys::syncFile(file.handle)) && sys::copyPermissions(file.handle, like))) {
     noteFailure(file, FileStep::writing, sys::lastError());
     ok = false;
   }

@@ -160,7 +160,7 @@ int runShow(const ShowOptions& options, TextWriter& out) {
   // shown.
   LogFindings found;
   if (options.noteLines) {
-    found = checkTickLog(nullptr);
+    found = checkTickLog(tickLog, nullptr);
   } else {
     found.records = countLogRecords(tickLog);
   }

@@ -117,11 +117,8 @@ bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {
     lastByte = lastByteOfFile(file);
   }
   if (hasFailed(file)) return false;
-  if (lastByte == '\r' && rule.loneCrBeginsLineEnd) {
-    writeBytes(file, "\n", 1);
-  } else if (lastByte >= 0 && lastByte != '\n') {
-    endLine(file);
-  }
+  const char* const lineEnd = lineEndAfter(lastByte, rule);
+  writeBytes(file, lineEnd, std::strlen(lineEnd));
   return true;
 }
 

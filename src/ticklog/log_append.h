@@ -52,6 +52,15 @@ struct EndRule {
 constexpr EndRule kLogEndRule{hidesData, true};
 bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine);
 
+// The line end a last line that ends in `lastByte` (-1: no line at all)
+// gets before lines are put behind it, by the end repair's rule: none after
+// an LF, the LF alone after a CR where `rule` takes it for the first half
+// of CR LF, else CR LF.
+inline const char* lineEndAfter(int lastByte, const EndRule& rule) {
+  if (lastByte < 0 || lastByte == '\n') return "";
+  return lastByte == '\r' && rule.loneCrBeginsLineEnd ? "\n" : "\r\n";
+}
+
 // What an addition to the log came to: done, hidden behind an end mark
 // (nothing added), or failed, naming the file and the step (the log, or
 // the journal).
