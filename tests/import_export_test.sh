@@ -113,9 +113,12 @@ for call in write fsync read; do
       import_with "$call" "error=$error:when=$n"
       what="import, $error at $call $n of $total"
       check
-      if grep -q '^zephalon: cannot write standard output' "$run_dir/err"; then
-        # The records were added; the message of it could not be written.
-        [ "$status" -eq 1 ] || fail "$what: status $status"
+      if grep -q '; cannot write standard output' "$run_dir/err"; then
+        # The records were added; the summary could not be written: no
+        # failure (a retry must not add them again), and what was done said.
+        [ "$status" -eq 0 ] || fail "$what: status $status"
+        grep -qx "zephalon: 20000 records added to TICK.PRN; cannot write standard output: .*" "$run_dir/err" ||
+          fail "$what: $(cat "$run_dir/err")"
         cmp -s "$run_dir/TICK.PRN" "$work/all" || fail "$what: TICK.PRN is not the old log plus every record"
       else
         cmp -s "$run_dir/TICK.PRN" "$work/old" || fail "$what: status $status, TICK.PRN changed"

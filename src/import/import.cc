@@ -1377,9 +1377,14 @@ int runImport(const ImportOptions& options, void (*lockFolder)(bool locked)) {
     }
   }
 
-  char buffer[512];
-  TextWriter out = writerOver(buffer, drainToOutput);
+  // The records are in: a summary that cannot be written is no failure,
+  // and standard error says what was done.
+  char summary[512];
+  TextWriter out = writerOver(summary);
   putSummary(out, import, outcome);
-  drainText(out);
+  char done[512];
+  TextWriter doneText = writerOver(done);
+  put(doneText, summary, out.length - 2);  // without its ".\n"
+  writeStatusLine(textOf(out), textOf(doneText));
   return 0;
 }
