@@ -73,6 +73,12 @@ void takeBack(TextFile& file, bool closing);
 // could not.
 bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut);
 
+// The same for the regular file `name` (links by the link rule), when it
+// is longer than `length` (or as long, with `cut` to put back): a file that
+// is not there is left so. Returns 0, or why it could not. Makes only calls
+// a signal handler may make.
+int cutBackFile(const char* name, int64_t length, const CutRun* cut);
+
 // An appendAllOrNothing file back to what it was at the open: nothing to do
 // before its first write, which makes the journal and the repair's cut.
 inline bool cutBack(const TextFile& file) {

@@ -162,16 +162,11 @@ bool renameFile(const char* from, const char* to);  // replacing `to`
 // Removes a name (a link, not what it points to); false when it cannot,
 // a name that is not there included.
 bool deleteFile(const char* name);
-// Writes the run at the end of the file open on `handle` (for appending);
-// false when it could not. Async-signal-safe.
-bool writeCutRun(Handle handle, const CutRun& run);
-
-// Cuts the regular file `name` (links by the link rule) back to `length`,
-// then puts `run` back behind it when one is given, and syncs it, when it
-// is longer (a cut back never makes a file longer than it was before the
-// addition); a file that is not there is left so. Returns 0, or why it
-// could not. Async-signal-safe.
-int cutBackFile(const char* name, int64_t length, const CutRun* run);
+// Opens the regular file `name` (links by the link rule) for appending, to
+// truncate it, never making it: kNoHandle when it cannot, `opened` telling
+// why (ENOENT when it is not there) and, on success, its length.
+// Async-signal-safe.
+Handle openToTruncate(const char* name, Opened& opened);
 // Makes the entries of `folder` (a file made, renamed or removed) durable.
 bool syncFolder(const char* folder);
 // Makes `path` (UTF-8) the current folder; false when it cannot.

@@ -638,35 +638,13 @@ bool renameFile(const char* from, const char* to) { return rename(from, to) == 0
 
 bool deleteFile(const char* name) { return unlink(name) == 0; }
 
-bool writeCutRun(Handle handle, const CutRun& run) {
-  unsigned char block[256];
-  for (int piece = 0; piece < run.pieces; ++piece) {
-    std::memset(block, run.byte[piece], sizeof block);
-    for (int64_t left = run.count[piece]; left > 0;) {
-      const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
-      if (!writeAll(handle, block, part, WriteAt::end)) return false;
-      left -= static_cast<int64_t>(part);
-    }
-  }
-  return true;
-}
-
-int cutBackFile(const char* name, int64_t length, const CutRun* run) {
+Handle openToTruncate(const char* name, Opened& opened) {
   char path[kPathRoom];
-  if (const int error = followTrusted(name, path); error != 0) return error;
-  Opened opened;
-  int handle = openWith(path, O_WRONLY | O_APPEND | O_NOFOLLOW, false, true, opened);
-  if (handle < 0) return opened.error == ENOENT ? 0 : opened.error;
-  int error = 0;
-  const bool restore = run != nullptr && run->pieces > 0;
-  if (opened.length > length || (restore && opened.length == length)) {
-    if (retried([&] { return ftruncate(handle, static_cast<off_t>(length)); }) != 0 ||
-        (restore && !writeCutRun(handle, *run)) || retried([&] { return fsync(handle); }) != 0) {
-      error = errno;
-    }
+  if (const int error = followTrusted(name, path); error != 0) {
+    opened.error = error;
+    return kNoHandle;
   }
-  if (close(handle) != 0 && error == 0) error = errno;
-  return error;
+  return openWith(path, O_WRONLY | O_APPEND | O_NOFOLLOW, false, true, opened);
 }
 
 bool syncFolder(const char* path) {

@@ -628,43 +628,30 @@ bool deleteFile(const char* name) {
   return false;
 }
 
-bool writeCutRun(Handle handle, const CutRun& run) {
-  unsigned char block[256];
-  for (int piece = 0; piece < run.pieces; ++piece) {
-    std::memset(block, run.byte[piece], sizeof block);
-    for (int64_t left = run.count[piece]; left > 0;) {
-      const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
-      if (!writeAll(handle, block, part, WriteAt::end)) return false;
-      left -= static_cast<int64_t>(part);
-    }
-  }
-  return true;
-}
-
-int cutBackFile(const char* name, int64_t length, const CutRun* run) {
+Handle openToTruncate(const char* name, Opened& opened) {
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const int openFailure = lastError();
-    const int error = openError(openFailure, GetFileAttributesA(name));
-    return error == ENOENT ? 0 : error;
+    opened.error = openError(openFailure, GetFileAttributesA(name));
+    return kNoHandle;
   }
-  int error = 0;
   LARGE_INTEGER size;
-  const bool restore = run != nullptr && run->pieces > 0;
+  int error = 0;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     error = kNotRegularFile;
   } else if (isReparsePoint(handle)) {
     error = kLinkNotFollowed;
   } else if (!GetFileSizeEx(handle, &size)) {
     error = lastError();
-  } else if ((size.QuadPart > length || (restore && size.QuadPart == length)) &&
-             !(truncateTo(handle, length) && (!restore || writeCutRun(ours(handle), *run)) &&
-               FlushFileBuffers(handle))) {
-    error = lastError();
   }
-  CloseHandle(handle);
-  return error;
+  if (error != 0) {
+    CloseHandle(handle);
+    opened.error = error;
+    return kNoHandle;
+  }
+  opened.length = size.QuadPart;
+  return ours(handle);
 }
 
 // NTFS makes a folder's entries durable in its own log.

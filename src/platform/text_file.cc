@@ -394,7 +394,7 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
     noteFailure(file, FileStep::writing, sys::lastError());
     // The handle is gone, whatever the close says: the file is cut back by
     // its name.
-    if (ok && file.journal.written) whole = sys::cutBackFile(file.name, file.keepLength, &file.cut) == 0;
+    if (ok && file.journal.written) whole = cutBackFile(file.name, file.keepLength, &file.cut) == 0;
     ok = false;
     if (kept) unregisterTextFile(file);
     kept = false;
@@ -413,7 +413,7 @@ bool closeAllOrNothing(TextFile& file, bool keepJournal) {
   // power cut brings back only takes off again what its file got.
   if (whole && !endJournal(file) && ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    sys::cutBackFile(file.name, file.keepLength, &file.cut);
+    cutBackFile(file.name, file.keepLength, &file.cut);
     ok = false;
   }
   file.journaled = false;
@@ -454,7 +454,7 @@ bool finishAddition(TextFile& file) {
   // off at the next start: so it goes now, and the command has failed.
   if (!ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    sys::cutBackFile(file.name, file.keepLength, &file.cut);
+    cutBackFile(file.name, file.keepLength, &file.cut);
   }
   file.journaled = false;
   unregisterTextFile(file);
