@@ -1,8 +1,5 @@
 #include "app/frame.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "chart/chart.h"
 #include "evaluation/report.h"
 #include "export/export.h"
@@ -10,7 +7,6 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
-#include "text/shown_text.h"
 #include "text/text_writer.h"
 #include "ticklog/tick_record.h"
 
@@ -38,140 +34,24 @@ bool holdsProgramFiles() {
   failLocking(reasonOf(failure), 1);
 }
 
-// The only files a journal may name: those the program appends to as a
-// whole (an import's records, a series).
-const char* const kJournaled[] = {kTickLogName, kSheetName};
-constexpr size_t kJournaledCount = sizeof kJournaled / sizeof kJournaled[0];
-
 // The files no other name of the folder may write to.
 const char* const kGuarded[] = {kTickLogName};
 
-// What a journal that is not rolled back is, after "ZEPHALON.JNL".
-void putWhatItIs(TextWriter& line, const JournalFinding& found) {
-  switch (found.verdict) {
-    case JournalVerdict::notWhole: put(line, " is not whole"); break;
-    case JournalVerdict::otherFormat: put(line, " is of a format this zephalon does not write"); break;
-    case JournalVerdict::notOurs:
-      put(line, " is for ");
-      put(line, found.name);
-      put(line, ", which no journal may name");
-      break;
-    case JournalVerdict::changed:
-      put(line, " is for a ");
-      put(line, found.name);
-      put(line, " that has changed since");
-      break;
-    case JournalVerdict::untrustedFile: {
-      const LinkRefusal link = untrustedLink();
-      put(line, " is for ");
-      put(line, found.name);
-      put(line, ", a link another user made (");
-      putShownText(line, link.owner, std::strlen(link.owner));
-      put(line, ")");
-      break;
-    }
-    case JournalVerdict::notAFile: put(line, " is not a regular file"); break;
-    case JournalVerdict::link: put(line, " is a link"); break;
-    case JournalVerdict::directory: put(line, " is a directory"); break;
-    case JournalVerdict::othersJournal:
-      put(line, " is another user's (");
-      putShownText(line, found.owner, std::strlen(found.owner));
-      put(line, ")");
-      break;
-    default: break;
+// Under the exclusive lock: the journal settled, what it says said beside
+// the menu, and a failure told as every failure is. Whether the journal is
+// left for a reader to read beside.
+bool settle(bool reader) {
+  const JournalSettling settled = settleJournal(reader);
+  if (!atMenu() && settled.note[0] != '\0') errorWrite(settled.note);
+  switch (settled.outcome) {
+    case JournalOutcome::settled: return false;
+    case JournalOutcome::left: return true;
+    case JournalOutcome::refused:
+      if (atMenu()) failOn(settled.failure, settled.name);
+      endProcess(1);
+    case JournalOutcome::failed: failOn(settled.failure, settled.name);
   }
-}
-
-// Why a journal was removed without cutting anything, as said beside the
-// menu (the menu's screen is its own: nothing is said there).
-void sayWhyRemoved(const JournalFinding& found) {
-  if (found.verdict == JournalVerdict::none || found.verdict == JournalVerdict::rollBack) return;
-  char text[512];
-  TextWriter line = writerOver(text);
-  put(line, "zephalon: ");
-  put(line, kJournalName);
-  putWhatItIs(line, found);
-  put(line, ": removed, nothing cut\n");
-  if (!atMenu()) errorWrite(textOf(line));
-}
-
-// A journal not to roll back that cannot be removed (a sticky folder, a
-// folder that is not empty): a writer is refused, saying what it is and who
-// may remove it; a reader reads the log as it is, and says so.
-void sayItStays(const JournalRepair& repair, bool reader) {
-  if (!reader && atMenu()) failOn(FileFailure{FileStep::opening, repair.failure.error}, kJournalName);
-  char owner[64] = "";
-  folderOwnerName(owner, sizeof owner);
-  char text[768];
-  TextWriter line = writerOver(text);
-  put(line, "zephalon: ");
-  put(line, kJournalName);
-  putWhatItIs(line, repair.found);
-  put(line, " and cannot be removed (");
-  put(line, reasonOf(repair.failure));
-  put(line, "): its owner (");
-  putShownText(line, repair.found.owner, std::strlen(repair.found.owner));
-  if (std::strcmp(owner, repair.found.owner) != 0) {
-    put(line, ") or the folder's owner (");
-    putShownText(line, owner, std::strlen(owner));
-  }
-  put(line, reader ? ") may remove it; reading " : ") may remove it; nothing written\n");
-  if (reader) {
-    put(line, kTickLogName);
-    put(line, " as it is\n");
-  }
-  if (!atMenu()) errorWrite(textOf(line));
-  if (!reader) endProcess(1);
-}
-
-// Why a reader may read without a rollback it cannot make: the folder or its
-// medium is read-only, or the file may not be written.
-bool readsWithout(int error) {
-  return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
-         error == ENOLCK;
-}
-
-// How a journal was settled for a reader: rolled back or removed (and the
-// folder may be looked at again), or left, the log read as it is or as far
-// as the journal keeps it.
-enum class Settled : unsigned char { done, left };
-
-// Under the exclusive lock: what a run cut off left is cut back, a journal
-// not to roll back removed, a live one waited for. A writer that cannot
-// settle it fails; a reader that cannot for want of permission reads the
-// log as the rollback would leave it.
-Settled settle(bool reader) {
-  for (;;) {
-    const JournalRepair repair = rollBackJournal(kJournaled, kJournaledCount);
-    if (repair.found.verdict == JournalVerdict::live) {
-      waitForJournalWriter();
-      continue;
-    }
-    if (repair.stays) {
-      sayItStays(repair, reader);
-      return Settled::left;
-    }
-    if (!repair.ok && reader && repair.failure.step == FileStep::writing && readsWithout(repair.failure.error) &&
-        std::strcmp(repair.name, kJournalName) != 0) {
-      const JournalFinding found = judgeJournal(kJournaled, kJournaledCount);
-      const bool limited = found.verdict == JournalVerdict::rollBack && std::strcmp(found.name, kTickLogName) == 0;
-      if (limited) limitReading(kTickLogName, found.length);
-      char text[256];
-      TextWriter note = writerOver(text);
-      put(note, "zephalon: cannot write ");
-      put(note, repair.name);
-      put(note, ": ");
-      put(note, reasonOf(repair.failure));
-      put(note, limited ? "; reading it only as far as " : "; reading on, ");
-      put(note, kJournalName);
-      put(note, limited ? " keeps it\n" : " kept\n");
-      if (!atMenu()) errorWrite(textOf(note));
-      return Settled::left;
-    }
-    if (!repair.ok) failOn(repair.failure, repair.name);
-    sayWhyRemoved(repair.found);
-    return Settled::done;
-  }
+  return false;
 }
 
 void lockExclusive() {
@@ -185,10 +65,8 @@ void lockExclusive() {
 void readWithout(int error, bool locked) {
   const FileFailure failure{FileStep::opening, error};
   if (!locked && !readsWithout(error)) failLocking(reasonOf(failure), 2);
-  const JournalFinding journal = judgeJournal(kJournaled, kJournaledCount);
-  const bool limited = journal.verdict == JournalVerdict::rollBack && std::strcmp(journal.name, kTickLogName) == 0;
+  const bool limited = readAsJournalKeeps();
   if (locked && !limited) return;  // the journal is for a file readers do not read
-  if (limited) limitReading(kTickLogName, journal.length);
   char text[256];
   TextWriter note = writerOver(text);
   put(note, "zephalon: cannot lock ");
@@ -224,9 +102,9 @@ void lockShared() {
       readWithout(error, lockFolder(FolderLock::shared) == 0);
       return;
     }
-    const Settled settled = settle(true);
+    const bool left = settle(true);
     unlockFolder();
-    if (settled == Settled::left) {
+    if (left) {
       if (const int error = lockFolder(FolderLock::shared); error != 0) readWithout(error, false);
       return;
     }

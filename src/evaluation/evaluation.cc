@@ -25,11 +25,6 @@ TextFile tickLog;
 TextFile reportFile;
 TextFile sheetFile;
 
-// The spreadsheet file's end rule is the log's (a lone CR at its end is no
-// line end, though): an end mark with data behind it would hide every value
-// added, so the evaluation adds none.
-constexpr EndRule kSheetEndRule{hidesData, false};
-
 [[noreturn, gnu::cold]] void failHiddenSheet(int64_t line) {
   char text[128];
   TextWriter out = writerOver(text);

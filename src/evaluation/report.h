@@ -12,7 +12,8 @@
 
 constexpr const char* kReportName = "OUTPUT";
 constexpr const char* kReportTemporaryName = "OUTPUT.TMP";  // the report while it is made
-constexpr const char* kSheetName = "SPRDSHT.FIL";
+// The spreadsheet file's name, kSheetName, is platform.h's: a journal may
+// name it.
 
 // "   Date        Tick   Indicator\n"
 void writeReportHeader(TextFile& report);

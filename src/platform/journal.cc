@@ -1,8 +1,83 @@
-// The folder's journal, ZEPHALON.JNL: the file an unfinished addition goes
-// to, bound to that file, the length it is cut back to, what the repair of
-// its end cut, and what each write of the addition added. Lines of text,
-// each ended by CR LF: a head, written with the first write's line (a
-// series' at its start, as its length is not known),
+// The folder's journal, ZEPHALON.JNL, in one home: its rules, its format,
+// the files it may name, the writes it guards (the end repair's cut among
+// them), the close that commits an addition, the cut-back of one that
+// fails, and the rollback of one a run cut off left. The frame
+// (app/frame.cc) chooses when to roll back; everything else is here.
+//
+// The rules, each held by the tests named after it:
+//
+//  (1) A journal names one file, and only one of kJournaled (TICK.PRN,
+//      SPRDSHT.FIL): a journal for any other name is removed with nothing
+//      cut.  [FolderFrame.AJournalForAnotherFileCutsNothing]
+//  (2) No byte of an addition reaches its file before that write's line is
+//      in the journal (writeBuffer ends the program otherwise).  [durability]
+//  (3) The journal, made new and never through a link, with the first
+//      write's line where the final length is known, is synced, then the
+//      folder, before the addition's first byte and before the end repair's
+//      cut.  [durability]
+//  (4) The end repair's cut is part of the addition: recorded in the head's
+//      CUT line, made only with the first write, and put back whenever the
+//      addition is cut back or rolled back.
+//      [TextFileTest.AllOrNothingAppendsStandOrFallTogether, folder_guard]
+//  (5) Each later write's line comes before the write, synced where the
+//      final length is known (a record, an import); a series' lines are not,
+//      so its rollback takes what follows the last line for the series'.
+//      [durability, Journal.ARollbackCutsOnlyWhatTheAdditionWrote]
+//  (6) All the addition's data is synced before its journal is removed.
+//      [durability]
+//  (7) An addition that fails (a write, a sync, a close, its journal's own
+//      write) or meets any exit path is cut back to its file's length at the
+//      open, what the repair cut put back, and synced, and only then is its
+//      journal removed; a file the addition made is removed again; a cut-back
+//      never makes a file longer than it was.
+//      [TextFilePosix.FailedWritesAreReportedAndLeaveNothingBehind,
+//      TextFilePosix.TheEndOfTheProcessCutsBackUnfinishedFiles,
+//      TextFileTest.ACutBackNeverMakesAFileLonger,
+//      FolderTrust.AFileAFailedCommandMadeIsRemoved, command_faults]
+//  (8) An addition that stands or falls with a later step (a series with
+//      the report's replace) is closed synced with its journal kept, and
+//      only after that step finished (its journal removed) or cancelled (cut
+//      back).  [durability, command_faults]
+//  (9) A journal's writer holds a lock on kLiveByte of it from its making to
+//      its removal, which comes before its close: a journal whose writer
+//      lives is waited for, never rolled back, whoever's it is; one found
+//      empty is looked at again.  [Journal.ALiveJournalIsLeftAlone,
+//      Journal.AJournalFoundEmptyIsLookedAtAgain,
+//      FolderTrust.ALiveJournalIsNeverRolledBackThoughItsLockFileWasRemoved]
+// (10) The rollback runs under the folder's exclusive lock, before anything
+//      else touches the folder's files, for every command that reads or
+//      writes them.  [FolderFrame.EveryCommandRollsBackAJournalBeforeItReads,
+//      FolderFrame.AReaderWaitsForTheOtherReadersBeforeItRollsBack]
+// (11) ZEPHALON.JNL is looked at without a link followed: one that is a link,
+//      a directory, no regular file or another user's is never rolled back,
+//      but removed with nothing cut.  [Journal.ARollbackCutsOnlyWhatTheAdditionWrote,
+//      FolderTrust.AJournalThatIsNoJournalIsSettledOnce, folder_trust]
+// (12) The rollback cuts only the file the journal was written for, opened
+//      by the link rule: a regular file of its identity, the CRC-32 of its
+//      4 KiB before the length to cut back to unchanged, and after that only
+//      bytes the addition wrote, whole or torn where a write may stop (its
+//      fingerprints). Any other journal is removed with nothing cut.
+//      [Journal.ARollbackCutsOnlyWhatTheAdditionWrote,
+//      FolderFrame.ALogRestoredSinceItsJournalIsNotCut]
+// (13) Another system's journal, whose identity of the file this one cannot
+//      check, is rolled back only for a length to cut back to above 0 and a
+//      final length it records.  [Journal.ARollbackCutsOnlyWhatTheAdditionWrote]
+// (14) A file the rollback cuts is synced before the journal is removed, and
+//      the folder after.  [durability]
+// (15) A rollback that cannot be made fails, naming its file, and keeps the
+//      journal; a journal not to roll back that cannot be removed refuses
+//      writers, and a reader reads the log as it is.
+//      [Journal.ARollbackThatCannotBeDoneFailsAndSaysWhere,
+//      FolderTrust.AJournalThatIsNoJournalIsSettledOnce, folder_trust]
+// (16) A reader that may not make the rollback (a read-only folder, a log it
+//      may not write, no exclusive lock to be had) reads TICK.PRN only as far
+//      as the journal keeps it, and says so.  [folder_guard]
+//
+// The format: the file an unfinished addition goes to, bound to that file,
+// the length it is cut back to, what the repair of its end cut, and what
+// each write of the addition added. Lines of text, each ended by CR LF: a
+// head, written with the first write's line (a series' at its start, as its
+// length is not known),
 //
 //   ZEPHALON JOURNAL 3
 //   WRITER POSIX 4242          the system that wrote it (or WINDOWS), and
@@ -35,6 +110,8 @@
 // series' lines are not: its rollback then takes what follows the last line
 // for the series', as a power cut may have lost lines the series' bytes
 // outlived).
+#include "platform/journal.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +121,8 @@
 #include "text/crc32.h"
 #include "text/decimal.h"
 #include "text/fingerprint.h"
+#include "text/shown_text.h"
+#include "text/text_writer.h"
 
 namespace {
 
@@ -139,6 +218,10 @@ bool isPlainName(const char* name, size_t length) {
 // behind an end mark that the repair cuts.
 bool isRunByte(uint64_t byte) { return byte == 0x1A || byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t'; }
 
+// The only files a journal may name: those the program appends to as a
+// whole (an import's records, a series).
+const char* const kJournaled[] = {kTickLogName, kSheetName};
+
 // ------------------------------------------------------------ the writer
 
 // The fingerprint of a file's content before `length`: the CRC-32 of the
@@ -215,7 +298,410 @@ int makeJournal(JournalState& journal, const char* text, size_t length) {
   return 0;
 }
 
-// ------------------------------------------------------------ the reader
+// The journal removed, then its handle closed, which lets go of its lock.
+// False when it could not be removed.
+bool endJournal(TextFile& file) {
+  JournalState& journal = file.journal;
+  if (!journal.written) return true;
+  // Removed before the writer lets go of it: a copy that waits for it then
+  // finds it gone, never a finished addition's journal to roll back.
+  const bool removed = sys::deleteFile(kJournalName);
+  const int error = sys::lastError();
+  sys::closeFile(journal.handle);
+  journal.handle = sys::kNoHandle;
+  journal.written = false;
+  if (!removed) errno = error;
+  return removed;
+}
+
+}  // namespace
+
+int startJournal(TextFile& file, int64_t finalLength) {
+  JournalState& journal = file.journal;
+  if (std::strlen(file.name) > kMaxName) return ENAMETOOLONG;
+  // A file that may be appended to but not read has no content to take a
+  // fingerprint of: its journal holds that of nothing, which no rollback
+  // that cannot read it either will take for its own.
+  sys::FileIdentity identity;
+  uint32_t tail = 0;
+  if (!sys::identityOf(file.handle, identity) ||
+      !fingerprintOf(file.handle, file.writeOnly ? 0 : file.keepLength, tail)) {
+    // The file itself could not be read: its failure, not the journal's.
+    const int error = reason();
+    if (!file.failed) file.failure = FileFailure{FileStep::reading, error};
+    file.failed = true;
+    return error;
+  }
+  Line head;
+  put(head, kFirstLine);
+  put(head, "WRITER ");
+  put(head, sys::kSystemName);
+  put(head, " ");
+  putNumber(head, sys::processId());
+  put(head, "\r\n");
+  put(head, file.name);
+  put(head, " ");
+  putNumber(head, file.keepLength);
+  put(head, " ");
+  if (finalLength >= 0) {
+    putNumber(head, finalLength);
+  } else {
+    put(head, "-");
+  }
+  put(head, "\r\nFILE ");
+  putNumber(head, static_cast<int64_t>(identity.volume));
+  put(head, " ");
+  putNumber(head, static_cast<int64_t>(identity.index));
+  put(head, "\r\nTAIL ");
+  putHex(head, tail, 8);
+  put(head, "\r\n");
+  if (file.cut.pieces > 0) {
+    put(head, "CUT");
+    for (int piece = 0; piece < file.cut.pieces; ++piece) {
+      put(head, " ");
+      putHex(head, file.cut.byte[piece], 2);
+      if (file.cut.count[piece] > 1) {
+        put(head, "*");
+        putNumber(head, file.cut.count[piece]);
+      }
+    }
+    put(head, "\r\n");
+  }
+  const uint32_t crc = crc32Of(head.text, head.length);
+  put(head, "CRC32 ");
+  putHex(head, crc, 8);
+  put(head, "\r\n");
+  if (head.length > kJournalHeadRoom) return EOVERFLOW;
+  enterCriticalSection();
+  std::memcpy(journal.head, head.text, head.length);
+  journal.headLength = head.length;
+  journal.finalLength = finalLength;
+  journal.addedTo = file.keepLength;
+  journal.print = Fingerprint{};
+  journal.failed = false;
+  file.journaled = true;
+  // A series, whose length is not known before its first write, has its
+  // journal made now, before the report it is made beside has filled the
+  // disk's caches: the sync then waits for less. Its lines follow.
+  int error = finalLength < 0 ? beginOnDisk(file, journal.head, journal.headLength) : 0;
+  if (error != 0) {
+    if (!file.failed) file.failure = FileFailure{FileStep::writing, error};
+    file.failed = true;
+  }
+  leaveCriticalSection();
+  return error;
+}
+
+int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last) {
+  JournalState& journal = file.journal;
+  Line line;
+  const int64_t from = journal.addedTo;
+  last = last || (journal.finalLength >= 0 && from + static_cast<int64_t>(length) >= journal.finalLength);
+  addLine(line, journal.print, from, bytes, length, last);
+  journal.addedTo = from + static_cast<int64_t>(length);
+  if (!journal.written) {
+    // The head and the first write's line in one write, synced with the
+    // folder before anything is added; then the repair's cut.
+    char text[kJournalHeadRoom + kLineRoom];
+    std::memcpy(text, journal.head, journal.headLength);
+    std::memcpy(text + journal.headLength, line.text, line.length);
+    return beginOnDisk(file, text, journal.headLength + line.length);
+  }
+  // A later write's line goes first, synced where the addition's final
+  // length is known: so its bytes never outlive it.
+  if (!sys::writeAll(journal.handle, line.text, line.length, sys::WriteAt::end) ||
+      (journal.finalLength >= 0 && !sys::syncFile(journal.handle))) {
+    journal.failed = true;
+    return reason();
+  }
+  return 0;
+}
+
+const char* failedName(const TextFile& file) { return file.journal.failed ? kJournalName : file.name; }
+
+// ------------------------------------------------------- the end repair
+
+namespace {
+
+// The bytes at the file's end that may stand behind an end mark, end marks
+// among them, and the first end mark of them, -1 for none.
+struct EndRun {
+  int64_t start = 0;
+  int64_t mark = -1;
+};
+
+// Reads the file back from its end. False when it could not be read (the
+// file's failure says why); a file that may be written but not read has no
+// end mark to find.
+bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
+  run.start = lengthOfFile(file);
+  if (run.start < 0) return false;
+  unsigned char bytes[4096];
+  while (run.start > 0) {
+    const int64_t count = run.start < int64_t{sizeof bytes} ? run.start : int64_t{sizeof bytes};
+    const int64_t from = run.start - count;
+    if (readFileAt(file, bytes, static_cast<size_t>(count), from) != count) return !hasFailed(file);
+    int64_t at = count;
+    for (; at > 0 && !rule.hides(bytes[at - 1]); --at) {
+      if (bytes[at - 1] == 0x1A) run.mark = from + at - 1;
+    }
+    run.start = from + at;
+    if (at > 0) break;
+  }
+  return true;
+}
+
+// The line of the file's first end mark before `end`, or 0 for none. False
+// when the file could not be read. The lines are counted only once a mark
+// is found: the spreadsheet file, read whole before each evaluation's first
+// value, grows with every evaluation.
+bool findMarkBefore(TextFile& file, int64_t end, int64_t& markLine) {
+  markLine = 0;
+  static unsigned char bytes[64 * 1024];
+  int64_t mark = -1;
+  for (int64_t offset = 0; offset < end && mark < 0;) {
+    const int64_t wanted = end - offset < int64_t{sizeof bytes} ? end - offset : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
+    if (got <= 0) return !hasFailed(file);
+    if (const void* found = std::memchr(bytes, 0x1A, static_cast<size_t>(got))) {
+      mark = offset + (static_cast<const unsigned char*>(found) - bytes);
+    }
+    offset += got;
+  }
+  if (mark < 0) return true;
+  int64_t line = 1;
+  for (int64_t offset = 0; offset < mark;) {
+    const int64_t wanted = mark - offset < int64_t{sizeof bytes} ? mark - offset : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(wanted), offset);
+    if (got <= 0) return !hasFailed(file);
+    for (int64_t i = 0; i < got; ++i) line += bytes[i] == '\n';
+    offset += got;
+  }
+  markLine = line;
+  return true;
+}
+
+}  // namespace
+
+bool noteCut(TextFile& file, int64_t length) {
+  const int64_t end = lengthOfFile(file);
+  if (end < 0) return false;
+  CutRun cut;
+  unsigned char bytes[4096];
+  for (int64_t at = length; at < end;) {
+    const int64_t want = end - at < int64_t{sizeof bytes} ? end - at : int64_t{sizeof bytes};
+    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(want), at);
+    if (got <= 0) {
+      if (!file.failed) noteFailure(file, FileStep::reading, EIO);
+      return false;
+    }
+    for (int64_t i = 0; i < got; ++i) {
+      if (cut.pieces > 0 && cut.byte[cut.pieces - 1] == bytes[i]) {
+        ++cut.count[cut.pieces - 1];
+        continue;
+      }
+      if (cut.pieces == kMaxCutPieces) {
+        noteFailure(file, FileStep::writing, EOVERFLOW);
+        return false;
+      }
+      cut.byte[cut.pieces] = bytes[i];
+      cut.count[cut.pieces++] = 1;
+    }
+    at += got;
+  }
+  cut.length = end - length;
+  enterCriticalSection();
+  file.cut = cut;
+  file.keepLength = length;
+  file.journal.cutPending = cut.pieces > 0;
+  leaveCriticalSection();
+  return true;
+}
+bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {
+  EndRun run;
+  if (!findEndRun(file, rule, run)) return false;
+  if (hiddenLine != nullptr) {
+    if (!findMarkBefore(file, run.start, *hiddenLine)) return false;
+    if (*hiddenLine > 0) return true;
+  }
+  int lastByte = -1;
+  if (run.mark >= 0) {
+    if (!noteCut(file, run.mark)) return false;
+    unsigned char byte = 0;
+    if (run.mark > 0 && readFileAt(file, &byte, 1, run.mark - 1) == 1) lastByte = byte;
+  } else {
+    lastByte = lastByteOfFile(file);
+  }
+  if (hasFailed(file)) return false;
+  const char* const lineEnd = lineEndAfter(lastByte, rule);
+  writeBytes(file, lineEnd, std::strlen(lineEnd));
+  return true;
+}
+bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine) {
+  hiddenLine = 0;
+  EndRun run;
+  return findEndRun(log, kLogEndRule, run) && findMarkBefore(log, run.start, hiddenLine) && hiddenLine > 0;
+}
+
+// --------------------------------------------------------- the cut-back
+
+namespace {
+
+// Writes the run at the end of the file open on `handle` (for appending);
+// false when it could not.
+bool writeCutRun(sys::Handle handle, const CutRun& run) {
+  unsigned char block[256];
+  for (int piece = 0; piece < run.pieces; ++piece) {
+    std::memset(block, run.byte[piece], sizeof block);
+    for (int64_t left = run.count[piece]; left > 0;) {
+      const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
+      if (!sys::writeAll(handle, block, part, sys::WriteAt::end)) return false;
+      left -= static_cast<int64_t>(part);
+    }
+  }
+  return true;
+}
+
+// Cuts a file back to `length`, puts `cut` back behind it when given (what
+// an end repair cut there), and syncs it, never making it longer than it
+// was before the addition (one found shorter is left so): the program's one
+// cut-back, for a failed commit, a close or an abandon, every exit path and
+// the rollback. Makes only calls a signal handler may make. False when it
+// could not.
+bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut) {
+  const int64_t size = sys::fileSize(handle);
+  if (size < 0) return false;
+  const bool restore = cut != nullptr && cut->pieces > 0 && size >= length;
+  if ((size > length || restore) && !sys::truncateFile(handle, length)) return false;
+  if (restore && !writeCutRun(handle, *cut)) return false;
+  return sys::syncFile(handle);
+}
+
+// The same for the regular file `name` (links by the link rule), when it
+// is longer than `length` (or as long, with `run` to put back): a file that
+// is not there is left so. Returns 0, or why it could not. Makes only calls
+// a signal handler may make.
+int cutBackFile(const char* name, int64_t length, const CutRun* run) {
+  sys::Opened opened;
+  const sys::Handle handle = sys::openToTruncate(name, opened);
+  if (handle == sys::kNoHandle) return opened.error == ENOENT ? 0 : opened.error;
+  int error = 0;
+  const bool restore = run != nullptr && run->pieces > 0;
+  if (opened.length > length || (restore && opened.length == length)) {
+    if (!sys::truncateFile(handle, length) || (restore && !writeCutRun(handle, *run)) || !sys::syncFile(handle)) {
+      error = sys::lastError();
+    }
+  }
+  if (!sys::closeFile(handle) && error == 0) error = sys::lastError();
+  return error;
+}
+
+// An appendAllOrNothing file back to what it was at the open: nothing to do
+// before its first write, which makes the journal and the repair's cut.
+bool cutBack(const TextFile& file) {
+  if (!file.journal.written) return true;
+  return cutBackTo(file.handle, file.keepLength, &file.cut);
+}
+
+}  // namespace
+
+bool cutBackUnfinished(const TextFile& file) {
+  if (file.mode != FileMode::appendAllOrNothing || !file.journal.written) return true;
+  // One closed with its journal kept (closeKeepingJournal) is cut back by
+  // its name.
+  return file.handle != sys::kNoHandle ? cutBack(file) : cutBackFile(file.name, file.keepLength, &file.cut) == 0;
+}
+
+void removeJournal(TextFile& file, bool closing) {
+  if (!file.journal.written) return;
+  sys::deleteFile(kJournalName);
+  if (closing) sys::closeFile(file.journal.handle);
+}
+
+// ----------------------------------------------------------- the commit
+
+// The journal goes with the signals blocked (a critical section), so that
+// none can come between the addition made whole and its journal removed.
+bool closeAddition(TextFile& file, bool keepJournal) {
+  // The last write is told so in its journal's line.
+  file.journal.closing = true;
+  bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
+  enterCriticalSection();
+  bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
+  const sys::Handle handle = file.handle;
+  // A kept addition stays in the registry, closed, until it is finished or
+  // cancelled: an exit path meanwhile cuts it back by its name.
+  bool kept = ok && keepJournal && file.journal.written;
+  if (kept) {
+    file.handle = sys::kNoHandle;
+  } else {
+    releaseTextFile(file);
+  }
+  if (!sys::closeFile(handle)) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    // The handle is gone, whatever the close says: the file is cut back by
+    // its name.
+    if (ok && file.journal.written) whole = cutBackFile(file.name, file.keepLength, &file.cut) == 0;
+    ok = false;
+    if (kept) unregisterTextFile(file);
+    kept = false;
+  }
+  if (kept) {
+    leaveCriticalSection();
+    return true;
+  }
+  // What this open made goes again when it holds nothing once cut back.
+  if (!ok && whole && file.created && file.keepLength == 0 && file.cut.pieces == 0) sys::deleteFile(file.name);
+  // Else the journal is left for its rollback. A journal that cannot be
+  // removed (for good) would take the addition off at the next start: so
+  // it goes now, and the command has failed. The folder is not synced for
+  // it: that would make the file system write out first whatever else it
+  // holds for the folder (a report just written, say); a journal that a
+  // power cut brings back only takes off again what its file got.
+  if (whole && !endJournal(file) && ok) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    cutBackFile(file.name, file.keepLength, &file.cut);
+    ok = false;
+  }
+  file.journaled = false;
+  leaveCriticalSection();
+  return ok;
+}
+
+bool closeKeepingJournal(TextFile& file) {
+  if (file.handle == sys::kNoHandle) return true;
+  return closeAddition(file, true);
+}
+
+bool finishAddition(TextFile& file) {
+  if (!file.journaled) return true;
+  enterCriticalSection();
+  bool ok = endJournal(file);
+  // A journal that cannot be removed (for good) would take the addition
+  // off at the next start: so it goes now, and the command has failed.
+  if (!ok) {
+    noteFailure(file, FileStep::writing, sys::lastError());
+    cutBackFile(file.name, file.keepLength, &file.cut);
+  }
+  file.journaled = false;
+  unregisterTextFile(file);
+  leaveCriticalSection();
+  return ok;
+}
+
+void cancelAddition(TextFile& file) {
+  if (!file.journaled) return;
+  enterCriticalSection();
+  takeBack(file, true);
+  file.journaled = false;
+  file.journal.written = false;
+  unregisterTextFile(file);
+  leaveCriticalSection();
+}
+
+// --------------------------------------------------------- the rollback
+
+namespace {
 
 // The journal, read a line at a time.
 struct JournalText {
@@ -458,7 +944,7 @@ bool isLive(sys::Handle journal) {
 
 // Judges the journal; with `handle` given, leaves its file open there (for
 // the cut) when the verdict is rollBack, and the run to put back in `cut`.
-JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* handle, CutRun* cut, sys::EntryKind& kind) {
+JournalFinding judge(sys::Handle* handle, CutRun* cut, sys::EntryKind& kind) {
   JournalFinding finding;
   JournalText text;
   const sys::FolderEntry entry = sys::lookAt(kJournalName, text.handle);
@@ -511,7 +997,7 @@ JournalFinding judge(const char* const* mayName, size_t count, sys::Handle* hand
   }
   std::memcpy(finding.name, head.name, sizeof head.name);
   bool named = false;
-  for (size_t i = 0; i < count; ++i) named |= std::strcmp(head.name, mayName[i]) == 0;
+  for (const char* name : kJournaled) named |= std::strcmp(head.name, name) == 0;
   if (!named) {
     sys::closeFile(text.handle);
     finding.verdict = JournalVerdict::notOurs;
@@ -604,134 +1090,17 @@ char journaledName[kMaxName + 1];  // the file a failed cut names
 
 }  // namespace
 
-int startJournal(TextFile& file, int64_t finalLength) {
-  JournalState& journal = file.journal;
-  if (std::strlen(file.name) > kMaxName) return ENAMETOOLONG;
-  // A file that may be appended to but not read has no content to take a
-  // fingerprint of: its journal holds that of nothing, which no rollback
-  // that cannot read it either will take for its own.
-  sys::FileIdentity identity;
-  uint32_t tail = 0;
-  if (!sys::identityOf(file.handle, identity) ||
-      !fingerprintOf(file.handle, file.writeOnly ? 0 : file.keepLength, tail)) {
-    // The file itself could not be read: its failure, not the journal's.
-    const int error = reason();
-    if (!file.failed) file.failure = FileFailure{FileStep::reading, error};
-    file.failed = true;
-    return error;
-  }
-  Line head;
-  put(head, kFirstLine);
-  put(head, "WRITER ");
-  put(head, sys::kSystemName);
-  put(head, " ");
-  putNumber(head, sys::processId());
-  put(head, "\r\n");
-  put(head, file.name);
-  put(head, " ");
-  putNumber(head, file.keepLength);
-  put(head, " ");
-  if (finalLength >= 0) {
-    putNumber(head, finalLength);
-  } else {
-    put(head, "-");
-  }
-  put(head, "\r\nFILE ");
-  putNumber(head, static_cast<int64_t>(identity.volume));
-  put(head, " ");
-  putNumber(head, static_cast<int64_t>(identity.index));
-  put(head, "\r\nTAIL ");
-  putHex(head, tail, 8);
-  put(head, "\r\n");
-  if (file.cut.pieces > 0) {
-    put(head, "CUT");
-    for (int piece = 0; piece < file.cut.pieces; ++piece) {
-      put(head, " ");
-      putHex(head, file.cut.byte[piece], 2);
-      if (file.cut.count[piece] > 1) {
-        put(head, "*");
-        putNumber(head, file.cut.count[piece]);
-      }
-    }
-    put(head, "\r\n");
-  }
-  const uint32_t crc = crc32Of(head.text, head.length);
-  put(head, "CRC32 ");
-  putHex(head, crc, 8);
-  put(head, "\r\n");
-  if (head.length > kJournalHeadRoom) return EOVERFLOW;
-  enterCriticalSection();
-  std::memcpy(journal.head, head.text, head.length);
-  journal.headLength = head.length;
-  journal.finalLength = finalLength;
-  journal.addedTo = file.keepLength;
-  journal.print = Fingerprint{};
-  journal.failed = false;
-  file.journaled = true;
-  // A series, whose length is not known before its first write, has its
-  // journal made now, before the report it is made beside has filled the
-  // disk's caches: the sync then waits for less. Its lines follow.
-  int error = finalLength < 0 ? beginOnDisk(file, journal.head, journal.headLength) : 0;
-  if (error != 0) {
-    if (!file.failed) file.failure = FileFailure{FileStep::writing, error};
-    file.failed = true;
-  }
-  leaveCriticalSection();
-  return error;
-}
-
-int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last) {
-  JournalState& journal = file.journal;
-  Line line;
-  const int64_t from = journal.addedTo;
-  last = last || (journal.finalLength >= 0 && from + static_cast<int64_t>(length) >= journal.finalLength);
-  addLine(line, journal.print, from, bytes, length, last);
-  journal.addedTo = from + static_cast<int64_t>(length);
-  if (!journal.written) {
-    // The head and the first write's line in one write, synced with the
-    // folder before anything is added; then the repair's cut.
-    char text[kJournalHeadRoom + kLineRoom];
-    std::memcpy(text, journal.head, journal.headLength);
-    std::memcpy(text + journal.headLength, line.text, line.length);
-    return beginOnDisk(file, text, journal.headLength + line.length);
-  }
-  // A later write's line goes first, synced where the addition's final
-  // length is known: so its bytes never outlive it.
-  if (!sys::writeAll(journal.handle, line.text, line.length, sys::WriteAt::end) ||
-      (journal.finalLength >= 0 && !sys::syncFile(journal.handle))) {
-    journal.failed = true;
-    return reason();
-  }
-  return 0;
-}
-
-bool endJournal(TextFile& file) {
-  JournalState& journal = file.journal;
-  if (!journal.written) return true;
-  // Removed before the writer lets go of it: a copy that waits for it then
-  // finds it gone, never a finished addition's journal to roll back.
-  const bool removed = sys::deleteFile(kJournalName);
-  const int error = sys::lastError();
-  sys::closeFile(journal.handle);
-  journal.handle = sys::kNoHandle;
-  journal.written = false;
-  if (!removed) errno = error;
-  return removed;
-}
-
-const char* failedName(const TextFile& file) { return file.journal.failed ? kJournalName : file.name; }
-
-JournalFinding judgeJournal(const char* const* mayName, size_t count) {
+JournalFinding judgeJournal() {
   sys::EntryKind kind;
-  return judge(mayName, count, nullptr, nullptr, kind);
+  return judge(nullptr, nullptr, kind);
 }
 
-JournalRepair rollBackJournal(const char* const* mayName, size_t count) {
+JournalRepair rollBackJournal() {
   sys::Handle file = sys::kNoHandle;
   CutRun cut;
   JournalRepair repair;
   sys::EntryKind kind = sys::EntryKind::none;
-  repair.found = judge(mayName, count, &file, &cut, kind);
+  repair.found = judge(&file, &cut, kind);
   const JournalFinding& found = repair.found;
   switch (found.verdict) {
     case JournalVerdict::none:
@@ -778,3 +1147,140 @@ void waitForJournalWriter() {
 }
 
 void folderOwnerName(char* out, size_t size) { sys::folderOwnerOf(kJournalName, out, size); }
+
+// ------------------------------------------------------------- settling
+
+namespace {
+
+// What a journal that is not rolled back is, after "ZEPHALON.JNL".
+void putWhatItIs(TextWriter& line, const JournalFinding& found) {
+  switch (found.verdict) {
+    case JournalVerdict::notWhole: put(line, " is not whole"); break;
+    case JournalVerdict::otherFormat: put(line, " is of a format this zephalon does not write"); break;
+    case JournalVerdict::notOurs:
+      put(line, " is for ");
+      put(line, found.name);
+      put(line, ", which no journal may name");
+      break;
+    case JournalVerdict::changed:
+      put(line, " is for a ");
+      put(line, found.name);
+      put(line, " that has changed since");
+      break;
+    case JournalVerdict::untrustedFile: {
+      const LinkRefusal link = untrustedLink();
+      put(line, " is for ");
+      put(line, found.name);
+      put(line, ", a link another user made (");
+      putShownText(line, link.owner, std::strlen(link.owner));
+      put(line, ")");
+      break;
+    }
+    case JournalVerdict::notAFile: put(line, " is not a regular file"); break;
+    case JournalVerdict::link: put(line, " is a link"); break;
+    case JournalVerdict::directory: put(line, " is a directory"); break;
+    case JournalVerdict::othersJournal:
+      put(line, " is another user's (");
+      putShownText(line, found.owner, std::strlen(found.owner));
+      put(line, ")");
+      break;
+    default: break;
+  }
+}
+
+// The settling's note: the line put together, as far as it fits.
+void keepNote(JournalSettling& settled, TextWriter& line) {
+  const char* const text = textOf(line);
+  std::memcpy(settled.note, text, line.length + 1 <= sizeof settled.note ? line.length + 1 : sizeof settled.note);
+  settled.note[sizeof settled.note - 1] = '\0';
+}
+
+// Why a journal was removed without cutting anything.
+void noteWhyRemoved(JournalSettling& settled, const JournalFinding& found) {
+  if (found.verdict == JournalVerdict::none || found.verdict == JournalVerdict::rollBack) return;
+  char text[512];
+  TextWriter line = writerOver(text);
+  put(line, "zephalon: ");
+  put(line, kJournalName);
+  putWhatItIs(line, found);
+  put(line, ": removed, nothing cut\n");
+  keepNote(settled, line);
+}
+
+// A journal not to roll back that cannot be removed (a sticky folder, a
+// folder that is not empty): a writer is refused, saying what it is and who
+// may remove it; a reader reads the log as it is, and says so.
+void noteItStays(JournalSettling& settled, const JournalRepair& repair, bool reader) {
+  char owner[64] = "";
+  folderOwnerName(owner, sizeof owner);
+  char text[768];
+  TextWriter line = writerOver(text);
+  put(line, "zephalon: ");
+  put(line, kJournalName);
+  putWhatItIs(line, repair.found);
+  put(line, " and cannot be removed (");
+  put(line, reasonOf(repair.failure));
+  put(line, "): its owner (");
+  putShownText(line, repair.found.owner, std::strlen(repair.found.owner));
+  if (std::strcmp(owner, repair.found.owner) != 0) {
+    put(line, ") or the folder's owner (");
+    putShownText(line, owner, std::strlen(owner));
+  }
+  put(line, reader ? ") may remove it; reading " : ") may remove it; nothing written\n");
+  if (reader) {
+    put(line, kTickLogName);
+    put(line, " as it is\n");
+  }
+  keepNote(settled, line);
+}
+
+}  // namespace
+
+JournalSettling settleJournal(bool reader) {
+  JournalSettling settled;
+  for (;;) {
+    const JournalRepair repair = rollBackJournal();
+    if (repair.found.verdict == JournalVerdict::live) {
+      waitForJournalWriter();
+      continue;
+    }
+    if (repair.stays) {
+      noteItStays(settled, repair, reader);
+      settled.outcome = reader ? JournalOutcome::left : JournalOutcome::refused;
+      settled.name = kJournalName;
+      settled.failure = FileFailure{FileStep::opening, repair.failure.error};
+      return settled;
+    }
+    if (!repair.ok && reader && repair.failure.step == FileStep::writing && readsWithout(repair.failure.error) &&
+        std::strcmp(repair.name, kJournalName) != 0) {
+      const bool limited = readAsJournalKeeps();
+      char text[256];
+      TextWriter note = writerOver(text);
+      put(note, "zephalon: cannot write ");
+      put(note, repair.name);
+      put(note, ": ");
+      put(note, reasonOf(repair.failure));
+      put(note, limited ? "; reading it only as far as " : "; reading on, ");
+      put(note, kJournalName);
+      put(note, limited ? " keeps it\n" : " kept\n");
+      keepNote(settled, note);
+      settled.outcome = JournalOutcome::left;
+      return settled;
+    }
+    if (!repair.ok) {
+      settled.outcome = JournalOutcome::failed;
+      settled.name = repair.name;
+      settled.failure = repair.failure;
+      return settled;
+    }
+    noteWhyRemoved(settled, repair.found);
+    return settled;
+  }
+}
+
+bool readAsJournalKeeps() {
+  const JournalFinding found = judgeJournal();
+  const bool limited = found.verdict == JournalVerdict::rollBack && std::strcmp(found.name, kTickLogName) == 0;
+  if (limited) limitReading(kTickLogName, found.length);
+  return limited;
+}

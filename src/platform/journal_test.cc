@@ -20,7 +20,6 @@
 namespace {
 
 TextFile file;  // static storage: its buffer is large
-const char* const kMayName[] = {"TICK.PRN", "SPRDSHT.FIL"};
 
 uint32_t crc32Of(const std::string& bytes) {
   uint32_t crc = 0xFFFFFFFFu;
@@ -105,7 +104,7 @@ void expectRollback(const Scene& scene) {
   const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status("SPRDSHT.FIL"));
   const std::string there = regular ? dir.read("SPRDSHT.FIL") : "";
   const std::string elsewhere = dir.exists("elsewhere") ? dir.read("elsewhere") : "";
-  const JournalRepair repair = rollBackJournal(kMayName, 2);
+  const JournalRepair repair = rollBackJournal();
   EXPECT_TRUE(repair.ok) << scene.name << ": " << repair.name << " " << reasonOf(repair.failure);
   EXPECT_EQ(static_cast<int>(repair.found.verdict), static_cast<int>(scene.verdict)) << scene.name;
   EXPECT_FALSE(dir.exists(kJournalName)) << scene.name;
@@ -405,7 +404,7 @@ TEST(Journal, ARollbackCutsOnlyWhatTheAdditionWrote) {
   };
   for (const Scene& scene : scenes) expectRollback(scene);
   ScratchDir dir;
-  EXPECT_EQ(static_cast<int>(rollBackJournal(kMayName, 2).found.verdict), static_cast<int>(JournalVerdict::none));
+  EXPECT_EQ(static_cast<int>(rollBackJournal().found.verdict), static_cast<int>(JournalVerdict::none));
   EXPECT_FALSE(dir.exists(kJournalName));
 }
 
@@ -428,7 +427,7 @@ TEST(Journal, EachWriteOfALongAdditionHasItsLine) {
     EXPECT_NE(adds.find(" LAST ", second), std::string::npos);
     dir.write("TICK.PRN", addition.before + added);
     dir.write(kJournalName, headOf(journal) + adds.substr(0, second));  // the last line lost
-    const JournalRepair repair = rollBackJournal(kMayName, 2);
+    const JournalRepair repair = rollBackJournal();
     EXPECT_TRUE(repair.ok);
     EXPECT_EQ(static_cast<int>(repair.found.verdict),
               static_cast<int>(finalKnown ? JournalVerdict::changed : JournalVerdict::rollBack))
@@ -444,7 +443,7 @@ TEST(Journal, ARollbackThatCannotBeDoneFailsAndSaysWhere) {
   ScratchDir dir;
   ASSERT_TRUE(std::filesystem::create_directory(kJournalName));
   dir.write(std::string(kJournalName) + "/inside", "x");
-  JournalRepair repair = rollBackJournal(kMayName, 2);
+  JournalRepair repair = rollBackJournal();
   EXPECT_FALSE(repair.ok);
   EXPECT_TRUE(repair.stays);
   EXPECT_STREQ(repair.name, kJournalName);
@@ -475,13 +474,13 @@ TEST(Journal, ALiveJournalIsLeftAlone) {
   }
   char got = 0;
   ASSERT_EQ(read(ready[0], &got, 1), 1);
-  EXPECT_EQ(static_cast<int>(judgeJournal(kMayName, 2).verdict), static_cast<int>(JournalVerdict::live));
-  EXPECT_EQ(static_cast<int>(rollBackJournal(kMayName, 2).found.verdict), static_cast<int>(JournalVerdict::live));
+  EXPECT_EQ(static_cast<int>(judgeJournal().verdict), static_cast<int>(JournalVerdict::live));
+  EXPECT_EQ(static_cast<int>(rollBackJournal().found.verdict), static_cast<int>(JournalVerdict::live));
   EXPECT_TRUE(dir.exists(kJournalName));
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), kBefore + kAdded);
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
-  const JournalRepair repair = rollBackJournal(kMayName, 2);
+  const JournalRepair repair = rollBackJournal();
   EXPECT_EQ(static_cast<int>(repair.found.verdict), static_cast<int>(JournalVerdict::rollBack));
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), kBefore);
   close(ready[0]);
@@ -509,11 +508,11 @@ TEST(Journal, AJournalFoundEmptyIsLookedAtAgain) {
     pause();
     _exit(0);
   }
-  EXPECT_EQ(static_cast<int>(rollBackJournal(kMayName, 2).found.verdict), static_cast<int>(JournalVerdict::live));
+  EXPECT_EQ(static_cast<int>(rollBackJournal().found.verdict), static_cast<int>(JournalVerdict::live));
   EXPECT_TRUE(dir.exists(kJournalName));
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
-  EXPECT_EQ(static_cast<int>(rollBackJournal(kMayName, 2).found.verdict), static_cast<int>(JournalVerdict::notWhole));
+  EXPECT_EQ(static_cast<int>(rollBackJournal().found.verdict), static_cast<int>(JournalVerdict::notWhole));
   EXPECT_FALSE(dir.exists(kJournalName));
 }
 #endif

@@ -8,6 +8,7 @@
 // system (system_posix.cc, system_win32.cc).
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -242,95 +243,11 @@ bool syncTextFile(TextFile& file);
 // what keeps one). Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
 
-// An addition that stands or falls with a later step (the report's
-// replace): closeKeepingJournal closes an appendAllOrNothing file synced
-// but keeps its journal (on failure it cuts back, removes it and returns
-// false); finishAddition removes the journal (false when it cannot, the
-// file then cut back by name); cancelAddition cuts back and removes it.
-bool closeKeepingJournal(TextFile& file);
-bool finishAddition(TextFile& file);
-void cancelAddition(TextFile& file);
-
 // Closes a file without writing what it holds: an appendAllOrNothing file
 // is cut back to its length at the open (and its journal removed), a
 // temporary file removed, and a file that this open created removed again
 // when it holds nothing the program wrote to it.
 void abandonTextFile(TextFile& file);
-
-// The folder's rollback journal (journal.cc has its format): while an
-// appendAllOrNothing file is added to, which file, the length to cut it
-// back to, what its end repair cut, and what each write added, so that the
-// rollback after a kill -9 or a power cut takes off the addition's own
-// bytes and nothing else. Its writer holds a lock on it while it lives.
-constexpr const char* kJournalName = "ZEPHALON.JNL";
-
-// Begins the journal of an appendAllOrNothing file, after any repair of
-// its end and before its first write: the file's name, the length to cut
-// it back to (its length, or where the repair's cut goes), its identity and
-// fingerprint (CRC-32 of the 4 KiB before that length), the bytes the
-// repair cuts and, unless -1, `finalLength`, its length once the addition
-// is done. The journal is made with the first write, whose line it holds
-// (or, its final length unknown, now), and synced with the folder before
-// that write; each later write adds its line first (synced, when the final
-// length is known). A journal that cannot be written fails the write (or
-// this call), naming the journal (failedName). Returns 0, or the system's
-// error number, the file failed (hasFailed(file)).
-int startJournal(TextFile& file, int64_t finalLength = -1);
-
-// The name a failure of the file is told under: the file's, or the
-// journal's, when it was the journal that failed.
-const char* failedName(const TextFile& file);
-
-// What a journal found in the folder is worth.
-enum class JournalVerdict : unsigned char {
-  none,           // no journal
-  rollBack,       // it applies: its file is cut back to `length`, and what the repair cut is put back
-  live,           // the copy of the program that writes it still runs: it is left alone
-  notWhole,       // its own writing was cut off (or it was changed): nothing was added after it
-  otherFormat,    // a format this build does not write (1.0's and 2's among them)
-  notOurs,        // it names a file no journal may name (`name`)
-  changed,        // its file (`name`) is not the one it was written for (replaced, restored, cut,
-                  // grown, no regular file) or holds bytes its addition did not write (an editor's)
-  untrustedFile,  // its file is a link the link rule does not follow (untrustedLink)
-  notAFile,       // ZEPHALON.JNL is no regular file (a FIFO, a device)
-  link,           // ZEPHALON.JNL is a link
-  directory,      // ZEPHALON.JNL is a directory
-  othersJournal,  // ZEPHALON.JNL is another user's (`owner`)
-  unreadable,     // it cannot be opened or read: `failure` says why
-};
-struct JournalFinding {
-  JournalVerdict verdict = JournalVerdict::none;
-  char name[16] = "";   // the file it names, when it names one
-  int64_t length = 0;   // rollBack: the length to cut back to
-  char owner[64] = "";  // whose ZEPHALON.JNL is
-  FileFailure failure;
-};
-
-// Reads the journal and judges it against the file it names, as it stands
-// now, changing nothing. A journal may name only one of `mayName`.
-JournalFinding judgeJournal(const char* const* mayName, size_t count);
-
-// What rollBackJournal did: the finding, and when it failed, the file and
-// the step.
-struct JournalRepair {
-  bool ok = true;
-  bool stays = false;  // a journal not to roll back that cannot be removed (a sticky folder)
-  JournalFinding found;
-  const char* name = "";  // the journal, or the file it names
-  FileFailure failure;
-};
-
-// Under the exclusive lock, before anything else touches the folder's
-// files: a journal that applies has its file cut back and synced; every
-// other journal but a live one is removed without a cut, the folder synced
-// after either. A cut or a removal that fails is a failure.
-JournalRepair rollBackJournal(const char* const* mayName, size_t count);
-
-// Waits until the writer of a live journal ends, however it ends.
-void waitForJournalWriter();
-
-// The owner of the current folder, by name, for a message.
-void folderOwnerName(char* out, size_t size);
 
 // The link the link rule refused last (kUntrustedLink, kLinkNotFollowed):
 // the link as the program reached it, what it names and its owner, and
@@ -395,6 +312,105 @@ bool isSameFile(const TextFile& a, const TextFile& b);
 // file, at reading).
 int64_t lengthOfFile(TextFile& file);
 
+// Cuts a file open for appending back to `length` on disk, durably: cut and
+// synced before this returns. Returns false when the cut or the sync failed,
+// which fails the file (at writing).
+bool cutTextFile(TextFile& file, int64_t length);
+
+// ---------------------------------------------------------------- journal
+
+// The folder's rollback journal, ZEPHALON.JNL, in one home: journal.cc
+// holds its rules (numbered at its top, each with the test that holds it),
+// its format, the files it may name, the end repair it guards, the commit
+// of an addition, its cut-back and the rollback. The frame (app/frame.h)
+// chooses when to roll back.
+
+// The files an all-or-nothing addition goes to, the only ones a journal
+// may name: the log, and the spreadsheet file an evaluation appends its
+// series to.
+constexpr const char* kTickLogName = "TICK.PRN";
+constexpr const char* kSheetName = "SPRDSHT.FIL";
+
+// The journal: while an appendAllOrNothing file is added to, which file, the length to cut it
+// back to, what its end repair cut, and what each write added, so that the
+// rollback after a kill -9 or a power cut takes off the addition's own
+// bytes and nothing else. Its writer holds a lock on it while it lives.
+constexpr const char* kJournalName = "ZEPHALON.JNL";
+
+// Begins the journal of an appendAllOrNothing file, after any repair of
+// its end and before its first write: the file's name, the length to cut
+// it back to (its length, or where the repair's cut goes), its identity and
+// fingerprint (CRC-32 of the 4 KiB before that length), the bytes the
+// repair cuts and, unless -1, `finalLength`, its length once the addition
+// is done. The journal is made with the first write, whose line it holds
+// (or, its final length unknown, now), and synced with the folder before
+// that write; each later write adds its line first (synced, when the final
+// length is known). A journal that cannot be written fails the write (or
+// this call), naming the journal (failedName). Returns 0, or the system's
+// error number, the file failed (hasFailed(file)).
+int startJournal(TextFile& file, int64_t finalLength = -1);
+
+// The name a failure of the file is told under: the file's, or the
+// journal's, when it was the journal that failed.
+const char* failedName(const TextFile& file);
+
+// An addition that stands or falls with a later step (the report's
+// replace): closeKeepingJournal closes an appendAllOrNothing file synced
+// but keeps its journal (on failure it cuts back, removes it and returns
+// false); finishAddition removes the journal (false when it cannot, the
+// file then cut back by name); cancelAddition cuts back and removes it.
+bool closeKeepingJournal(TextFile& file);
+bool finishAddition(TextFile& file);
+void cancelAddition(TextFile& file);
+
+// ---- The end repair, the first step of an addition, under its journal.
+
+// Whether a byte behind a file's first end mark (1Ah) is one a reader
+// would miss: anything but end marks, line ends, blanks and tabs, which is
+// all an old editor leaves there.
+constexpr bool hidesData(unsigned char byte) {
+  return byte != 0x1A && byte != '\r' && byte != '\n' && byte != ' ' && byte != '\t';
+}
+
+// The one end repair, of the log before an addition and of the spreadsheet
+// file before the first value of an evaluation: the file's end, as it stands
+// on disk, made ready for lines behind it. Its last run of end marks and of
+// the bytes that `rule.hides` says are no data (what an old editor leaves
+// behind its end mark) is cut at the run's first end mark, as part of the
+// addition: the cut is made with its first write, under its journal, and
+// put back by its cut back (noteCut). An end mark before that run hides
+// data: given `hiddenLine`, nothing is cut and the first such end mark's
+// line is set there, since lines added behind it would be hidden from every
+// reader; without it, such a mark stays as it is. Then a last line without
+// its line end gets CR LF, in the file's buffer ahead of what is written
+// next; one that ends in a lone CR only its LF, under
+// `rule.loneCrBeginsLineEnd`. False when the file could not be read: its
+// failure says why.
+struct EndRule {
+  bool (*hides)(unsigned char byte);  // a byte behind an end mark that is data
+  bool loneCrBeginsLineEnd;           // a CR at the very end is the first half of CR LF
+};
+constexpr EndRule kLogEndRule{hidesData, true};
+// The spreadsheet file's end rule is the log's (a lone CR at its end is no
+// line end, though): an end mark with data behind it would hide every value
+// added, so the evaluation adds none.
+constexpr EndRule kSheetEndRule{hidesData, false};
+bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine);
+
+// The line end a last line that ends in `lastByte` (-1: no line at all)
+// gets before lines are put behind it, by the end repair's rule: none after
+// an LF, the LF alone after a CR where `rule` takes it for the first half
+// of CR LF, else CR LF.
+inline const char* lineEndAfter(int lastByte, const EndRule& rule) {
+  if (lastByte < 0 || lastByte == '\n') return "";
+  return lastByte == '\r' && rule.loneCrBeginsLineEnd ? "\n" : "\r\n";
+}
+
+// Whether an end mark of the log hides data behind it (hidesData): false
+// with `hiddenLine` 0 when none does, true with the end mark's line when
+// one does. A log that cannot be read counts as failed (hasFailed).
+bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine);
+
 // The end repair's cut of an appendAllOrNothing file back to `length`, as
 // part of the addition: the bytes behind it are kept (at most
 // kMaxCutPieces runs of one byte, else EOVERFLOW) for the journal, which
@@ -403,10 +419,88 @@ int64_t lengthOfFile(TextFile& file);
 // the file.
 bool noteCut(TextFile& file, int64_t length);
 
-// Cuts a file open for appending back to `length` on disk, durably: cut and
-// synced before this returns. Returns false when the cut or the sync failed,
-// which fails the file (at writing).
-bool cutTextFile(TextFile& file, int64_t length);
+// ---- The rollback.
+
+// What a journal found in the folder is worth.
+enum class JournalVerdict : unsigned char {
+  none,           // no journal
+  rollBack,       // it applies: its file is cut back to `length`, and what the repair cut is put back
+  live,           // the copy of the program that writes it still runs: it is left alone
+  notWhole,       // its own writing was cut off (or it was changed): nothing was added after it
+  otherFormat,    // a format this build does not write (1.0's and 2's among them)
+  notOurs,        // it names a file no journal may name (`name`)
+  changed,        // its file (`name`) is not the one it was written for (replaced, restored, cut,
+                  // grown, no regular file) or holds bytes its addition did not write (an editor's)
+  untrustedFile,  // its file is a link the link rule does not follow (untrustedLink)
+  notAFile,       // ZEPHALON.JNL is no regular file (a FIFO, a device)
+  link,           // ZEPHALON.JNL is a link
+  directory,      // ZEPHALON.JNL is a directory
+  othersJournal,  // ZEPHALON.JNL is another user's (`owner`)
+  unreadable,     // it cannot be opened or read: `failure` says why
+};
+struct JournalFinding {
+  JournalVerdict verdict = JournalVerdict::none;
+  char name[16] = "";   // the file it names, when it names one
+  int64_t length = 0;   // rollBack: the length to cut back to
+  char owner[64] = "";  // whose ZEPHALON.JNL is
+  FileFailure failure;
+};
+
+// Reads the journal and judges it against the file it names, as it stands
+// now, changing nothing.
+JournalFinding judgeJournal();
+
+// What rollBackJournal did: the finding, and when it failed, the file and
+// the step.
+struct JournalRepair {
+  bool ok = true;
+  bool stays = false;  // a journal not to roll back that cannot be removed (a sticky folder)
+  JournalFinding found;
+  const char* name = "";  // the journal, or the file it names
+  FileFailure failure;
+};
+
+// Under the exclusive lock, before anything else touches the folder's
+// files: a journal that applies has its file cut back and synced; every
+// other journal but a live one is removed without a cut, the folder synced
+// after either. A cut or a removal that fails is a failure.
+JournalRepair rollBackJournal();
+
+// Waits until the writer of a live journal ends, however it ends.
+void waitForJournalWriter();
+
+// The owner of the current folder, by name, for a message.
+void folderOwnerName(char* out, size_t size);
+
+// What settling the folder's journal came to (settleJournal), with the
+// line it says on standard error beside the menu (`note`, empty for none).
+enum class JournalOutcome : unsigned char {
+  settled,  // none, rolled back, or removed with nothing cut
+  left,     // a reader reads on with the journal left: the log as it is,
+            // or only as far as the journal keeps it
+  refused,  // a writer refused (`failure` on `name`): a journal not to roll
+            // back that cannot be removed
+  failed,   // a rollback or a removal failed: `failure` on `name`
+};
+struct JournalSettling {
+  JournalOutcome outcome = JournalOutcome::settled;
+  const char* name = "";
+  FileFailure failure;
+  char note[768] = "";
+};
+
+// Under the exclusive lock, before anything else touches the folder's
+// files: a journal whose writer lives is waited for, then the journal
+// rolled back (rollBackJournal), and a journal removed with nothing cut
+// said so. A writer (`reader` false) that cannot settle it is refused or
+// fails. A reader that cannot roll it back for want of permission
+// (readsWithout) reads the log as the rollback would leave it; one that
+// cannot remove a journal not to roll back reads the log as it is.
+JournalSettling settleJournal(bool reader);
+
+// For a reader without the exclusive lock: TICK.PRN read only as far as a
+// journal that applies to it keeps it (limitReading). True when one does.
+bool readAsJournalKeeps();
 
 // ---------------------------------------------------------- folder lock
 
@@ -439,6 +533,14 @@ void deferFolderLock(const char* const* names, size_t count, void (*take)());
 // Whether anything stands under `name` in the current folder (a file, a
 // folder, a link), without opening it.
 bool nameExists(const char* name);
+
+// Why a reader may read without what it cannot have (the lock, a
+// rollback): the folder or its medium is read-only, or the file may not be
+// written or is no file that can be locked.
+inline bool readsWithout(int error) {
+  return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
+         error == ENOLCK;
+}
 
 // A reader that could not roll a journal back for want of the lock reads
 // `name` only up to `length`, as if the journal's cut had been made. Holds

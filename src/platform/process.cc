@@ -5,8 +5,9 @@
 // settleRegisteredFiles.
 #include "platform/process.h"
 
-#include <cerrno>
 #include <cstring>
+
+#include "platform/journal.h"
 
 namespace {
 
@@ -80,49 +81,6 @@ void unregisterTextFile(TextFile& file) { remove(Registered::textFile, &file, sy
 
 void unregisterLock(sys::Handle handle) { remove(Registered::lock, nullptr, handle); }
 
-namespace {
-
-// Writes the run at the end of the file open on `handle` (for appending);
-// false when it could not.
-bool writeCutRun(sys::Handle handle, const CutRun& run) {
-  unsigned char block[256];
-  for (int piece = 0; piece < run.pieces; ++piece) {
-    std::memset(block, run.byte[piece], sizeof block);
-    for (int64_t left = run.count[piece]; left > 0;) {
-      const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
-      if (!sys::writeAll(handle, block, part, sys::WriteAt::end)) return false;
-      left -= static_cast<int64_t>(part);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut) {
-  const int64_t size = sys::fileSize(handle);
-  if (size < 0) return false;
-  const bool restore = cut != nullptr && cut->pieces > 0 && size >= length;
-  if ((size > length || restore) && !sys::truncateFile(handle, length)) return false;
-  if (restore && !writeCutRun(handle, *cut)) return false;
-  return sys::syncFile(handle);
-}
-
-int cutBackFile(const char* name, int64_t length, const CutRun* run) {
-  sys::Opened opened;
-  const sys::Handle handle = sys::openToTruncate(name, opened);
-  if (handle == sys::kNoHandle) return opened.error == ENOENT ? 0 : opened.error;
-  int error = 0;
-  const bool restore = run != nullptr && run->pieces > 0;
-  if (opened.length > length || (restore && opened.length == length)) {
-    if (!sys::truncateFile(handle, length) || (restore && !writeCutRun(handle, *run)) || !sys::syncFile(handle)) {
-      error = sys::lastError();
-    }
-  }
-  if (!sys::closeFile(handle) && error == 0) error = sys::lastError();
-  return error;
-}
-
 void enterCriticalSection() {
   if (criticalDepth++ == 0) sys::blockSignals();
 }
@@ -133,23 +91,16 @@ void leaveCriticalSection() {
 
 void takeBack(TextFile& file, bool closing) {
   const bool open = file.handle != sys::kNoHandle;
-  bool whole = true;
-  if (file.mode == FileMode::appendAllOrNothing && file.journal.written) {
-    // Cut back and synced before the journal goes: the journal stays
-    // until the file no longer needs it. One closed with its journal kept
-    // (closeKeepingJournal) is cut back by its name.
-    whole = open ? cutBack(file) : cutBackFile(file.name, file.keepLength, &file.cut) == 0;
-  }
+  // Cut back and synced before the journal goes: the journal stays until
+  // the file no longer needs it.
+  const bool whole = cutBackUnfinished(file);
   // A file this open made is removed again when it holds nothing: one
   // closed already, by its name, once it is cut back to nothing.
   const bool empty = file.created && file.mode != FileMode::read && file.keepLength == 0 && file.cut.pieces == 0 &&
                      (open ? sys::fileSize(file.handle) == 0 : whole);
   if (open && closing) sys::closeFile(file.handle);
   if (file.mode == FileMode::temporary || empty) sys::deleteFile(file.name);
-  if (whole && file.journal.written) {
-    sys::deleteFile(kJournalName);
-    if (closing) sys::closeFile(file.journal.handle);
-  }
+  if (whole) removeJournal(file, closing);
 }
 
 void sys::settleRegisteredFiles() {

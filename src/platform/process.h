@@ -1,7 +1,8 @@
 // The process's own part of the platform, for its portable code: the
-// registry of the files whose end the program settles itself, the one
-// cut-back, and the critical section that keeps the exit paths from a step
-// that must be whole. Internal to the platform (process.cc).
+// registry of the files whose end the program settles itself, the rule of
+// an unfinished file's end, and the critical section that keeps the exit
+// paths from a step that must be whole (process.cc); and what the text
+// files lend the journal (text_file.cc). Internal to the platform.
 #pragma once
 
 #include <cstdint>
@@ -65,37 +66,13 @@ int64_t readLimitOf(const char* name);
 // handler may make.
 void takeBack(TextFile& file, bool closing);
 
-// Cuts a file back to `length`, puts `cut` back behind it when given (what
-// an end repair cut there), and syncs it, never making it longer than it
-// was before the addition (one found shorter is left so): the program's one
-// cut-back, for a failed commit, a close or an abandon, every exit path and
-// the rollback. Makes only calls a signal handler may make. False when it
-// could not.
-bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut);
+// The first failure of a file, noted (text_file.cc): its step and the
+// system's reason; a later one does not replace it.
+void noteFailure(TextFile& file, FileStep step, int error);
 
-// The same for the regular file `name` (links by the link rule), when it
-// is longer than `length` (or as long, with `cut` to put back): a file that
-// is not there is left so. Returns 0, or why it could not. Makes only calls
-// a signal handler may make.
-int cutBackFile(const char* name, int64_t length, const CutRun* cut);
-
-// An appendAllOrNothing file back to what it was at the open: nothing to do
-// before its first write, which makes the journal and the repair's cut.
-inline bool cutBack(const TextFile& file) {
-  if (!file.journal.written) return true;
-  return cutBackTo(file.handle, file.keepLength, &file.cut);
-}
-
-// The journal's part of a write of an appendAllOrNothing file, just before
-// it (journal.cc): the write's line, and with the first write the journal
-// itself and then the end repair's cut. `last`: the addition's last write.
-// Returns 0, or the system's error number (the journal's when
-// file.journal.failed).
-int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last);
-
-// The journal removed, then its handle closed, which lets go of its lock.
-// False when it could not be removed.
-bool endJournal(TextFile& file);
+// A closed text file taken out of the registry and its buffer emptied
+// (text_file.cc).
+void releaseTextFile(TextFile& file);
 
 // A critical section: a signal or console event that comes before
 // leaveCriticalSection is handled only then, and so finds the registry and

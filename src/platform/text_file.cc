@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/journal.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -42,15 +43,6 @@ size_t toDiskForm(const unsigned char* in, size_t length, unsigned char* out) {
     *out++ = byte;
   }
   return static_cast<size_t>(out - start);
-}
-
-// Notes the first failure of a file: its step and the system's reason.
-void noteFailure(TextFile& file, FileStep step, int error) {
-  if (!file.failed) {
-    file.failure.step = step;
-    file.failure.error = error;
-  }
-  file.failed = true;
 }
 
 // Appended files are written at their end, whatever another program
@@ -130,16 +122,24 @@ bool fillTextFile(TextFile& file) {
   return file.end > 0;
 }
 
+bool isWriting(FileMode mode) { return mode != FileMode::read; }
+
+}  // namespace
+
+void noteFailure(TextFile& file, FileStep step, int error) {
+  if (!file.failed) {
+    file.failure.step = step;
+    file.failure.error = error;
+  }
+  file.failed = true;
+}
+
 // Out of the registry, before its handle is closed.
-void release(TextFile& file) {
+void releaseTextFile(TextFile& file) {
   unregisterTextFile(file);
   file.handle = sys::kNoHandle;
   file.start = file.end = 0;
 }
-
-bool isWriting(FileMode mode) { return mode != FileMode::read; }
-
-}  // namespace
 
 static_assert(kPrinterPatience == 10, "kStalled's words name the seconds");
 const char* reasonOf(const FileFailure& failure) {
@@ -370,59 +370,6 @@ bool syncTextFile(TextFile& file) {
   return !file.failed;
 }
 
-namespace {
-
-// Closes an appendAllOrNothing file: what was added stands only once it is
-// on the disk whole; then, unless `keepJournal`, the journal goes, with the
-// signals blocked (a critical section), so that none can come between the two.
-bool closeAllOrNothing(TextFile& file, bool keepJournal) {
-  // The last write is told so in its journal's line.
-  file.journal.closing = true;
-  bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
-  enterCriticalSection();
-  bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
-  const sys::Handle handle = file.handle;
-  // A kept addition stays in the registry, closed, until it is finished or
-  // cancelled: an exit path meanwhile cuts it back by its name.
-  bool kept = ok && keepJournal && file.journal.written;
-  if (kept) {
-    file.handle = sys::kNoHandle;
-  } else {
-    release(file);
-  }
-  if (!sys::closeFile(handle)) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    // The handle is gone, whatever the close says: the file is cut back by
-    // its name.
-    if (ok && file.journal.written) whole = cutBackFile(file.name, file.keepLength, &file.cut) == 0;
-    ok = false;
-    if (kept) unregisterTextFile(file);
-    kept = false;
-  }
-  if (kept) {
-    leaveCriticalSection();
-    return true;
-  }
-  // What this open made goes again when it holds nothing once cut back.
-  if (!ok && whole && file.created && file.keepLength == 0 && file.cut.pieces == 0) sys::deleteFile(file.name);
-  // Else the journal is left for its rollback. A journal that cannot be
-  // removed (for good) would take the addition off at the next start: so
-  // it goes now, and the command has failed. The folder is not synced for
-  // it: that would make the file system write out first whatever else it
-  // holds for the folder (a report just written, say); a journal that a
-  // power cut brings back only takes off again what its file got.
-  if (whole && !endJournal(file) && ok) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    cutBackFile(file.name, file.keepLength, &file.cut);
-    ok = false;
-  }
-  file.journaled = false;
-  leaveCriticalSection();
-  return ok;
-}
-
-}  // namespace
-
 bool closeTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return true;
   if (file.mode == FileMode::temporary) {
@@ -435,48 +382,17 @@ bool closeTextFile(TextFile& file) {
       noteFailure(file, FileStep::writing, sys::lastError());
       ok = false;
     }
-    release(file);
+    releaseTextFile(file);
     return ok;
   }
-  return closeAllOrNothing(file, false);
-}
-
-bool closeKeepingJournal(TextFile& file) {
-  if (file.handle == sys::kNoHandle) return true;
-  return closeAllOrNothing(file, true);
-}
-
-bool finishAddition(TextFile& file) {
-  if (!file.journaled) return true;
-  enterCriticalSection();
-  bool ok = endJournal(file);
-  // A journal that cannot be removed (for good) would take the addition
-  // off at the next start: so it goes now, and the command has failed.
-  if (!ok) {
-    noteFailure(file, FileStep::writing, sys::lastError());
-    cutBackFile(file.name, file.keepLength, &file.cut);
-  }
-  file.journaled = false;
-  unregisterTextFile(file);
-  leaveCriticalSection();
-  return ok;
-}
-
-void cancelAddition(TextFile& file) {
-  if (!file.journaled) return;
-  enterCriticalSection();
-  takeBack(file, true);
-  file.journaled = false;
-  file.journal.written = false;
-  unregisterTextFile(file);
-  leaveCriticalSection();
+  return closeAddition(file, false);
 }
 
 void abandonTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return;
   enterCriticalSection();
   takeBack(file, true);
-  release(file);
+  releaseTextFile(file);
   file.journaled = false;
   file.journal.written = false;
   leaveCriticalSection();
@@ -552,7 +468,7 @@ bool replaceWithTemporary(TextFile& file) {
     ok = false;
   }
   if (!ok) sys::deleteFile(file.name);
-  release(file);
+  releaseTextFile(file);
   leaveCriticalSection();
   return ok;
 }
@@ -588,41 +504,6 @@ int64_t lengthOfFile(TextFile& file) {
   const int64_t length = sys::fileSize(file.handle);
   if (length < 0) noteFailure(file, FileStep::reading, sys::lastError());
   return length;
-}
-
-bool noteCut(TextFile& file, int64_t length) {
-  const int64_t end = lengthOfFile(file);
-  if (end < 0) return false;
-  CutRun cut;
-  unsigned char bytes[4096];
-  for (int64_t at = length; at < end;) {
-    const int64_t want = end - at < int64_t{sizeof bytes} ? end - at : int64_t{sizeof bytes};
-    const int64_t got = readFileAt(file, bytes, static_cast<size_t>(want), at);
-    if (got <= 0) {
-      if (!file.failed) noteFailure(file, FileStep::reading, EIO);
-      return false;
-    }
-    for (int64_t i = 0; i < got; ++i) {
-      if (cut.pieces > 0 && cut.byte[cut.pieces - 1] == bytes[i]) {
-        ++cut.count[cut.pieces - 1];
-        continue;
-      }
-      if (cut.pieces == kMaxCutPieces) {
-        noteFailure(file, FileStep::writing, EOVERFLOW);
-        return false;
-      }
-      cut.byte[cut.pieces] = bytes[i];
-      cut.count[cut.pieces++] = 1;
-    }
-    at += got;
-  }
-  cut.length = end - length;
-  enterCriticalSection();
-  file.cut = cut;
-  file.keepLength = length;
-  file.journal.cutPending = cut.pieces > 0;
-  leaveCriticalSection();
-  return true;
 }
 
 bool cutTextFile(TextFile& file, int64_t length) {

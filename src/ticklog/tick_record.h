@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "text/word_scan.h"
 
-constexpr const char* kTickLogName = "TICK.PRN";
+// The log's name, kTickLogName, is platform.h's: a journal may name it.
 
 constexpr size_t kTickLineSize = 84;  // 83 characters and the zero
 constexpr size_t kDateTextSize = 12;  // 11 characters and the zero
