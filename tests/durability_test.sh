@@ -127,6 +127,18 @@ for command in show evaluate; do
   cmp -s "$work/run/TICK.PRN" "$work/log" || fail "the rollback before $command did not cut the record"
 done
 
+# A journal is removed before its writer closes it, which lets go of the
+# lock that tells it lives: a copy that waits for that lock then finds the
+# journal gone, never a finished addition's journal to roll back.
+rm -rf "$work/run" && mkdir "$work/run"
+cp "$work/log" "$work/run/TICK.PRN"
+(cd "$work/run" && strace -y -o "$work/trace" -e trace=unlink,close ../zephalon add 02/01/93 5 > /dev/null 2>&1)
+got=$(awk -F'[(<>,"]' -v journal="$work/run/ZEPHALON.JNL" '
+  $1 == "unlink" && $3 == "ZEPHALON.JNL" { printf "u"; next }
+  $1 == "close" && index($3, journal) == 1 { printf "x" }' "$work/trace")
+checks=$((checks + 1))
+[ "$got" = ux ] || fail "the journal's end went '$got', not 'ux' (removed, then closed)"
+
 # No copy can take the folder's lock before a command's last change is
 # made: every change of a file of the folder (a write, a sync, a cut, a
 # rename, a removal) comes while the lock is held, for every command and

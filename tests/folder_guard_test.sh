@@ -253,7 +253,7 @@ head -c -4 "$work/log" > "$work/repaired" && mv "$work/repaired" "$work/log"
 
 # A reader after a cut-off, facing a journal for a TICK.PRN it may not
 # write (an immutable one, which not even root may write): it reads the log
-# as the rollback would leave it, and says so.
+# as the rollback would leave it, and says so; a writer fails.
 if [ "$(id -u)" -eq 0 ]; then
   fresh
   { (cd "$run" && strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL:when=3 "$program" add 02/01/94 7 \
@@ -269,6 +269,14 @@ if [ "$(id -u)" -eq 0 ]; then
       [ $command != check ] || [ "$(cat "$work/out")" == "30 records, 0 lines to look at" ] ||
         fail "a reader facing a journal for an immutable log read past it: $(cat "$work/out")"
     done
+    # A writer cannot make the rollback: it fails, naming the log, and the
+    # journal stays for a rollback that can.
+    err=$(zephalon add 02/02/94 8 2>&1 > /dev/null)
+    status=$?
+    checks=$((checks + 1))
+    [ "$status" -eq 1 ] && [ "$err" == "zephalon: cannot write TICK.PRN: Operation not permitted" ] ||
+      fail "a writer facing a journal for an immutable log: status $status: $err"
+    [ -e "$run/ZEPHALON.JNL" ] || fail "a writer facing a journal for an immutable log removed the journal"
     chattr -i "$run/TICK.PRN"
   else
     skip "a reader facing a journal for an immutable log: no journal, or chattr +i does not work here"

@@ -43,14 +43,16 @@
 //      lives is waited for, never rolled back, whoever's it is; one found
 //      empty is looked at again.  [Journal.ALiveJournalIsLeftAlone,
 //      Journal.AJournalFoundEmptyIsLookedAtAgain,
-//      FolderTrust.ALiveJournalIsNeverRolledBackThoughItsLockFileWasRemoved]
+//      FolderTrust.ALiveJournalIsNeverRolledBackThoughItsLockFileWasRemoved,
+//      durability]
 // (10) The rollback runs under the folder's exclusive lock, before anything
 //      else touches the folder's files, for every command that reads or
 //      writes them.  [FolderFrame.EveryCommandRollsBackAJournalBeforeItReads,
 //      FolderFrame.AReaderWaitsForTheOtherReadersBeforeItRollsBack]
 // (11) ZEPHALON.JNL is looked at without a link followed: one that is a link,
 //      a directory, no regular file or another user's is never rolled back,
-//      but removed with nothing cut.  [Journal.ARollbackCutsOnlyWhatTheAdditionWrote,
+//      but removed with nothing cut.
+//      [Journal.ARollbackCutsOnlyWhatTheAdditionWrote,
 //      FolderTrust.AJournalThatIsNoJournalIsSettledOnce, folder_trust]
 // (12) The rollback cuts only the file the journal was written for, opened
 //      by the link rule: a regular file of its identity, the CRC-32 of its
@@ -61,13 +63,15 @@
 //      FolderFrame.ALogRestoredSinceItsJournalIsNotCut]
 // (13) Another system's journal, whose identity of the file this one cannot
 //      check, is rolled back only for a length to cut back to above 0 and a
-//      final length it records.  [Journal.ARollbackCutsOnlyWhatTheAdditionWrote]
+//      final length it records.
+//      [Journal.ARollbackCutsOnlyWhatTheAdditionWrote]
 // (14) A file the rollback cuts is synced before the journal is removed, and
 //      the folder after.  [durability]
-// (15) A rollback that cannot be made fails, naming its file, and keeps the
-//      journal; a journal not to roll back that cannot be removed refuses
-//      writers, and a reader reads the log as it is.
-//      [Journal.ARollbackThatCannotBeDoneFailsAndSaysWhere,
+// (15) A rollback that cannot be made fails a writer, naming its file, and
+//      keeps the journal for a rollback that can; a journal not to roll back
+//      that cannot be removed refuses writers, and a reader reads the log as
+//      it is.  [folder_guard,
+//      Journal.ARollbackThatCannotBeDoneFailsAndSaysWhere,
 //      FolderTrust.AJournalThatIsNoJournalIsSettledOnce, folder_trust]
 // (16) A reader that may not make the rollback (a read-only folder, a log it
 //      may not write, no exclusive lock to be had) reads TICK.PRN only as far
