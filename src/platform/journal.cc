@@ -1118,10 +1118,10 @@ JournalRepair rollBackJournal() {
       }
       return failedRepair(found, kJournalName, found.failure.step, found.failure.error);
     case JournalVerdict::rollBack: {
-      const bool cutBack = cutBackTo(file, found.length, &cut);
+      const bool truncated = cutBackTo(file, found.length, &cut);
       const int error = sys::lastError();
       sys::closeFile(file);
-      if (!cutBack) {
+      if (!truncated) {
         std::memcpy(journaledName, found.name, sizeof journaledName);
         return failedRepair(found, journaledName, FileStep::writing, error);
       }
