@@ -1,7 +1,8 @@
 # Installing and packaging the program.
 #
 # `cmake --install` (`make install`) puts the program, its man page
-# (gzip'd), the README and the LICENSE under the prefix. CPack makes the
+# (gzip'd), its bash completion, the README and the LICENSE under the
+# prefix. CPack makes the
 # Debian package of an ELF build (the Debian files below in place of the
 # LICENSE, whose text the copyright file holds) and the zip of the Windows
 # build (the program, README.txt, LICENSE.txt and the manual as plain text,
@@ -107,6 +108,9 @@ else()
         COMMAND_ERROR_IS_FATAL ANY)
     endif()" COMPONENT program)
   install(FILES ${ZEPHALON_PACKAGE_DIR}/zephalon.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+  # Where bash-completion loads it from, by the command's name.
+  install(FILES packaging/bash-completion/zephalon DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+    COMPONENT completion)
   install(FILES README.md DESTINATION ${ZEPHALON_DOCDIR} COMPONENT readme)
   install(FILES LICENSE DESTINATION ${ZEPHALON_DOCDIR} COMPONENT license)
   # The Debian package's own, never part of a plain install.
@@ -117,7 +121,7 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_COMPONENTS_ALL program manual readme debian)
+  set(CPACK_COMPONENTS_ALL program manual completion readme debian)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_NAME zephalon)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -2,7 +2,8 @@
 # The packages as their users meet them.
 #
 # Each Debian package: lintian finds no error and no warning; it holds
-# exactly the expected files, with their modes and owners; its control
+# exactly the expected files (the bash completion among them, which bash
+# takes), with their modes and owners; its control
 # fields are complete; its program is stripped, position-independent and
 # bound at start, its gzip'd files carry no time stamp, its copyright file
 # the licence; unpacked with dpkg -x, its program (under qemu when it is for
@@ -92,6 +93,9 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/zephalon
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/zephalon
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/zephalon/
 -rw-r--r-- root/root ./usr/share/doc/zephalon/README.md
@@ -169,6 +173,9 @@ check_deb() {  # ARCHITECTURE
     "$root/usr/share/doc/zephalon/copyright" | cmp -s - <(license_body) ||
     fail "$name: the copyright file does not hold the licence of LICENSE"
   cmp -s "$root/usr/share/doc/zephalon/README.md" "$source_dir/README.md" || fail "$name: README.md differs"
+  # The bash completion as bash-completion loads it, by the command's name.
+  value=$(bash -c 'source "$1" && complete -p zephalon' _ "$root/usr/share/bash-completion/completions/zephalon" 2>&1)
+  [ "$value" == "complete -F _zephalon zephalon" ] || fail "$name: the bash completion registers '$value'"
 
   if [ ${#runner[@]} -gt 0 ] && ! have "${runner[0]}"; then
     skip "$name: ${runner[0]} not found, its program not run"
