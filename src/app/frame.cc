@@ -81,10 +81,11 @@ void lockExclusive() {
 }
 
 // Why a reader may read without the lock: the folder or its medium is
-// read-only, or ZEPHALON.LCK is no file that can be locked.
+// read-only, or ZEPHALON.LCK is no file that can be locked (or another
+// program holds it).
 bool readsWithout(int error) {
   return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
-         error == ENOLCK;
+         error == kUsedByAnotherProgram || error == ENOLCK;
 }
 
 // A reader without the lock, or with the shared lock alone where a journal

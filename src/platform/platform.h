@@ -81,13 +81,15 @@ constexpr size_t kPathRoom = 4096;
 constexpr size_t kTextFileSlack = 32;
 
 // The step of work on a file that failed, and why: the system's error
-// number (errorText gives its words) or kNotRegularFile.
+// number (errorText gives its words), or a code of the program's own for
+// what the system's numbers do not say (reasonOf gives the words of each).
 enum class FileStep : unsigned char { none, opening, reading, writing };
 struct FileFailure {
   FileStep step = FileStep::none;
   int error = 0;
 };
 constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
+constexpr int kUsedByAnotherProgram = -6;  // on Windows, a sharing violation: another program holds the file
 
 // A text file in DOS form: written, every "\n" becomes CR LF; read, every
 // CR is dropped and a byte 1Ah ends the data. The buffer lives in the

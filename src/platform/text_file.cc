@@ -145,8 +145,11 @@ bool isWriting(FileMode mode) { return mode != FileMode::read; }
 }  // namespace
 
 const char* reasonOf(const FileFailure& failure) {
-  if (failure.error == kNotRegularFile) return "Not a regular file";
-  return sys::errorText(failure.error != 0 ? failure.error : EIO);
+  switch (failure.error) {
+    case kNotRegularFile: return "Not a regular file";
+    case kUsedByAnotherProgram: return "Used by another program";
+    default: return sys::errorText(failure.error != 0 ? failure.error : EIO);
+  }
 }
 
 namespace {
