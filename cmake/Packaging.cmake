@@ -48,12 +48,13 @@ if(WIN32)
   zephalon_crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
   set(documents ${ZEPHALON_PACKAGE_DIR}/README.txt ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
   # The manual as plain text, for Notepad, where groff is (`make package`
-  # makes the zip only there).
+  # makes the zip only there): the page made for Windows (-rwindows=1), its
+  # examples and keys Windows' own.
   find_program(GROFF_PROGRAM groff)
   if(GROFF_PROGRAM)
     add_custom_command(OUTPUT ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
       COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEPHALON_PACKAGE_DIR}
-      COMMAND ${GROFF_PROGRAM} -man -Tascii -P-cbou ${CMAKE_BINARY_DIR}/zephalon.1 > ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
+      COMMAND ${GROFF_PROGRAM} -man -Tascii -P-cbou -rwindows=1 ${CMAKE_BINARY_DIR}/zephalon.1 > ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
       DEPENDS ${CMAKE_BINARY_DIR}/zephalon.1 VERBATIM)
     zephalon_crlf_file(${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)
     list(APPEND documents ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)

@@ -162,6 +162,10 @@ check_deb() {  # ARCHITECTURE
   for value in usr/share/man/man1/zephalon.1.gz usr/share/doc/zephalon/changelog.gz; do
     gzip_is_reproducible "$root/$value" || fail "$name: $value has a name or a time stamp"
   done
+  # The POSIX page keeps its own examples, the Windows ones for the zip.
+  zcat "$root/usr/share/man/man1/zephalon.1.gz" | groff -man -Tascii -P-cbou 2> /dev/null | tr -s ' \n' '  ' |
+    grep -qF 'lp PRN; rm PRN' ||
+    fail "$name: the man page lacks its POSIX examples"
   zcat "$root/usr/share/doc/zephalon/changelog.gz" | head -1 | grep -q "^zephalon ($version) " ||
     fail "$name: the changelog's latest entry is not $version"
   zcat "$root/usr/share/doc/zephalon/changelog.gz" | sed '/^ -- /q' > "$work/latest-entry"
@@ -241,6 +245,9 @@ check_zip() {
   tr -d '\r' < "$dir/zephalon.txt" | awk 'prev ~ /[a-z]-$/ && $0 ~ /^ *[a-z]/ { print prev " / " $0; found = 1 }
     { prev = $0 } END { exit found }' > "$work/broken" || fail "$name: zephalon.txt breaks words: $(head -3 "$work/broken")"
   grep -q '^EXIT STATUS' "$dir/zephalon.txt" || fail "$name: zephalon.txt is not the manual"
+  # The manual made for Windows and README.txt for Windows.
+  "$here/windows_manual_test.sh" "$dir/zephalon.txt" "$dir/README.txt" > "$work/windows-texts" ||
+    fail "$name: $(grep FAIL "$work/windows-texts" | paste -sd ';')"
   if have x86_64-w64-mingw32-objdump; then
     # Static: nothing beyond the DLLs of every Windows.
     for dll in $(x86_64-w64-mingw32-objdump -p "$dir/zephalon.exe" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
