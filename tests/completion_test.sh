@@ -53,9 +53,9 @@ expect -C . ch = chart check
 expect -C . -Cx -- ex = export
 expect --help e = evaluate export
 # A command's options, with its help's own.
-expect show -- = --last --help
+expect show --la = --last
 expect import --d = --date-column --day-first
-expect check - = --help
+expect check --he = --help
 # Names of files where a command takes FILE, after its options too, and of
 # folders alone for -C; help takes a command.
 mapfile -t files < <(compgen -f -- h)
