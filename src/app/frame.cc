@@ -125,10 +125,11 @@ void sayItStays(const JournalRepair& repair, bool reader) {
 }
 
 // Why a reader may read without a rollback it cannot make: the folder or its
-// medium is read-only, or the file may not be written.
+// medium is read-only, or the file may not be written (or another program
+// holds it).
 bool readsWithout(int error) {
   return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
-         error == ENOLCK;
+         error == kUsedByAnotherProgram || error == ENOLCK;
 }
 
 // How a journal was settled for a reader: rolled back or removed (and the
