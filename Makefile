@@ -2,6 +2,9 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The link-time optimisation of a Release build's links runs JOBS jobs at a
+# time too (cmake/link_jobs.sh), whatever the build folder.
+export ZEPHALON_LINK_JOBS = $(JOBS)
 # Where `make install` puts the program, and `make uninstall` takes it from:
 # DESTDIR$(PREFIX), as GNU makefiles have it.
 PREFIX ?= /usr/local
@@ -67,10 +70,10 @@ test-kill: build
 # tests/mutants.sh), each in a scratch copy of the tree: every one must fail
 # the tests its row names. Not part of `make test`, which checks only that
 # every row applies; MUTANTS=PATTERN runs the faults whose names match it
-# alone.
+# alone. Its builds and tests run JOBS jobs at a time.
 MUTANTS ?=
 mutants:
-	tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
+	JOBS=$(JOBS) tests/mutants.sh $(if $(MUTANTS),'$(MUTANTS)')
 
 # Evaluation against cp on logs of 100,000 and 1,000,000 records (and the
 # same I/O computing nothing); import of every day from 1969 to 2068, and

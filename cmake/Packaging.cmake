@@ -1,7 +1,8 @@
 # Installing and packaging the program.
 #
 # `cmake --install` (`make install`) puts the program, its man page
-# (gzip'd), the README and the LICENSE under the prefix. CPack makes the
+# (gzip'd), its bash completion, the README and the LICENSE under the
+# prefix. CPack makes the
 # Debian package of an ELF build (the Debian files below in place of the
 # LICENSE, whose text the copyright file holds) and the zip of the Windows
 # build (the program, README.txt, LICENSE.txt and the manual as plain text,
@@ -47,12 +48,13 @@ if(WIN32)
   zephalon_crlf_file(${PROJECT_SOURCE_DIR}/LICENSE ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
   set(documents ${ZEPHALON_PACKAGE_DIR}/README.txt ${ZEPHALON_PACKAGE_DIR}/LICENSE.txt)
   # The manual as plain text, for Notepad, where groff is (`make package`
-  # makes the zip only there).
+  # makes the zip only there): the page made for Windows (-rwindows=1), its
+  # examples and keys Windows' own.
   find_program(GROFF_PROGRAM groff)
   if(GROFF_PROGRAM)
     add_custom_command(OUTPUT ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
       COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEPHALON_PACKAGE_DIR}
-      COMMAND ${GROFF_PROGRAM} -man -Tascii -P-cbou ${CMAKE_BINARY_DIR}/zephalon.1 > ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
+      COMMAND ${GROFF_PROGRAM} -man -Tascii -P-cbou -rwindows=1 ${CMAKE_BINARY_DIR}/zephalon.1 > ${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt
       DEPENDS ${CMAKE_BINARY_DIR}/zephalon.1 VERBATIM)
     zephalon_crlf_file(${ZEPHALON_PACKAGE_DIR}/zephalon.lf.txt ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)
     list(APPEND documents ${ZEPHALON_PACKAGE_DIR}/zephalon.txt)
@@ -107,6 +109,9 @@ else()
         COMMAND_ERROR_IS_FATAL ANY)
     endif()" COMPONENT program)
   install(FILES ${ZEPHALON_PACKAGE_DIR}/zephalon.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+  # Where bash-completion loads it from, by the command's name.
+  install(FILES packaging/bash-completion/zephalon DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+    COMPONENT completion)
   install(FILES README.md DESTINATION ${ZEPHALON_DOCDIR} COMPONENT readme)
   install(FILES LICENSE DESTINATION ${ZEPHALON_DOCDIR} COMPONENT license)
   # The Debian package's own, never part of a plain install.
@@ -117,7 +122,7 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  set(CPACK_COMPONENTS_ALL program manual readme debian)
+  set(CPACK_COMPONENTS_ALL program manual completion readme debian)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_NAME zephalon)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)

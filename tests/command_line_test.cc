@@ -20,6 +20,12 @@ void expectEveryFileAlone(const ScratchDir& dir, const std::string& what) {
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), "0.7332\r\n") << what;
   EXPECT_EQ(dir.read(kPrinterFile), "printed") << what;
 }
+// Within 80 columns, as a terminal shows it (the help is ASCII).
+void expectWithin80Columns(const std::string& text, const std::string& what) {
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << what << ": " << text.substr(start, end - start);
+  }
+}
 }  // namespace
 
 TEST(CommandLine, HelpAndVersion) {
@@ -33,17 +39,46 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_EQ(other.out, help.out) << name;
   }
   EXPECT_EQ(help.out.rfind("Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n", 0), 0u);
-  for (const char* command : {"add", "evaluate", "print", "show", "undo", "chart", "check", "--help", "--version"}) {
+  for (const char* command : {"add", "evaluate", "print", "show", "undo", "chart", "check", "help", "--version"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
   }
   EXPECT_EQ(help.err, "");
-  // Within 80 columns, as a terminal shows it (the help is ASCII).
-  for (size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
-    EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
-  }
+  expectWithin80Columns(help.out, "--help");
   RunResult version = runProgram("", {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "zephalon 1.0\n");
+}
+
+// Every command that --help lists has a help of its own, by three ways of
+// asking, status 0, within 80 columns; it touches no file.
+TEST(CommandLine, EveryCommandsOwnHelp) {
+  ScratchDir dir;
+  writeEveryFile(dir);
+  const std::string list = runProgram("", {"--help"}).out;
+  std::vector<std::string> commands;
+  for (size_t at = list.find("\nCommands:\n"); (at = list.find("\n  ", at)) != std::string::npos;) {
+    at += 3;
+    if (list[at] != ' ') commands.push_back(list.substr(at, list.find_first_of(" \n", at) - at));
+  }
+  EXPECT_EQ(commands.size(), 11u);
+  for (const std::string& command : commands) {
+    const RunResult help = runProgram("", {"help", command});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.err, "") << command;
+    EXPECT_EQ(help.out.rfind("Usage: zephalon [-C DIR] " + command, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\nExit status:\n  0  "), std::string::npos) << help.out;
+    expectWithin80Columns(help.out, command);
+    for (const char* asked : {"--help", "-h"}) {
+      const RunResult other = runProgram("", {command, asked});
+      EXPECT_EQ(other.status, 0) << command << " " << asked;
+      EXPECT_EQ(other.out, help.out) << command << " " << asked;
+    }
+  }
+  // Whatever the command would need or refuse.
+  EXPECT_EQ(runProgram("", {"-C", ".", "import", "--column", "x", "--help"}).out,
+            runProgram("", {"help", "import"}).out);
+  expectEveryFileAlone(dir, "the help");
+  EXPECT_FALSE(dir.exists("ZEPHALON.LCK"));
 }
 
 TEST(CommandLine, AnythingElseIsRefusedAndTouchesNothing) {
@@ -60,7 +95,9 @@ TEST(CommandLine, AnythingElseIsRefusedAndTouchesNothing) {
       {{"chart", "now"}, "chart takes no operand 'now'"},
       {{"check", "extra"}, "check takes no operand 'extra'"},
       {{"check", "-C", "."}, "check takes no option '-C': -C comes before the command"},
-      {{"-C", ".", "--help", "x"}, "--help takes no operand 'x'"},
+      {{"-C", ".", "--help", "x"}, "unknown command 'x'"},
+      {{"help", "nosuch"}, "unknown command 'nosuch'"},
+      {{"help", "check", "show"}, "help takes no second operand 'show'"},
       {{"-C"}, "-C needs DIR, the folder to work in"},
       // Nothing of a word reaches the terminal as it is, and a long one is cut.
       {{"\x1b]0;owned\a"}, "unknown command '\\x1b]0;owned\\x07'"},

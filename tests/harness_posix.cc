@@ -156,9 +156,19 @@ TypedKeys::~TypedKeys() {
 
 void TypedKeys::type(const std::string& keys) {
   if (fd_ == -1) fd_ = open(path_.c_str(), O_WRONLY);
-  if (fd_ >= 0 && !keys.empty() && write(fd_, keys.data(), keys.size()) < 0) {
+  if (fd_ < 0 || keys.empty()) return;
+  // A program that has ended no longer reads: the write fails with EPIPE,
+  // where SIGPIPE would end the test binary, and with it the tests after
+  // this one. SIGPIPE is ignored for the write alone, so that the programs
+  // the harness starts meet it as from a shell.
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  if (write(fd_, keys.data(), keys.size()) < 0) {
     // The program is gone: what it made of the keys so far is the test's to judge.
   }
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 void TypedKeys::close() {

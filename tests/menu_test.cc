@@ -46,6 +46,22 @@ TEST(Menu, EveryEndIsStatus52) {
   }
 }
 
+// Keys typed after the program has ended go nowhere, and the test goes on:
+// the harness meets the pipe that nobody reads as a failed write, not as a
+// SIGPIPE that would end the test binary.
+TEST(Menu, KeysTypedAfterItEndedGoNowhere) {
+  ScratchDir dir;
+  TypedKeys keys("keys");
+  RunOptions options;
+  options.inputFile = "keys";
+  Started program = startProgram("", {}, options);
+  keys.type("4");
+  EXPECT_EQ(waitFor(program).status, 52);
+  keys.type("1");
+  keys.close();
+  EXPECT_FALSE(dir.exists("TICK.PRN"));
+}
+
 TEST(Menu, EveryOtherCodeBringsTheMenuBack) {
   ScratchDir dir;
   // Letters, other digits, blank, Enter, Esc, high bytes, a zero byte.

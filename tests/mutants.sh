@@ -6,11 +6,12 @@
 # program keeps (the calendar, a sync, a signal, the order of the
 # evaluation's steps...); a new rule adds its row.
 #
-#   tests/mutants.sh [NAME_PATTERN]
+#   [JOBS=N] tests/mutants.sh [NAME_PATTERN]
 #   tests/mutants.sh --check-rows
 #
 # NAME_PATTERN (an extended regular expression) runs the faults whose names
-# match it alone. Every row must apply to the tree as it is, its file there
+# match it alone. The builds and the tests run N jobs at a time (JOBS, as
+# `make mutants` passes it; every core unless given). Every row must apply to the tree as it is, its file there
 # and its text in it exactly once: else the run fails, naming the row,
 # before anything is built. --check-rows checks that alone (`make test` runs
 # it).
@@ -91,7 +92,7 @@ done <<< "$rows"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree
-jobs=$(nproc 2> /dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2> /dev/null || echo 2)}
 
 # The tree as it stands, uncommitted changes too, without its builds.
 mkdir -p "$tree"
@@ -150,9 +151,20 @@ APPLY
       missed+=("$name")
     fi
   else
-    caught=$((caught + 1))
-    failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Failed\|Subprocess aborted\|SEGFAULT\|Timeout\|Child aborted\|Exception\).*/\1/p' "$scratch/test.log" | head -3 | paste -sd ' ')
-    echo "caught      $name ($((SECONDS - started)) s): ${failed:-failed}"
+    # The tests that failed, as CTest lists them at the end, each with how
+    # it ended: "(Failed)", or a signal ("(SIGPIPE)", "(SEGFAULT)",
+    # "(Subprocess aborted)"), a timeout... A run that failed without naming
+    # a test (the binary that lists them did not start, say) proves nothing.
+    failed=$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.* ([^)]*)\)$/\1/p' "$scratch/test.log" |
+      head -3 | paste -sd ' ')
+    if [ -n "$failed" ]; then
+      caught=$((caught + 1))
+      echo "caught      $name ($((SECONDS - started)) s): $failed"
+    else
+      echo "UNJUDGED    $name: CTest failed without naming a test of $tests:"
+      grep -m 3 -i 'error' "$scratch/test.log" | sed 's/^/              /'
+      missed+=("$name (no test named)")
+    fi
   fi
   cp "$scratch/original" "$path"
 done

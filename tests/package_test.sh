@@ -2,7 +2,8 @@
 # The packages as their users meet them.
 #
 # Each Debian package: lintian finds no error and no warning; it holds
-# exactly the expected files, with their modes and owners; its control
+# exactly the expected files (the bash completion among them, which bash
+# takes), with their modes and owners; its control
 # fields are complete; its program is stripped, position-independent and
 # bound at start, its gzip'd files carry no time stamp, its copyright file
 # the licence; unpacked with dpkg -x, its program (under qemu when it is for
@@ -92,6 +93,9 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/zephalon
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/zephalon
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/zephalon/
 -rw-r--r-- root/root ./usr/share/doc/zephalon/README.md
@@ -158,6 +162,10 @@ check_deb() {  # ARCHITECTURE
   for value in usr/share/man/man1/zephalon.1.gz usr/share/doc/zephalon/changelog.gz; do
     gzip_is_reproducible "$root/$value" || fail "$name: $value has a name or a time stamp"
   done
+  # The POSIX page keeps its own examples, the Windows ones for the zip.
+  zcat "$root/usr/share/man/man1/zephalon.1.gz" | groff -man -Tascii -P-cbou 2> /dev/null | tr -s ' \n' '  ' |
+    grep -qF 'lp PRN; rm PRN' ||
+    fail "$name: the man page lacks its POSIX examples"
   zcat "$root/usr/share/doc/zephalon/changelog.gz" | head -1 | grep -q "^zephalon ($version) " ||
     fail "$name: the changelog's latest entry is not $version"
   zcat "$root/usr/share/doc/zephalon/changelog.gz" | sed '/^ -- /q' > "$work/latest-entry"
@@ -169,6 +177,9 @@ check_deb() {  # ARCHITECTURE
     "$root/usr/share/doc/zephalon/copyright" | cmp -s - <(license_body) ||
     fail "$name: the copyright file does not hold the licence of LICENSE"
   cmp -s "$root/usr/share/doc/zephalon/README.md" "$source_dir/README.md" || fail "$name: README.md differs"
+  # The bash completion as bash-completion loads it, by the command's name.
+  value=$(bash -c 'source "$1" && complete -p zephalon' _ "$root/usr/share/bash-completion/completions/zephalon" 2>&1)
+  [ "$value" == "complete -F _zephalon zephalon" ] || fail "$name: the bash completion registers '$value'"
 
   if [ ${#runner[@]} -gt 0 ] && ! have "${runner[0]}"; then
     skip "$name: ${runner[0]} not found, its program not run"
@@ -234,6 +245,9 @@ check_zip() {
   tr -d '\r' < "$dir/zephalon.txt" | awk 'prev ~ /[a-z]-$/ && $0 ~ /^ *[a-z]/ { print prev " / " $0; found = 1 }
     { prev = $0 } END { exit found }' > "$work/broken" || fail "$name: zephalon.txt breaks words: $(head -3 "$work/broken")"
   grep -q '^EXIT STATUS' "$dir/zephalon.txt" || fail "$name: zephalon.txt is not the manual"
+  # The manual made for Windows and README.txt for Windows.
+  "$here/windows_manual_test.sh" "$dir/zephalon.txt" "$dir/README.txt" > "$work/windows-texts" ||
+    fail "$name: $(grep FAIL "$work/windows-texts" | paste -sd ';')"
   if have x86_64-w64-mingw32-objdump; then
     # Static: nothing beyond the DLLs of every Windows.
     for dll in $(x86_64-w64-mingw32-objdump -p "$dir/zephalon.exe" | sed -n 's/^[[:space:]]*DLL Name: //p'); do

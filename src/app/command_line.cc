@@ -31,6 +31,19 @@ size_t operandsOf(const CommandRow& row) {
   return count;
 }
 
+// The operands that must be given: those before the first in brackets.
+size_t operandsNeeded(const CommandRow& row) {
+  size_t count = 0;
+  while (count < operandsOf(row) && row.operands[count][0] != '[') ++count;
+  return count;
+}
+
+// The help's other names, in the command's place.
+bool namesHelp(const char* word) {
+  const char* helpWord = systemHelpWord();
+  return same(word, "--help") || same(word, "-h") || (helpWord != nullptr && same(word, helpWord));
+}
+
 const CommandRow* rowNamed(const char* name, const CommandRow* rows, size_t rowCount) {
   for (size_t i = 0; i < rowCount; ++i) {
     if (rows[i].name != nullptr && same(rows[i].name, name)) return &rows[i];
@@ -61,6 +74,22 @@ const CommandOption* optionNamedBy(const CommandRow& row, const char* word, cons
 // index of when it is an option word that `each` may not take (its value
 // missing, one given to an option without one, or a word that names no
 // option); the operands are skipped. Returns `count` when every word passed.
+// Whether the words after the command ask for its help: -h or --help where
+// an option may stand (not after "--", not as the value of the option
+// before it).
+bool asksForHelp(const CommandRow& row, char* const* words, size_t count) {
+  for (size_t at = 0; at < count; ++at) {
+    const char* word = words[at];
+    if (!looksLikeOption(word)) continue;
+    if (same(word, "--")) return false;
+    if (same(word, "--help") || same(word, "-h")) return true;
+    const char* joined = nullptr;
+    const CommandOption* option = optionNamedBy(row, word, joined);
+    if (option != nullptr && option->value != nullptr && joined == nullptr) ++at;  // its value
+  }
+  return false;
+}
+
 template <typename Each>
 size_t walkOptions(const CommandRow& row, char* const* words, size_t count, Each&& each) {
   for (size_t at = 0; at < count; ++at) {
@@ -111,15 +140,30 @@ bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCo
   if (at == argc) return true;  // no command: the menu
 
   const char* name = argv[at];
-  // The help by the other names people try first: -h, help, and the
-  // system's own word (/? on Windows), in the command's place alone.
-  const char* helpWord = systemHelpWord();
-  if (same(name, "-h") || same(name, "help") || (helpWord != nullptr && same(name, helpWord))) name = "--help";
+  if (namesHelp(name)) name = kHelpCommand;
   const CommandRow* row = rowNamed(name, rows, rowCount);
   if (row == nullptr) return refuse(error, looksLikeOption(name) ? "unknown option " : "unknown command ", name);
   words.command = row;
   words.words = argv + at + 1;
   words.wordCount = static_cast<size_t>(argc - at - 1);
+  // The command's own help, asked for among its options.
+  const CommandRow* help = rowNamed(kHelpCommand, rows, rowCount);
+  if (help != nullptr && asksForHelp(*row, words.words, words.wordCount)) {
+    words.command = help;
+    words.helpOf = row;
+    return true;
+  }
+  // The help's COMMAND may be one that looks like an option: --version.
+  if (row == help && words.wordCount > 0 && looksLikeOption(words.words[0])) {
+    if (const CommandRow* asked = rowNamed(words.words[0], rows, rowCount); asked != nullptr) {
+      put(error, row->name);
+      if (words.wordCount > 1) return refuse(error, " takes no second operand ", words.words[1]);
+      words.operands[0] = words.words[0];
+      words.operandCount = 1;
+      words.helpOf = asked;
+      return true;
+    }
+  }
   // The options first: one that cannot be taken, or one given twice, is
   // named; then the operands are what is left.
   const CommandOption* twice = nullptr;
@@ -172,14 +216,21 @@ bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCo
     }
     words.operands[words.operandCount++] = word;
   }
-  if (words.operandCount < operandCount) {
+  if (const size_t needed = operandsNeeded(*row); words.operandCount < needed) {
     put(error, row->name);
     put(error, " needs ");
-    for (size_t k = words.operandCount; k < operandCount; ++k) {
+    for (size_t k = words.operandCount; k < needed; ++k) {
       if (k > words.operandCount) put(error, " and ");
       put(error, row->operands[k]);
     }
     return false;
+  }
+  // "help COMMAND": COMMAND is one of the rows, by any of the help's names
+  // too.
+  if (row == help && words.operandCount > 0) {
+    const char* asked = words.operands[0];
+    words.helpOf = rowNamed(namesHelp(asked) ? kHelpCommand : asked, rows, rowCount);
+    if (words.helpOf == nullptr) return refuse(error, "unknown command ", asked);
   }
   return true;
 }
@@ -203,61 +254,179 @@ int enterFolders(const CommandWords& words, const char*& folder) {
   return 0;
 }
 
+namespace {
+
+// Help text in lines of at most kHelpWidth columns. The help is ASCII, a
+// byte a column: the column the next byte goes into is kept.
+struct HelpLines {
+  TextWriter& out;
+  size_t column = 0;
+};
+
+void putPiece(HelpLines& lines, const char* bytes, size_t length) {
+  put(lines.out, bytes, length);
+  lines.column += length;
+  for (size_t k = 0; k < length; ++k) {
+    if (bytes[k] == '\n') lines.column = length - k - 1;
+  }
+}
+void putPiece(HelpLines& lines, const char* text) { putPiece(lines, text, std::strlen(text)); }
+
+void endLine(HelpLines& lines) {
+  putByte(lines.out, '\n');
+  lines.column = 0;
+}
+
+// Blanks up to `column`; from at or past it, first a new line.
+void padTo(HelpLines& lines, size_t column) {
+  if (lines.column >= column && lines.column > 0) endLine(lines);
+  while (lines.column < column) putPiece(lines, " ", 1);
+}
+
+// The words of `text` from the current column on, a blank between two; a
+// word that would pass kHelpWidth starts a new line at `indent`. With
+// `namingPrinter`, a word PRN is the printer stream's file as this system
+// names it (PRINTER.TXT on Windows).
+void putWrapped(HelpLines& lines, const char* text, size_t indent, bool namingPrinter = false) {
+  bool first = true;
+  for (const char* at = text;;) {
+    while (*at == ' ') ++at;
+    const char* end = at;
+    while (*end != '\0' && *end != ' ') ++end;
+    if (end == at) return;
+    const char* name = nullptr;  // the printer's, in place of the word's PRN
+    size_t length = static_cast<size_t>(end - at);
+    if (namingPrinter && std::strncmp(at, "PRN", 3) == 0 &&
+        (length == 3 || !((at[3] >= 'A' && at[3] <= 'Z') || (at[3] >= 'a' && at[3] <= 'z') || at[3] == '.'))) {
+      name = printerName();
+      length += std::strlen(name) - 3;
+    }
+    if (!first && lines.column + 1 + length > kHelpWidth && lines.column > indent) {
+      endLine(lines);
+      padTo(lines, indent);
+    } else if (!first) {
+      putPiece(lines, " ", 1);
+    }
+    if (name != nullptr) {
+      putPiece(lines, name);
+      putPiece(lines, at + 3, static_cast<size_t>(end - at) - 3);
+    } else {
+      putPiece(lines, at, length);
+    }
+    first = false;
+    at = end;
+  }
+}
+
+// "NAME OPERAND...", as the help lists a command.
+void putCommandWords(HelpLines& lines, const CommandRow& row) {
+  putPiece(lines, row.name);
+  for (size_t k = 0; k < operandsOf(row); ++k) {
+    putPiece(lines, " ");
+    putPiece(lines, row.operands[k]);
+  }
+}
+
+// Each option of the row, its summary in `column` beside it, or below where
+// the option would reach that far.
+void putOptions(HelpLines& lines, const CommandOption* options, size_t indent, size_t column) {
+  for (const CommandOption* option = options; option != nullptr && option->name != nullptr; ++option) {
+    padTo(lines, indent);
+    putPiece(lines, option->name);
+    if (option->value != nullptr) {
+      putPiece(lines, " ");
+      putPiece(lines, option->value);
+    }
+    padTo(lines, column);
+    putWrapped(lines, option->summary, column);
+    endLine(lines);
+  }
+}
+
+constexpr size_t kIndent = 2;
+constexpr const char* kNoSense = "the command line makes no sense";
+
+}  // namespace
+
 void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
-  // Each command with its operands in one column, what it does beside it.
-  constexpr size_t kIndent = 2;
+  // Each command with its operands in one column, what it does beside it;
+  // one whose operands may be left out may reach past that column.
   size_t column = std::strlen("-C DIR");
   for (size_t i = 0; i < rowCount; ++i) {
     if (rows[i].name == nullptr) continue;  // the menu's alone
     size_t width = std::strlen(rows[i].name);
-    for (size_t k = 0; k < operandsOf(rows[i]); ++k) width += 1 + std::strlen(rows[i].operands[k]);
+    for (size_t k = 0; k < operandsNeeded(rows[i]); ++k) width += 1 + std::strlen(rows[i].operands[k]);
     if (width > column) column = width;
   }
   column += kIndent + 2;
-  auto putColumn = [&](size_t written) {
-    for (size_t i = written; i < column; ++i) putByte(out, ' ');
-  };
-  put(out, "Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n");
-  put(out, "zephalon " ZEPHALON_VERSION ": follow one daily market reading, the tick, in TICK.PRN.\n\n");
-  put(out, "With no command, the menu: add readings, evaluate them into OUTPUT and\n");
-  put(out, "SPRDSHT.FIL, print the report into the printer file ");
-  put(out, printerName());
-  put(out, ".\n\n");
-  put(out, "Options, before the command:\n  -C DIR");
-  putColumn(kIndent + std::strlen("-C DIR"));
-  put(out, "work in the folder DIR, as make -C does\n\nCommands:\n");
+  HelpLines lines{out};
+  putPiece(lines, "Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n");
+  putPiece(lines, "zephalon " ZEPHALON_VERSION ": follow one daily market reading, the tick, in TICK.PRN.\n\n");
+  putPiece(lines, "With no command, the menu: add readings, evaluate them into OUTPUT and\n");
+  putPiece(lines, "SPRDSHT.FIL, print the report into the printer file ");
+  putPiece(lines, printerName());
+  putPiece(lines, ".\n\n");
+  putPiece(lines, "Options, before the command:\n  -C DIR");
+  padTo(lines, column);
+  putPiece(lines, "work in the folder DIR, as make -C does\n\nCommands:\n");
   for (size_t i = 0; i < rowCount; ++i) {
     const CommandRow& row = rows[i];
     if (row.name == nullptr) continue;
-    put(out, "  ");
-    put(out, row.name);
-    size_t written = kIndent + std::strlen(row.name);
-    for (size_t k = 0; k < operandsOf(row); ++k) {
-      put(out, " ");
-      put(out, row.operands[k]);
-      written += 1 + std::strlen(row.operands[k]);
+    padTo(lines, kIndent);
+    putCommandWords(lines, row);
+    padTo(lines, column);
+    putWrapped(lines, row.summary, column);
+    endLine(lines);
+    putOptions(lines, row.options, 2 * kIndent, column);
+  }
+  putPiece(lines, "\nA command's own help: zephalon help COMMAND, or zephalon COMMAND --help.\n");
+}
+
+void putCommandHelp(TextWriter& out, const CommandRow& row) {
+  HelpLines lines{out};
+  putPiece(lines, "Usage: zephalon [-C DIR] ");
+  putCommandWords(lines, row);
+  if (row.options != nullptr) putPiece(lines, " [OPTION...]");
+  endLine(lines);
+  // Its summary as a sentence.
+  const char first =
+      row.summary[0] >= 'a' && row.summary[0] <= 'z' ? static_cast<char>(row.summary[0] - 'a' + 'A') : row.summary[0];
+  if (first != '\0') putPiece(lines, &first, 1);
+  putWrapped(lines, row.summary + (first != '\0' ? 1 : 0), 0);
+  putPiece(lines, ".");
+  endLine(lines);
+
+  // The options beside one column, -h and --help last, as every command has them.
+  constexpr const char* kHelpOption = "-h, --help";
+  size_t column = std::strlen(kHelpOption);
+  for (const CommandOption* option = row.options; option != nullptr && option->name != nullptr; ++option) {
+    const size_t width = std::strlen(option->name) + (option->value != nullptr ? 1 + std::strlen(option->value) : 0);
+    if (width > column) column = width;
+  }
+  column += kIndent + 2;
+  putPiece(lines, "\nOptions:\n");
+  putOptions(lines, row.options, kIndent, column);
+  padTo(lines, kIndent);
+  putPiece(lines, kHelpOption);
+  padTo(lines, column);
+  putPiece(lines, "show this help");
+  endLine(lines);
+
+  putPiece(lines, "\nWrites: ");
+  putWrapped(lines, row.writes != nullptr ? row.writes : "nothing", 0, true);
+  putPiece(lines, ".\n\nExit status:\n");
+  for (int status = 0; status <= 2; ++status) {
+    const char* meaning = row.statuses[status];
+    if (meaning == nullptr && status < 2) continue;
+    padTo(lines, kIndent);
+    putByte(out, static_cast<char>('0' + status));
+    ++lines.column;
+    padTo(lines, 2 * kIndent + 1);
+    if (meaning != nullptr) putWrapped(lines, meaning, 2 * kIndent + 1);
+    // A command line that makes no sense is status 2 for every command.
+    if (status == 2) {
+      putWrapped(lines, meaning != nullptr ? ", or the command line makes no sense" : kNoSense, 2 * kIndent + 1);
     }
-    putColumn(written);
-    put(out, row.summary);
-    put(out, "\n");
-    for (const CommandOption* option = row.options; option != nullptr && option->name != nullptr; ++option) {
-      put(out, "    ");
-      put(out, option->name);
-      size_t written = 2 * kIndent + std::strlen(option->name);
-      if (option->value != nullptr) {
-        put(out, " ");
-        put(out, option->value);
-        written += 1 + std::strlen(option->value);
-      }
-      // Its summary beside it when the column leaves room, else below.
-      if (written < column) {
-        putColumn(written);
-      } else {
-        put(out, "\n");
-        putColumn(0);
-      }
-      put(out, option->summary);
-      put(out, "\n");
-    }
+    endLine(lines);
   }
 }

@@ -2,7 +2,8 @@
 // (-C DIR), then the command, then what that command takes, its options and
 // its operands in any order ("--" ends the options; a word of "-" and a
 // digit, such as the tick -300, is an operand). What each command takes is
-// one row of kCommands (commands.cc); --help is made from the same rows.
+// one row of kCommands (commands.cc); --help and each command's own help
+// are made from the same rows.
 #pragma once
 
 #include <cstddef>
@@ -36,16 +37,22 @@ enum class FolderNeed : unsigned char {
 };
 
 // One command: its name, its menu key, what it takes, how it uses the
-// console and the folder, what runs it and what --help says of it.
+// console and the folder, what runs it, and what its help says of it: what
+// it does, what it writes and what its exit statuses mean.
 struct CommandRow {
   const char* name;                           // nullptr: a menu choice alone
   char menuKey;                               // the menu's key that runs it ('1' to '3'), or 0
-  const char* operands[kMaxCommandOperands];  // their names ("FILE"); nullptr after the last
+  const char* operands[kMaxCommandOperands];  // their names ("FILE"), nullptr after the last; one in
+                                              // brackets ("[COMMAND]") may be left out, after the others
   const CommandOption* options;               // its options, a list ended by one without a name; nullptr: none
   ConsoleUse console;                         // a command that asks a question reads keys
   FolderNeed folder;
   int (*run)(const CommandWords& words);      // returns the exit status
-  const char* summary;
+  const char* summary;                        // what it does, as --help lists it: "evaluate TICK.PRN into ..."
+  const char* writes = nullptr;               // what it writes: "TICK.PRN, the record at its end"; the word PRN
+                                              // is the printer stream, shown by its name on this system
+  const char* statuses[3] = {};               // what its exit statuses 0, 1 and 2 mean; 2 is also a command line
+                                              // that makes no sense, and nullptr that alone
 };
 
 // Every command, in the order --help lists them, and the menu's choices.
@@ -55,6 +62,7 @@ extern const size_t kCommandCount;
 // A command line read: the command and what it was given.
 struct CommandWords {
   const CommandRow* command = nullptr;             // nullptr: no command, the menu
+  const CommandRow* helpOf = nullptr;              // the help's: the command whose help is asked for, or nullptr
   const char* operands[kMaxCommandOperands] = {};  // as given, in order
   size_t operandCount = 0;
   char* const* words = nullptr;  // the words after the command: its options and operands
@@ -67,8 +75,15 @@ struct CommandWords {
 // makes no sense, with what is wrong in `error` ("unknown command 'x'",
 // "check takes no operand 'extra'"), the first word not understood named
 // and shown safely (text/shown_text.h). The words stay argv's.
+//
+// The help is the row named `kHelpCommand`: "help", and by the names people
+// try first, "--help", "-h" and the system's own word (/? on Windows), in
+// the command's place. "help COMMAND" asks for that command's help (its row
+// is `helpOf`), and so does -h or --help anywhere among COMMAND's options,
+// whatever else the line holds: the line is then the help's.
 bool readCommandLine(int argc, char** argv, const CommandRow* rows, size_t rowCount, CommandWords& words,
                      TextWriter& error);
+constexpr const char* kHelpCommand = "help";
 
 // The option `name` of the command as given: its value, or for an option
 // without one its word; nullptr when it was not given. `name` is one of the
@@ -80,6 +95,11 @@ inline bool optionGiven(const CommandWords& words, const char* name) { return op
 // with `folder` the one that could not be entered.
 int enterFolders(const CommandWords& words, const char*& folder);
 
-// The help text: the usage, the options for every command, and each command
-// of `rows` with its operands, its options and its summary.
+// The help texts, each line within kHelpWidth columns (a word that would
+// pass it starts the next line). putUsage: the usage, the options for every
+// command, and each command of `rows` with its operands, its options and its
+// summary. putCommandHelp: one command's usage, what it does, its options,
+// what it writes and its exit statuses.
+constexpr size_t kHelpWidth = 80;
 void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount);
+void putCommandHelp(TextWriter& out, const CommandRow& row);

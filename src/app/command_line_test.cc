@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace {
 int ran(const CommandWords&) { return 0; }
@@ -24,7 +27,8 @@ const CommandRow kRows[] = {
     {"one", 0, {"FILE"}, kColumn, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
     {"many", 0, {"FILE"}, kMany, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
     {"two", 0, {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
-    {"--help", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {kHelpCommand, 0, {"[COMMAND]"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
+    {"--version", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, ""},
 };
 
 struct Read {
@@ -155,7 +159,8 @@ TEST(CommandLineWords, TheHelpByItsOtherNamesAndTheEndOfTheOptions) {
   for (const auto& line : helps) {
     const Read read = readLine(line);
     ASSERT_TRUE(read.understood) << line[0] << ": " << read.error;
-    EXPECT_STREQ(read.words.command->name, "--help") << line[0];
+    EXPECT_STREQ(read.words.command->name, "help") << line[0];
+    EXPECT_EQ(read.words.helpOf, nullptr) << line[0];
   }
   Read read = readLine({"one", "/?"});
   ASSERT_TRUE(read.understood) << read.error;
@@ -169,7 +174,129 @@ TEST(CommandLineWords, TheHelpByItsOtherNamesAndTheEndOfTheOptions) {
   EXPECT_EQ(read.words.globalCount, 2u);
   read = readLine({"--help", "extra"});
   EXPECT_FALSE(read.understood);
-  EXPECT_EQ(read.error, "--help takes no operand 'extra'");
+  EXPECT_EQ(read.error, "unknown command 'extra'");
+}
+
+// A command's own help: "help COMMAND", or -h or --help where an option of
+// COMMAND may stand, whatever else the line holds; not as an option's
+// value, nor after "--".
+TEST(CommandLineWords, ACommandsOwnHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* helpOf;
+  } cases[] = {
+      {{"help", "one"}, "one"},
+      {{"--help", "two"}, "two"},
+      {{"-h", "help"}, "help"},
+      {{"help", "--help"}, "help"},
+      {{"help", "--", "-h"}, "help"},
+      {{"one", "--help"}, "one"},
+      {{"one", "-h"}, "one"},
+      {{"-C", "a", "two", "-h"}, "two"},
+      {{"two", "01/02/93", "--help", "extra", "more"}, "two"},
+      {{"many", "--bogus", "--last=3", "--help"}, "many"},
+      {{"none", "--date", "-h"}, "none"},
+      {{"help", "--version"}, "--version"},
+  };
+  for (const Case& c : cases) {
+    const Read read = readLine(c.args);
+    ASSERT_TRUE(read.understood) << c.args[0] << " " << c.args[1] << ": " << read.error;
+    EXPECT_STREQ(read.words.command->name, "help") << c.helpOf;
+    ASSERT_NE(read.words.helpOf, nullptr) << c.helpOf;
+    EXPECT_STREQ(read.words.helpOf->name, c.helpOf);
+  }
+  struct Refused {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"help", "nosuch"}, "unknown command 'nosuch'"},
+      {{"help", "one", "two"}, "help takes no second operand 'two'"},
+      {{"help", "--version", "one"}, "help takes no second operand 'one'"},
+      {{"help", "--bogus"}, "help takes no option '--bogus'"},
+      {{"one", "--column", "-h"}, "one needs FILE"},
+      {{"one", "--column", "--help", "f", "--column", "2"}, "--column is given twice"},
+      {{"two", "--", "--help"}, "two needs TICK"},
+  };
+  for (const Refused& c : refused) {
+    const Read read = readLine(c.args);
+    EXPECT_FALSE(read.understood) << c.error;
+    EXPECT_EQ(read.error, c.error);
+  }
+}
+
+namespace {
+// A help text's words, each run of blanks and line breaks one blank.
+std::string wordsOf(const std::string& text) {
+  std::string words;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (blank && (words.empty() || words.back() == ' ')) continue;
+    words += blank ? ' ' : c;
+  }
+  return words;
+}
+
+// The lines of `text` longer than 80 columns (the help is ASCII).
+std::string linesPast80(const std::string& text) {
+  std::string past;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (end - start > 80) past += text.substr(start, end - start) + "\n";
+  }
+  return past;
+}
+}  // namespace
+
+// Each command's own help is its row: the usage with its operands, what it
+// does, each option with its value and its summary, what it writes and
+// what each exit status means; every line within 80 columns.
+TEST(CommandHelp, EveryCommandsHelpIsItsRow) {
+  for (size_t i = 0; i < kCommandCount; ++i) {
+    const CommandRow& row = kCommands[i];
+    if (row.name == nullptr) continue;  // the menu's alone
+    char buffer[8192];
+    TextWriter out = writerOver(buffer);
+    putCommandHelp(out, row);
+    const std::string help = textOf(out);
+    const std::string words = wordsOf(help);
+    EXPECT_EQ(linesPast80(help), "") << row.name;
+
+    std::string usage = std::string("Usage: zephalon [-C DIR] ") + row.name;
+    for (const char* operand : row.operands) {
+      if (operand != nullptr) usage += std::string(" ") + operand;
+    }
+    if (row.options != nullptr) usage += " [OPTION...]";
+    EXPECT_EQ(help.substr(0, help.find('\n')), usage);
+    std::string summary = wordsOf(row.summary);
+    summary[0] = static_cast<char>(std::toupper(summary[0]));
+    EXPECT_NE(words.find(summary + ". Options: "), std::string::npos) << words;
+    for (const CommandOption* option = row.options; option != nullptr && option->name != nullptr; ++option) {
+      const std::string given =
+          std::string(" ") + option->name + (option->value ? std::string(" ") + option->value : "");
+      EXPECT_NE(words.find(given + " " + wordsOf(option->summary) + " "), std::string::npos) << words;
+    }
+    EXPECT_NE(words.find(" -h, --help show this help Writes: "), std::string::npos) << words;
+
+    ASSERT_NE(row.writes, nullptr) << row.name << " says nothing of what it writes";
+    std::string writes = wordsOf(row.writes);
+    if (writes.rfind("PRN,", 0) == 0) writes.replace(0, 3, printerName());
+    EXPECT_NE(words.find("Writes: " + writes + ". Exit status: "), std::string::npos) << words;
+    ASSERT_NE(row.statuses[0], nullptr) << row.name << " says nothing of its status 0";
+    std::string statuses;
+    for (int status = 0; status <= 2; ++status) {
+      if (row.statuses[status] != nullptr) {
+        statuses += " " + std::to_string(status) + " " + wordsOf(row.statuses[status]);
+      }
+      if (status == 2) statuses += row.statuses[2] != nullptr ? ", or" : " 2";
+    }
+    EXPECT_NE(words.find("Exit status:" + statuses + " the command line makes no sense "), std::string::npos) << words;
+  }
+}
+
+TEST(CommandHelp, TheListOfCommandsStaysWithin80Columns) {
+  char buffer[8192];
+  TextWriter out = writerOver(buffer);
+  putUsage(out, kCommands, kCommandCount);
+  EXPECT_EQ(linesPast80(textOf(out)), "");
 }
 
 TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
@@ -180,6 +307,14 @@ TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
       {"one", 0, {"FILE"}, kOne, ConsoleUse::outputOnly, FolderNeed::none, ran, "does one"},
       {"two", 0, {"DATE", "TICK"}, {}, ConsoleUse::outputOnly, FolderNeed::none, ran, "does two"},
       {"three", 0, {}, kThree, ConsoleUse::outputOnly, FolderNeed::none, ran, "does three"},
+      {"four",
+       0,
+       {"[COMMAND]"},
+       {},
+       ConsoleUse::outputOnly,
+       FolderNeed::none,
+       ran,
+       "does four, which takes more words than a line has room for beside it"},
   };
   char buffer[4096];
   TextWriter out = writerOver(buffer);
@@ -190,6 +325,12 @@ TEST(CommandLineWords, TheHelpListsEveryCommandWithWhatItTakes) {
   EXPECT_NE(help.find("\n  one FILE       does one\n    --column NAME|N\n"
                       "                 the tick's column\n    --flag       a flag\n  two DATE TICK  does two\n"
                       "  three          does three\n    --last N     the last N\n"),
+            std::string::npos)
+      << help;
+  // An operand that may be left out reaches past the column; a summary
+  // that would pass 80 columns goes on below, in the column.
+  EXPECT_NE(help.find("\n  four [COMMAND] does four, which takes more words than a line has room for\n"
+                      "                 beside it\n"),
             std::string::npos)
       << help;
 }

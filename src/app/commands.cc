@@ -19,10 +19,14 @@
 
 namespace {
 
-int showHelp(const CommandWords&) {
+int showHelp(const CommandWords& words) {
   char buffer[4096];
   TextWriter out = writerOver(buffer, drainToOutput);
-  putUsage(out, kCommands, kCommandCount);
+  if (words.helpOf != nullptr) {
+    putCommandHelp(out, *words.helpOf);
+  } else {
+    putUsage(out, kCommands, kCommandCount);
+  }
   drainText(out);
   return 0;
 }
@@ -114,7 +118,7 @@ constexpr CommandOption kChartOptions[] = {
 
 }  // namespace
 
-// name, menu key, operands, options, console, folder, run, summary
+// name, menu key, operands, options, console, folder, run, summary, writes, statuses 0, 1 and 2
 const CommandRow kCommands[] = {
     {nullptr, '1', {}, {}, ConsoleUse::keyboard, FolderNeed::exclusivePerRecord, dialogue, "the dialogue"},
     {"add",
@@ -124,7 +128,12 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      add,
-     "add one record to TICK.PRN, as choice 1, for a day it lacks"},
+     "add one record to TICK.PRN, as choice 1, for a day it lacks",
+     "TICK.PRN, the record at its end",
+     {"the record added, or its day in the log already with the same tick",
+      "the record refused (its date, its tick, or its day in the log with another tick), an end mark hides data in the "
+      "log, or a write failed (the folder's lock included)",
+      "TICK.PRN cannot be read"}},
     {"evaluate",
      '2',
      {},
@@ -132,7 +141,10 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      evaluate,
-     "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2"},
+     "evaluate TICK.PRN into OUTPUT and SPRDSHT.FIL, as choice 2",
+     "OUTPUT, the report, anew; SPRDSHT.FIL, the series at its end",
+     {"done", "an end mark hides data in SPRDSHT.FIL, or a write failed (the folder's lock included)",
+      "TICK.PRN cannot be read"}},
     {"print",
      '3',
      {},
@@ -140,7 +152,9 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      print,
-     "send OUTPUT to the printer stream, as choice 3 does"},
+     "send OUTPUT to the printer stream, as choice 3 does",
+     "PRN, the printer stream, the report at its end in its printed layout",
+     {"done", "a write failed (the folder's lock included)", "OUTPUT cannot be read"}},
     {"show",
      0,
      {},
@@ -148,7 +162,9 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::shared,
      show,
-     "show TICK.PRN's last records with their trend and indicator"},
+     "show TICK.PRN's last records with their trend and indicator",
+     "the records with their trend and indicator, on standard output",
+     {"done", "standard output cannot be written", "TICK.PRN cannot be read, or the folder cannot be locked"}},
     {"undo",
      0,
      {},
@@ -156,7 +172,12 @@ const CommandRow kCommands[] = {
      ConsoleUse::question,
      FolderNeed::exclusivePerRecord,
      undo,
-     "show the last record of TICK.PRN and remove it if you say y"},
+     "show the last record of TICK.PRN and remove it if you say y",
+     "TICK.PRN, its last record removed; the record and the question on standard output",
+     {"the record removed, or kept as you said",
+      "no record to remove, an end mark hides data in the log, TICK.PRN changed while undo asked, or a write failed "
+      "(the folder's lock included)",
+      "TICK.PRN cannot be read"}},
     {"import",
      0,
      {"FILE"},
@@ -164,7 +185,13 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusivePerRecord,
      import,
-     "add FILE's readings TICK.PRN lacks, all or none (- for stdin)"},
+     "add FILE's readings TICK.PRN lacks, all or none (- for stdin)",
+     "TICK.PRN, FILE's records at its end (with --merge, each at its place by date, the log as it was in "
+     "ZEPHALON.BAK)",
+     {"FILE's rows added or in the log already (beside any left out), or FILE has no row",
+      "a line refused or every row left out (nothing imported), an end mark hides data in the log, a log a merge "
+      "cannot take, or a write failed (the folder's lock included)",
+      "FILE or TICK.PRN cannot be read, or FILE has not the columns asked for"}},
     {"export",
      0,
      {},
@@ -172,7 +199,9 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      exportTicks,
-     "write TICK.PRN with its trend and indicator into TICKS.CSV"},
+     "write TICK.PRN with its trend and indicator into TICKS.CSV",
+     "TICKS.CSV, anew",
+     {"done", "a write failed (the folder's lock included)", "TICK.PRN cannot be read"}},
     {"chart",
      0,
      {},
@@ -180,7 +209,9 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::exclusive,
      chart,
-     "draw TICK.PRN, its trend and its indicator into CHART.SVG"},
+     "draw TICK.PRN, its trend and its indicator into CHART.SVG",
+     "CHART.SVG, anew",
+     {"done", "a write failed (the folder's lock included)", "TICK.PRN cannot be read"}},
     {"check",
      0,
      {},
@@ -188,15 +219,28 @@ const CommandRow kCommands[] = {
      ConsoleUse::outputOnly,
      FolderNeed::shared,
      check,
-     "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)"},
-    {"--help",
+     "name the lines of TICK.PRN to look at (TICK.PRN:LINE: message)",
+     "the lines to look at and a count of them, on standard output",
+     {"nothing to look at", "lines to look at", "TICK.PRN cannot be read, or the findings cannot be written"}},
+    {kHelpCommand,
+     0,
+     {"[COMMAND]"},
+     {},
+     ConsoleUse::outputOnly,
+     FolderNeed::none,
+     showHelp,
+     "show this text or COMMAND's own (--help, -h too; /? on Windows)",
+     "this text or COMMAND's, on standard output",
+     {"done", "standard output cannot be written", nullptr}},
+    {"--version",
      0,
      {},
      {},
      ConsoleUse::outputOnly,
      FolderNeed::none,
-     showHelp,
-     "show this text (-h and help too, and /? on Windows)"},
-    {"--version", 0, {}, {}, ConsoleUse::outputOnly, FolderNeed::none, showVersion, "show the version"},
+     showVersion,
+     "show the version",
+     "the version, on standard output",
+     {"done", "standard output cannot be written", nullptr}},
 };
 const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];

@@ -84,8 +84,8 @@ constexpr size_t kPathRoom = 4096;
 constexpr size_t kTextFileSlack = 32;
 
 // The step of work on a file that failed, and why: the system's error
-// number (errorText gives its words), or one of the program's own
-// (the codes below), which reasonOf words.
+// number (errorText gives its words), or a code of the program's own for
+// what the system's numbers do not say (reasonOf gives the words of each).
 enum class FileStep : unsigned char { none, opening, reading, writing };
 struct FileFailure {
   FileStep step = FileStep::none;
@@ -97,6 +97,7 @@ constexpr int kLinkNotFollowed = -4;  // on Windows, a link (a reparse point): n
 constexpr int kSameFile = -5;         // the file is another of the command's files (sameFileName tells which)
 constexpr int kNoReader = -6;         // the printer stream: a FIFO that no process reads
 constexpr int kStalled = -7;          // the printer stream took nothing for kPrinterPatience seconds
+constexpr int kUsedByAnotherProgram = -8;  // on Windows, a sharing violation: another program holds the file
 
 // The bytes the end repair cuts behind a file's data (end marks and
 // blanks), in runs of one byte: an addition that is taken back puts them
@@ -536,10 +537,10 @@ bool nameExists(const char* name);
 
 // Why a reader may read without what it cannot have (the lock, a
 // rollback): the folder or its medium is read-only, or the file may not be
-// written or is no file that can be locked.
+// written or is no file that can be locked (or another program holds it).
 inline bool readsWithout(int error) {
   return error == EROFS || error == EACCES || error == EPERM || error == EISDIR || error == kNotRegularFile ||
-         error == ENOLCK;
+         error == kUsedByAnotherProgram || error == ENOLCK;
 }
 
 // A reader that could not roll a journal back for want of the lock reads

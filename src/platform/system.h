@@ -61,7 +61,9 @@ void holdWindowOpen();
 
 // The error of the call that failed last: errno on POSIX; on Windows the
 // system's error mapped to the errno value of the same meaning, so that
-// both systems give the same words for it.
+// both systems give the same words for it, but for a sharing violation (a
+// file another program holds open, or a range of it that one has locked),
+// which POSIX does not know: kUsedByAnotherProgram.
 int lastError();
 
 // The system's words for an error of lastError, as strerror gives them.

@@ -287,9 +287,9 @@ int lastError() {
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
     case ERROR_INVALID_NAME: return ENOENT;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return kUsedByAnotherProgram;
+    case ERROR_ACCESS_DENIED:
     case ERROR_NETWORK_ACCESS_DENIED:
     case ERROR_CURRENT_DIRECTORY: return EACCES;
     case ERROR_WRITE_PROTECT: return EROFS;
@@ -616,7 +616,17 @@ bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
 bool closeFile(Handle handle) { return CloseHandle(win(handle)) != 0; }
 
 bool renameFile(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  // A file that another program holds open (a spreadsheet with TICKS.CSV
+  // open) is refused as access denied: an open of it for deleting tells that
+  // apart as the sharing violation it is.
+  if (GetLastError() == ERROR_ACCESS_DENIED) {
+    HANDLE target = CreateFileA(to, DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = target == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
+    SetLastError(error == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
+  }
+  return false;
 }
 
 bool deleteFile(const char* name) {
@@ -689,7 +699,8 @@ Handle openLockFile(const char* name, bool exclusive, int& error) {
   constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS, kFlags, nullptr);
   error = handle == INVALID_HANDLE_VALUE ? openError(lastError(), GetFileAttributesA(name)) : 0;
-  if (handle == INVALID_HANDLE_VALUE && !exclusive && (error == EACCES || error == EPERM || error == EROFS)) {
+  if (handle == INVALID_HANDLE_VALUE && !exclusive &&
+      (error == EACCES || error == EPERM || error == EROFS || error == kUsedByAnotherProgram)) {
     handle = CreateFileA(name, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (handle != INVALID_HANDLE_VALUE) error = 0;
   }

@@ -150,6 +150,7 @@ const char* reasonOf(const FileFailure& failure) {
     case kSameFile: return "Another of the command's files";
     case kNoReader: return "no process reads it";
     case kStalled: return "it took nothing for 10 seconds";
+    case kUsedByAnotherProgram: return "Used by another program";
     default: return sys::errorText(failure.error != 0 ? failure.error : EIO);
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,22 @@ TEST_F(TextFileTest, OpenFailsOnDirectoriesAndMissingFilesAndSaysWhy) {
   EXPECT_FALSE(openTextFile(file, "d", FileMode::read));
   EXPECT_STREQ(reasonOf(failureOf(file)), "Is a directory");
   EXPECT_TRUE(std::filesystem::is_directory("d"));
+}
+
+// The words of each failure: the system's for its error numbers, the
+// program's own for its codes (a sharing violation is Windows' alone: the
+// wine_sharing test meets it there).
+TEST(TextFileFailure, EachReasonHasItsWords) {
+  struct Case {
+    int error;
+    const char* words;
+  } cases[] = {
+      {ENOENT, "No such file or directory"},
+      {0, "Input/output error"},  // a failure the system gave no reason for
+      {kNotRegularFile, "Not a regular file"},
+      {kUsedByAnotherProgram, "Used by another program"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(reasonOf(FileFailure{FileStep::opening, c.error}), c.words) << c.error;
 }
 
 TEST_F(TextFileTest, AppendKeepsWhatTheFileHeld) {
