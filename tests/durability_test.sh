@@ -108,7 +108,7 @@ checks=$((checks + 1))
 [ -L "$work/run/TICKS.CSV" ] && [ -s "$work/run/kept/TICKS.CSV" ] || fail "the replace through a link did not keep the link"
 
 # The rollback of a run cut off (SIGKILL after the record's write): its file
-# cut back and synced, the journal removed, then the folder synced:
+# truncated and synced, the journal removed, then the folder synced:
 #   c s  a cut and a sync of TICK.PRN   u  the journal removed   f  the folder synced
 for command in show evaluate; do
   rm -rf "$work/run" && mkdir "$work/run"

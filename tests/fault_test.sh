@@ -232,7 +232,7 @@ for ((n = 1; n <= ${#targets[@]}; n++)); do
   session close "error=EIO:when=$n"
   checks=$((checks + 1))
   what="EIO at close $n ($target)"
-  # A spreadsheet file that may not have been written whole is cut back.
+  # A spreadsheet file that may not have been written whole is truncated.
   if [ "$target" == SPRDSHT.FIL ]; then
     [ "$status" -eq 1 ] && cmp -s "$run_dir/SPRDSHT.FIL" "$work/old.SPRDSHT.FIL" ||
       fail "$what: status $status, SPRDSHT.FIL $(od -c "$run_dir/SPRDSHT.FIL" | head -2 | tr -s ' ')"

@@ -21,21 +21,21 @@ namespace {
 
 int showHelp(const CommandWords& words) {
   char buffer[4096];
-  TextWriter out = writerOver(buffer, drainToOutput);
+  TextWriter out = writerOver(buffer, flushToOutput);
   if (words.helpOf != nullptr) {
     putCommandHelp(out, *words.helpOf);
   } else {
     putUsage(out, kCommands, kCommandCount);
   }
-  drainText(out);
+  flushText(out);
   return 0;
 }
 
 int showVersion(const CommandWords&) {
   char buffer[64];
-  TextWriter out = writerOver(buffer, drainToOutput);
+  TextWriter out = writerOver(buffer, flushToOutput);
   put(out, "zephalon " ZEPHALON_VERSION "\n");
-  drainText(out);
+  flushText(out);
   return 0;
 }
 
@@ -67,9 +67,9 @@ int show(const CommandWords& words) {
   readLastOption(words, options.last);
   options.noteLines = notesLinesToLookAt(words);
   char buffer[16 * 1024];
-  TextWriter out = writerOver(buffer, drainToOutput);
+  TextWriter out = writerOver(buffer, flushToOutput);
   const int status = runShow(options, out);
-  drainText(out);
+  flushText(out);
   return status;
 }
 int check(const CommandWords&) { return runCheck(); }

@@ -552,16 +552,16 @@ Chart theChart;
 char drawingBuffer[16 * 1024];
 
 // The drawing goes through a writer into the temporary file's buffer.
-void drainToChart(const char* bytes, size_t length) { writeText(chartFile, bytes, length); }
+void flushToChart(const char* bytes, size_t length) { writeText(chartFile, bytes, length); }
 
 void writeChart(const Chart& chart) {
-  TextWriter out = writerOver(drawingBuffer, drainToChart);
+  TextWriter out = writerOver(drawingBuffer, flushToChart);
   putHeading(out, chart);
   putUpperPanel(out, chart);
   putLowerPanel(out, chart);
   putDateAxis(out, chart);
   put(out, "</svg>\n");
-  drainText(out);
+  flushText(out);
 }
 
 }  // namespace

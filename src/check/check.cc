@@ -19,11 +19,11 @@ TextFile tickLog;
 }  // namespace
 
 int runCheck() {
-  TextWriter out = writerOver(outBuffer, drainToOutput<kCheckFailed>);
+  TextWriter out = writerOver(outBuffer, flushToOutput<kCheckFailed>);
   const LogFindings found = checkTickLog(tickLog, &out);
   putRecordCount(out, found.records);
   putNumber(out, found.lines);
   put(out, found.lines == 1 ? " line to look at\n" : " lines to look at\n");
-  drainText(out);
+  flushText(out);
   return found.lines > 0 ? 1 : 0;
 }

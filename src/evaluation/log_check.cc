@@ -771,7 +771,7 @@ LogFindings scanLog(TextFile& log, const Scope& scope) {
   // A read error is no end of the log: no count would be true.
   for (const TextFile* file : {&scanner.raw, scanner.reader}) {
     if (hasFailed(*file)) {
-      if (out != nullptr) drainText(*out);
+      if (out != nullptr) flushText(*out);
       failOn(*file);
     }
   }

@@ -974,7 +974,7 @@ struct Outcome {
 // before it they cannot go in, since the log grows only at its end, and
 // each is left out with a note; but a merge puts each in at its place,
 // before the log's first record, between two of them or after its last.
-Outcome settleRows(Import& import, const LogDays& days, bool merge) {
+Outcome classifyRows(Import& import, const LogDays& days, bool merge) {
   const LatestDate& latest = days.latest;
   Outcome outcome;
   outcome.placed = merge && days.first != 0;
@@ -1030,7 +1030,7 @@ Appended appendRows(bool logFound, int64_t& hiddenLine) {
   if (hiddenLine > 0) return Appended::hidden;
   if (!begun.ok) failOn(begun.failure, begun.name);
   if (!logFound && !tickLog.created) {
-    abandonTextFile(tickLog);
+    rollBackTextFile(tickLog);
     return Appended::appeared;
   }
   for (int i = 0; i < rows.count; ++i) {
@@ -1204,10 +1204,10 @@ Outcome mergeIntoLog(Import& import) {
   }
   bool found = false;
   const LogDays days = matchLog(import, found);
-  const Outcome outcome = settleRows(import, days, true);
+  const Outcome outcome = classifyRows(import, days, true);
   if (import.refused > 0 || outcome.added == 0) return outcome;
   if (!openTextFile(logBytes, kTickLogName, FileMode::append)) failOn(logBytes);
-  abandonTextFile(logBytes);
+  rollBackTextFile(logBytes);
   writeBackup();
   writeMergedLog();
   return outcome;
@@ -1343,7 +1343,7 @@ int runImport(const ImportOptions& options, void (*lockFolder)(bool locked)) {
     if (merging) outcome = mergeIntoLog(import);
     while (!merging) {
       const LogDays days = matchLog(import, logFound);
-      outcome = settleRows(import, days, false);
+      outcome = classifyRows(import, days, false);
       if (import.refused > 0 || outcome.added == 0) break;
       int64_t hiddenLine = 0;
       const Appended appended = appendRows(logFound, hiddenLine);

@@ -1,6 +1,6 @@
 // The folder's journal, ZEPHALON.JNL, in one home: its rules, its format,
 // the files it may name, the writes it guards (the end repair's cut among
-// them), the close that commits an addition, the cut-back of one that
+// them), the close that commits an addition, the truncation of one that
 // fails, and the rollback of one a run cut off left. The frame
 // (app/frame.cc) chooses when to roll back; everything else is here.
 //
@@ -17,7 +17,7 @@
 //      cut.  [durability]
 //  (4) The end repair's cut is part of the addition: recorded in the head's
 //      CUT line, made only with the first write, and put back whenever the
-//      addition is cut back or rolled back.
+//      addition is truncated or rolled back.
 //      [TextFileTest.AllOrNothingAppendsStandOrFallTogether, folder_guard]
 //  (5) Each later write's line comes before the write, synced where the
 //      final length is known (a record, an import); a series' lines are not,
@@ -26,12 +26,12 @@
 //  (6) All the addition's data is synced before its journal is removed.
 //      [durability]
 //  (7) An addition that fails (a write, a sync, a close, its journal's own
-//      write) or meets any exit path is cut back to its file's length at the
+//      write) or meets any exit path is truncated to its file's length at the
 //      open, what the repair cut put back, and synced, and only then is its
-//      journal removed; a file the addition made is removed again; a cut-back
+//      journal removed; a file the addition made is removed again; a truncation
 //      never makes a file longer than it was.
 //      [TextFilePosix.FailedWritesAreReportedAndLeaveNothingBehind,
-//      TextFilePosix.TheEndOfTheProcessCutsBackUnfinishedFiles,
+//      TextFilePosix.TheEndOfTheProcessTruncatesUnfinishedFiles,
 //      TextFileTest.ACutBackNeverMakesAFileLonger,
 //      FolderTrust.AFileAFailedCommandMadeIsRemoved, command_faults]
 //  (8) An addition that stands or falls with a later step (a series with
@@ -56,13 +56,13 @@
 //      FolderTrust.AJournalThatIsNoJournalIsSettledOnce, folder_trust]
 // (12) The rollback cuts only the file the journal was written for, opened
 //      by the link rule: a regular file of its identity, the CRC-32 of its
-//      4 KiB before the length to cut back to unchanged, and after that only
+//      4 KiB before the length to truncate to unchanged, and after that only
 //      bytes the addition wrote, whole or torn where a write may stop (its
 //      fingerprints). Any other journal is removed with nothing cut.
 //      [Journal.ARollbackCutsOnlyWhatTheAdditionWrote,
 //      FolderFrame.ALogRestoredSinceItsJournalIsNotCut]
 // (13) Another system's journal, whose identity of the file this one cannot
-//      check, is rolled back only for a length to cut back to above 0 and a
+//      check, is rolled back only for a length to truncate to above 0 and a
 //      final length it records.
 //      [Journal.ARollbackCutsOnlyWhatTheAdditionWrote]
 // (14) A file the rollback cuts is synced before the journal is removed, and
@@ -78,7 +78,7 @@
 //      as the journal keeps it, and says so.  [folder_guard]
 //
 // The format: the file an unfinished addition goes to, bound to that file,
-// the length it is cut back to, what the repair of its end cut, and what
+// the length it is truncated to, what the repair of its end cut, and what
 // each write of the addition added. Lines of text, each ended by CR LF: a
 // head, written with the first write's line (a series' at its start, as its
 // length is not known),
@@ -87,12 +87,12 @@
 //   WRITER POSIX 4242          the system that wrote it (or WINDOWS), and
 //                              its process, which holds a lock on the
 //                              journal while it lives
-//   TICK.PRN 123456 130000     the file, the length to cut back to, the
+//   TICK.PRN 123456 130000     the file, the length to truncate to, the
 //                              length once the addition is done (- unknown)
 //   FILE 2049 1234567          its identity: device and inode (on Windows
 //                              the volume's serial number and the file index)
 //   TAIL 1A2B3C4D              the CRC-32 of the 4 KiB (or fewer) before
-//                              the length to cut back to
+//                              the length to truncate to
 //   CUT 1A*2 0D 0A             what the end repair cut behind that length,
 //                              as runs of a byte in hexadecimal (none: no line)
 //   CRC32 5E6F7A8B             the CRC-32 of the lines above
@@ -103,7 +103,7 @@
 //
 // the write's first and last offset and whether it ends the addition (LAST)
 // or not (MORE); the fingerprint (text/fingerprint.h) of the bytes added
-// from the length to cut back to up to each multiple of 4 KiB inside the
+// from the length to truncate to up to each multiple of 4 KiB inside the
 // write, where a kill or a power cut may tear it, and up to its end; and the
 // line's own CRC-32. CRC-32 as zip and PNG compute it, in hexadecimal
 // capitals. A head that does not end so is not whole: its own writing was
@@ -547,7 +547,7 @@ bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine) {
   return findEndRun(log, kLogEndRule, run) && findMarkBefore(log, run.start, hiddenLine) && hiddenLine > 0;
 }
 
-// --------------------------------------------------------- the cut-back
+// --------------------------------------------------------- the truncation
 
 namespace {
 
@@ -566,13 +566,13 @@ bool writeCutRun(sys::Handle handle, const CutRun& run) {
   return true;
 }
 
-// Cuts a file back to `length`, puts `cut` back behind it when given (what
+// Truncates a file to `length`, puts `cut` back behind it when given (what
 // an end repair cut there), and syncs it, never making it longer than it
 // was before the addition (one found shorter is left so): the program's one
-// cut-back, for a failed commit, a close or an abandon, every exit path and
-// the rollback. Makes only calls a signal handler may make. False when it
-// could not.
-bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut) {
+// truncation, for a failed commit, a close or rollBackTextFile, every exit
+// path and the journal's rollback. Makes only calls a signal handler may
+// make. False when it could not.
+bool truncateHandle(sys::Handle handle, int64_t length, const CutRun* cut) {
   const int64_t size = sys::fileSize(handle);
   if (size < 0) return false;
   const bool restore = cut != nullptr && cut->pieces > 0 && size >= length;
@@ -585,7 +585,7 @@ bool cutBackTo(sys::Handle handle, int64_t length, const CutRun* cut) {
 // is longer than `length` (or as long, with `run` to put back): a file that
 // is not there is left so. Returns 0, or why it could not. Makes only calls
 // a signal handler may make.
-int cutBackFile(const char* name, int64_t length, const CutRun* run) {
+int truncateNamed(const char* name, int64_t length, const CutRun* run) {
   sys::Opened opened;
   const sys::Handle handle = sys::openToTruncate(name, opened);
   if (handle == sys::kNoHandle) return opened.error == ENOENT ? 0 : opened.error;
@@ -602,18 +602,18 @@ int cutBackFile(const char* name, int64_t length, const CutRun* run) {
 
 // An appendAllOrNothing file back to what it was at the open: nothing to do
 // before its first write, which makes the journal and the repair's cut.
-bool cutBack(const TextFile& file) {
+bool truncateAddition(const TextFile& file) {
   if (!file.journal.written) return true;
-  return cutBackTo(file.handle, file.keepLength, &file.cut);
+  return truncateHandle(file.handle, file.keepLength, &file.cut);
 }
 
 }  // namespace
 
-bool cutBackUnfinished(const TextFile& file) {
+bool truncateUnfinished(const TextFile& file) {
   if (file.mode != FileMode::appendAllOrNothing || !file.journal.written) return true;
-  // One closed with its journal kept (closeKeepingJournal) is cut back by
+  // One closed with its journal kept (closeKeepingJournal) is truncated by
   // its name.
-  return file.handle != sys::kNoHandle ? cutBack(file) : cutBackFile(file.name, file.keepLength, &file.cut) == 0;
+  return file.handle != sys::kNoHandle ? truncateAddition(file) : truncateNamed(file.name, file.keepLength, &file.cut) == 0;
 }
 
 void removeJournal(TextFile& file, bool closing) {
@@ -631,7 +631,7 @@ bool closeAddition(TextFile& file, bool keepJournal) {
   file.journal.closing = true;
   bool ok = file.journaled ? syncTextFile(file) : flushTextFile(file);
   enterCriticalSection();
-  bool whole = ok || cutBack(file);  // whole: as it was, or with all that was added
+  bool whole = ok || truncateAddition(file);  // whole: as it was, or with all that was added
   const sys::Handle handle = file.handle;
   // A kept addition stays in the registry, closed, until it is finished or
   // cancelled: an exit path meanwhile cuts it back by its name.
@@ -643,9 +643,9 @@ bool closeAddition(TextFile& file, bool keepJournal) {
   }
   if (!sys::closeFile(handle)) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    // The handle is gone, whatever the close says: the file is cut back by
+    // The handle is gone, whatever the close says: the file is truncated by
     // its name.
-    if (ok && file.journal.written) whole = cutBackFile(file.name, file.keepLength, &file.cut) == 0;
+    if (ok && file.journal.written) whole = truncateNamed(file.name, file.keepLength, &file.cut) == 0;
     ok = false;
     if (kept) unregisterTextFile(file);
     kept = false;
@@ -654,7 +654,7 @@ bool closeAddition(TextFile& file, bool keepJournal) {
     leaveCriticalSection();
     return true;
   }
-  // What this open made goes again when it holds nothing once cut back.
+  // What this open made goes again when it holds nothing once truncated.
   if (!ok && whole && file.created && file.keepLength == 0 && file.cut.pieces == 0) sys::deleteFile(file.name);
   // Else the journal is left for its rollback. A journal that cannot be
   // removed (for good) would take the addition off at the next start: so
@@ -664,7 +664,7 @@ bool closeAddition(TextFile& file, bool keepJournal) {
   // power cut brings back only takes off again what its file got.
   if (whole && !endJournal(file) && ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    cutBackFile(file.name, file.keepLength, &file.cut);
+    truncateNamed(file.name, file.keepLength, &file.cut);
     ok = false;
   }
   file.journaled = false;
@@ -685,7 +685,7 @@ bool finishAddition(TextFile& file) {
   // off at the next start: so it goes now, and the command has failed.
   if (!ok) {
     noteFailure(file, FileStep::writing, sys::lastError());
-    cutBackFile(file.name, file.keepLength, &file.cut);
+    truncateNamed(file.name, file.keepLength, &file.cut);
   }
   file.journaled = false;
   unregisterTextFile(file);
@@ -696,7 +696,7 @@ bool finishAddition(TextFile& file) {
 void cancelAddition(TextFile& file) {
   if (!file.journaled) return;
   enterCriticalSection();
-  takeBack(file, true);
+  rollBackUnfinished(file, true);
   file.journaled = false;
   file.journal.written = false;
   unregisterTextFile(file);
@@ -1029,7 +1029,7 @@ JournalFinding judge(sys::Handle* handle, CutRun* cut, sys::EntryKind& kind) {
   }
   // The file the journal was written for, as it was before the addition:
   // its identity (where this system can tell it), no shorter than the
-  // length to cut back to, the same bytes before it; and after it only
+  // length to truncate to, the same bytes before it; and after it only
   // bytes the addition wrote, or what the repair cut.
   bool applies = true;
   sys::FileIdentity identity;
@@ -1118,7 +1118,7 @@ JournalRepair rollBackJournal() {
       }
       return failedRepair(found, kJournalName, found.failure.step, found.failure.error);
     case JournalVerdict::rollBack: {
-      const bool truncated = cutBackTo(file, found.length, &cut);
+      const bool truncated = truncateHandle(file, found.length, &cut);
       const int error = sys::lastError();
       sys::closeFile(file);
       if (!truncated) {
@@ -1129,7 +1129,7 @@ JournalRepair rollBackJournal() {
     }
     default: break;  // removed, nothing cut
   }
-  // Removed only once its file is cut back and synced; the folder synced
+  // Removed only once its file is truncated and synced; the folder synced
   // after, so that a power cut cannot bring it back over a file written
   // since.
   if (const int error = sys::removeEntry(kJournalName, kind); error != 0) {

@@ -1,7 +1,7 @@
 // What the journal (journal.cc, which holds its rules) lends the rest of
 // the platform's portable code: the journal's line before each write of an
 // addition (text_file.cc), the close that commits an addition, and the
-// cut-back of an unfinished one, which every exit path makes (process.cc).
+// truncation of an unfinished one, which every exit path makes (process.cc).
 // Internal to the platform.
 #pragma once
 
@@ -17,15 +17,15 @@ int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool
 
 // Closes an appendAllOrNothing file (closeTextFile, closeKeepingJournal):
 // what was added stands only once it is on the disk whole; then, unless
-// `keepJournal`, the journal goes. False, the file cut back, when anything
+// `keepJournal`, the journal goes. False, the file truncated, when anything
 // failed.
 bool closeAddition(TextFile& file, bool keepJournal);
 
-// An unfinished addition cut back to what its file was at the open (by its
+// An unfinished addition truncated to what its file was at the open (by its
 // handle, or by its name once closed with its journal kept), for
-// takeBack: true when the file is whole again, or nothing was written.
+// rollBackUnfinished: true when the file is whole again, or nothing was written.
 // Makes only calls a signal handler may make.
-bool cutBackUnfinished(const TextFile& file);
+bool truncateUnfinished(const TextFile& file);
 
 // The journal of an addition that is whole again removed; its handle
 // closed too when `closing` (a signal handler leaves that to the process's

@@ -73,7 +73,7 @@ std::string journalOf(const ScratchDir& dir, const char* name, const Addition& a
   if (addition.closed) {
     cancelAddition(file);
   } else {
-    abandonTextFile(file);
+    rollBackTextFile(file);
   }
   EXPECT_FALSE(dir.exists(kJournalName));
   EXPECT_EQ(dir.read(name), addition.before);
@@ -180,7 +180,7 @@ TEST(Journal, HoldsTheFileItsIdentityTheLengthItIsCutBackToAndEachWrite) {
   EXPECT_EQ(dir.read("SPRDSHT.FIL"), "1.0\r\n2.0\r\n3.0\r\n");
 }
 
-// A journal cuts back only the file it was written for, as that file was,
+// A journal truncates only the file it was written for, as that file was,
 // and only the bytes its addition wrote: every other journal is removed
 // with nothing cut, and the rollback says why.
 TEST(Journal, ARollbackCutsOnlyWhatTheAdditionWrote) {

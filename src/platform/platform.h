@@ -33,7 +33,7 @@ enum class ConsoleUse {
 // included; a signal ignored by whoever started the program stays ignored,
 // but for the faults. SIGXFSZ is ignored, so a write beyond a file-size
 // limit fails as any other write does. Every exit path (endProcess, or a
-// handler, after which the process dies of the same signal) cuts back
+// handler, after which the process dies of the same signal) truncates
 // unfinished appendAllOrNothing files, removes temporary files, releases
 // the folder's lock, gives the terminal its mode back and ends the row
 // when the cursor is not at the start of one.
@@ -100,7 +100,7 @@ constexpr int kStalled = -7;          // the printer stream took nothing for kPr
 constexpr int kUsedByAnotherProgram = -8;  // on Windows, a sharing violation: another program holds the file
 
 // The bytes the end repair cuts behind a file's data (end marks and
-// blanks), in runs of one byte: an addition that is taken back puts them
+// blanks), in runs of one byte: an addition that is rolled back puts them
 // back, so the file is as it was.
 constexpr int kMaxCutPieces = 32;
 struct CutRun {
@@ -144,7 +144,7 @@ struct TextFile {
   bool dataEnded = false;  // reading: no byte will follow what is buffered
   size_t start = 0;        // reading: first unread byte of `buffer`
   size_t end = 0;          // bytes held in `buffer`
-  int64_t keepLength = 0;  // appendAllOrNothing: the length to cut back to
+  int64_t keepLength = 0;  // appendAllOrNothing: the length to truncate to
   CutRun cut;              // appendAllOrNothing: what the end repair cut after keepLength
   JournalState journal;    // appendAllOrNothing
   int64_t readLeft = -1;   // reading: the bytes it may still read (limitReading), -1 for all
@@ -239,16 +239,16 @@ bool syncTextFile(TextFile& file);
 
 // Flushes a file open for writing and closes it. Returns false when any
 // write, the flush or the close failed. An appendAllOrNothing file is
-// synced before it is closed, and cut back when anything failed; its
+// synced before it is closed, and truncated when anything failed; its
 // journal then goes. A temporary file is removed (replaceWithTemporary is
 // what keeps one). Closing a closed file does nothing.
 bool closeTextFile(TextFile& file);
 
 // Closes a file without writing what it holds: an appendAllOrNothing file
-// is cut back to its length at the open (and its journal removed), a
+// is truncated to its length at the open (and its journal removed), a
 // temporary file removed, and a file that this open created removed again
 // when it holds nothing the program wrote to it.
-void abandonTextFile(TextFile& file);
+void rollBackTextFile(TextFile& file);
 
 // The link the link rule refused last (kUntrustedLink, kLinkNotFollowed):
 // the link as the program reached it, what it names and its owner, and
@@ -323,7 +323,7 @@ bool cutTextFile(TextFile& file, int64_t length);
 // The folder's rollback journal, ZEPHALON.JNL, in one home: journal.cc
 // holds its rules (numbered at its top, each with the test that holds it),
 // its format, the files it may name, the end repair it guards, the commit
-// of an addition, its cut-back and the rollback. The frame (app/frame.h)
+// of an addition, its truncation and the rollback. The frame (app/frame.h)
 // chooses when to roll back.
 
 // The files an all-or-nothing addition goes to, the only ones a journal
@@ -357,9 +357,9 @@ const char* failedName(const TextFile& file);
 
 // An addition that stands or falls with a later step (the report's
 // replace): closeKeepingJournal closes an appendAllOrNothing file synced
-// but keeps its journal (on failure it cuts back, removes it and returns
+// but keeps its journal (on failure it truncates, removes it and returns
 // false); finishAddition removes the journal (false when it cannot, the
-// file then cut back by name); cancelAddition cuts back and removes it.
+// file then truncated by name); cancelAddition truncates and removes it.
 bool closeKeepingJournal(TextFile& file);
 bool finishAddition(TextFile& file);
 void cancelAddition(TextFile& file);
@@ -379,7 +379,7 @@ constexpr bool hidesData(unsigned char byte) {
 // the bytes that `rule.hides` says are no data (what an old editor leaves
 // behind its end mark) is cut at the run's first end mark, as part of the
 // addition: the cut is made with its first write, under its journal, and
-// put back by its cut back (noteCut). An end mark before that run hides
+// put back by its truncation (noteCut). An end mark before that run hides
 // data: given `hiddenLine`, nothing is cut and the first such end mark's
 // line is set there, since lines added behind it would be hidden from every
 // reader; without it, such a mark stays as it is. Then a last line without
@@ -415,7 +415,7 @@ bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine);
 // The end repair's cut of an appendAllOrNothing file back to `length`, as
 // part of the addition: the bytes behind it are kept (at most
 // kMaxCutPieces runs of one byte, else EOVERFLOW) for the journal, which
-// puts them back when the addition is taken back, and the cut is made with
+// puts them back when the addition is rolled back, and the cut is made with
 // the addition's first write. False when they cannot be read, which fails
 // the file.
 bool noteCut(TextFile& file, int64_t length);
@@ -425,7 +425,7 @@ bool noteCut(TextFile& file, int64_t length);
 // What a journal found in the folder is worth.
 enum class JournalVerdict : unsigned char {
   none,           // no journal
-  rollBack,       // it applies: its file is cut back to `length`, and what the repair cut is put back
+  rollBack,       // it applies: its file is truncated to `length`, and what the repair cut is put back
   live,           // the copy of the program that writes it still runs: it is left alone
   notWhole,       // its own writing was cut off (or it was changed): nothing was added after it
   otherFormat,    // a format this build does not write (1.0's and 2's among them)
@@ -442,7 +442,7 @@ enum class JournalVerdict : unsigned char {
 struct JournalFinding {
   JournalVerdict verdict = JournalVerdict::none;
   char name[16] = "";   // the file it names, when it names one
-  int64_t length = 0;   // rollBack: the length to cut back to
+  int64_t length = 0;   // rollBack: the length to truncate to
   char owner[64] = "";  // whose ZEPHALON.JNL is
   FileFailure failure;
 };
@@ -462,7 +462,7 @@ struct JournalRepair {
 };
 
 // Under the exclusive lock, before anything else touches the folder's
-// files: a journal that applies has its file cut back and synced; every
+// files: a journal that applies has its file truncated and synced; every
 // other journal but a live one is removed without a cut, the folder synced
 // after either. A cut or a removal that fails is a failure.
 JournalRepair rollBackJournal();
@@ -583,7 +583,7 @@ const char* printerName();
 // --------------------------------------------------------------- process
 
 // The normal exit path: every open text file flushed and closed (an
-// unfinished appendAllOrNothing file cut back, a temporary file removed),
+// unfinished appendAllOrNothing file truncated, a temporary file removed),
 // the folder's lock released, the terminal's mode restored, then exit with
 // `status`, inside a critical section. The menu's failure (1, or 2 for a
 // -C folder that cannot be entered) in a window that closes with the

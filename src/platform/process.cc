@@ -1,8 +1,8 @@
 // The process from its start to its end: the console set up, the registry
-// of the files whose end the program settles, the one cut-back, the
+// of the files whose end the program settles, the one truncation, the
 // critical section, and the exit paths: endProcess, and the signal and
 // console control handlers (installed by the system files) that call
-// settleRegisteredFiles.
+// rollBackRegisteredFiles.
 #include "platform/process.h"
 
 #include <cstring>
@@ -89,13 +89,13 @@ void leaveCriticalSection() {
   if (--criticalDepth == 0) sys::unblockSignals();
 }
 
-void takeBack(TextFile& file, bool closing) {
+void rollBackUnfinished(TextFile& file, bool closing) {
   const bool open = file.handle != sys::kNoHandle;
-  // Cut back and synced before the journal goes: the journal stays until
+  // Truncated and synced before the journal goes: the journal stays until
   // the file no longer needs it.
-  const bool whole = cutBackUnfinished(file);
+  const bool whole = truncateUnfinished(file);
   // A file this open made is removed again when it holds nothing: one
-  // closed already, by its name, once it is cut back to nothing.
+  // closed already, by its name, once it is truncated to nothing.
   const bool empty = file.created && file.mode != FileMode::read && file.keepLength == 0 && file.cut.pieces == 0 &&
                      (open ? sys::fileSize(file.handle) == 0 : whole);
   if (open && closing) sys::closeFile(file.handle);
@@ -103,11 +103,11 @@ void takeBack(TextFile& file, bool closing) {
   if (whole) removeJournal(file, closing);
 }
 
-void sys::settleRegisteredFiles() {
+void sys::rollBackRegisteredFiles() {
   for (const Entry& entry : registry) {
     if (entry.what != Registered::textFile) continue;
     TextFile& file = *entry.file;
-    if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) takeBack(file, false);
+    if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) rollBackUnfinished(file, false);
   }
   for (const Entry& entry : registry) {
     if (entry.what == Registered::lock) unlockFile(entry.handle);
@@ -122,7 +122,7 @@ void endProcess(int status) {
     if (entry.what == Registered::textFile) {
       TextFile& file = *entry.file;
       if (file.mode == FileMode::appendAllOrNothing || file.mode == FileMode::temporary) {
-        takeBack(file, true);  // unfinished: as it was before
+        rollBackUnfinished(file, true);  // unfinished: as it was before
       } else {
         // What is buffered is written out, as a normal end writes it.
         if (file.mode != FileMode::read && file.end > 0 && !file.failed) {

@@ -22,9 +22,9 @@ inline constexpr char kWaitingMessage[] = "Waiting for another zephalon in this 
 constexpr int kMaxRegisteredFiles = 8;
 
 // Registers an open text file, whose end then follows its mode: endProcess
-// writes out what it buffers and closes it, or takes it back (takeBack)
+// writes out what it buffers and closes it, or rolls it back (rollBackUnfinished)
 // when it is unfinished (an appendAllOrNothing or temporary file), and
-// every other exit path takes an unfinished one back. False when the
+// every other exit path rolls an unfinished one back. False when the
 // registry is full. The registry calls nothing of the files' own
 // code: it ends them with the system's calls alone.
 bool registerTextFile(TextFile& file);
@@ -56,15 +56,15 @@ void beforeOpening(const char* name, bool creating);
 // How far a file may be read (limitReading): its length, or -1 for all.
 int64_t readLimitOf(const char* name);
 
-// Takes an unfinished file back, as though what it was given had never
-// been written: an appendAllOrNothing file cut back to its length at the
+// Rolls an unfinished file back, as though what it was given had never
+// been written: an appendAllOrNothing file truncated to its length at the
 // open (by its name once closed with its journal kept) and its journal
 // removed once it is whole again; a temporary file removed; a file the
 // open made that holds nothing removed. `closing`: its handle is closed
 // too (a signal handler leaves that to the process's end). The one rule of
-// abandonTextFile and of every exit path; makes only calls a signal
+// rollBackTextFile and of every exit path; makes only calls a signal
 // handler may make.
-void takeBack(TextFile& file, bool closing);
+void rollBackUnfinished(TextFile& file, bool closing);
 
 // The first failure of a file, noted (text_file.cc): its step and the
 // system's reason; a later one does not replace it.
@@ -76,7 +76,7 @@ void releaseTextFile(TextFile& file);
 
 // A critical section: a signal or console event that comes before
 // leaveCriticalSection is handled only then, and so finds the registry and
-// each file's cut-back length whole. Every change of those, and every write
+// each file's length to truncate to whole. Every change of those, and every write
 // of an appendAllOrNothing file, is made inside one (on Windows the console
 // control handler runs on a thread of its own and must not cut a file back
 // while a write to it is under way). Sections nest.

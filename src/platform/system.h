@@ -34,10 +34,10 @@ bool inputIsTerminal();
 bool outputIsTerminal();
 
 // What a signal handler (console control handler) calls with the signals
-// blocked: every unfinished file cut back (its journal removed once it is
+// blocked: every unfinished file truncated (its journal removed once it is
 // whole) or removed, the folder's lock released, with async-signal-safe
 // calls only. Implemented over the registry in process.cc.
-void settleRegisteredFiles();
+void rollBackRegisteredFiles();
 
 // Blocks the ending signals (on Windows, makes the console control handler
 // wait) until unblockSignals. Not nested: enterCriticalSection (process.h)

@@ -152,7 +152,7 @@ sigset_t maskBeforeBlock;
 bool signalsBlocked = false;  // true while blockSignals keeps them back
 
 void onEndingSignal(int signalNumber) {
-  settleRegisteredFiles();
+  rollBackRegisteredFiles();
   restoreTerminal();
   endRowOnExit();
   // Die of the same signal, so the parent sees how the program ended.

@@ -65,12 +65,12 @@ bool truncateTo(HANDLE handle, LONGLONG length) {
 // events, which runs on a thread of its own while the main thread goes on,
 // takes it before anything else, so it waits for such a step to end, and
 // never gives it back: the main thread stops at its next step, and the
-// handler cuts back files that nothing writes to any more.
+// handler truncates files that nothing writes to any more.
 SRWLOCK exitPathLock = SRWLOCK_INIT;
 bool signalsBlocked = false;  // true while blockSignals holds exitPathLock (the main thread's own)
 
 // Ctrl-C, Ctrl-Break, closing the window, logoff and shutdown end the
-// program as a signal does on POSIX: unfinished files cut back, temporary
+// program as a signal does on POSIX: unfinished files truncated, temporary
 // files removed, the console's modes given back.
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
@@ -80,7 +80,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       AcquireSRWLockExclusive(&exitPathLock);  // never released: the process ends
-      settleRegisteredFiles();
+      rollBackRegisteredFiles();
       endRowOnConsole();
       restoreConsole();
       ExitProcess(STATUS_CONTROL_C_EXIT);

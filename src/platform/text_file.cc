@@ -374,7 +374,7 @@ bool syncTextFile(TextFile& file) {
 bool closeTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return true;
   if (file.mode == FileMode::temporary) {
-    abandonTextFile(file);
+    rollBackTextFile(file);
     return false;
   }
   if (file.mode != FileMode::appendAllOrNothing) {
@@ -389,10 +389,10 @@ bool closeTextFile(TextFile& file) {
   return closeAddition(file, false);
 }
 
-void abandonTextFile(TextFile& file) {
+void rollBackTextFile(TextFile& file) {
   if (file.handle == sys::kNoHandle) return;
   enterCriticalSection();
-  takeBack(file, true);
+  rollBackUnfinished(file, true);
   releaseTextFile(file);
   file.journaled = false;
   file.journal.written = false;
@@ -512,7 +512,7 @@ bool cutTextFile(TextFile& file, int64_t length) {
     noteFailure(file, FileStep::writing, sys::lastError());
     return false;
   }
-  // What was cut is gone for good: a cut back must not bring it back.
+  // What was cut is gone for good: a truncation must not bring it back.
   if (file.keepLength > length) {
     enterCriticalSection();
     file.keepLength = length;

@@ -152,7 +152,7 @@ TEST(TextFilePosix, AppendsToAFileThatIsWritableButNotReadable) {
 // The end of the process, by endProcess or by any signal that would end
 // it, cuts an unfinished all-or-nothing file back (and its journal goes),
 // removes a temporary file and writes out every other file.
-TEST(TextFilePosix, TheEndOfTheProcessCutsBackUnfinishedFiles) {
+TEST(TextFilePosix, TheEndOfTheProcessTruncatesUnfinishedFiles) {
   struct Case {
     const char* name;
     int signalNumber;  // 0: endProcess(1)

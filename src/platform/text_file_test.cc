@@ -151,17 +151,17 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
     const char* name;
     std::string before;
     bool dropMarks;
-    bool flush;  // what was added is on the disk already: cutting back must take it off
-    bool abandon;
+    bool flush;  // what was added is on the disk already: the rollback must truncate it
+    bool rollBack;
     std::string after;
   } cases[] = {
       {"closed", "old\r\n", false, true, false, "old\r\nnew\r\n"},
       {"closed unflushed", "old\r\n", false, false, false, "old\r\nnew\r\n"},
-      {"abandoned unflushed", "old\r\n", false, false, true, "old\r\n"},
-      {"abandoned after a flush", "old\r\n", false, true, true, "old\r\n"},
-      // The end repair's cut is part of the addition: taken back with it.
-      {"marks dropped, abandoned", "old\r\n\x1A", true, true, true, "old\r\n\x1A"},
-      {"marks dropped, abandoned unflushed", "old\r\n\x1A", true, false, true, "old\r\n\x1A"},
+      {"rolled back unflushed", "old\r\n", false, false, true, "old\r\n"},
+      {"rolled back after a flush", "old\r\n", false, true, true, "old\r\n"},
+      // The end repair's cut is part of the addition: rolled back with it.
+      {"marks dropped, rolled back", "old\r\n\x1A", true, true, true, "old\r\n\x1A"},
+      {"marks dropped, rolled back unflushed", "old\r\n\x1A", true, false, true, "old\r\n\x1A"},
       {"marks dropped, closed", "old\r\n\x1A", true, true, false, "old\r\nnew\r\n"},
   };
   for (const Case& c : cases) {
@@ -180,8 +180,8 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
       EXPECT_FALSE(dir.exists(kJournalName));
       EXPECT_EQ(dir.read("f"), c.before) << c.name;  // the cut too waits for it
     }
-    if (c.abandon) {
-      abandonTextFile(file);
+    if (c.rollBack) {
+      rollBackTextFile(file);
     } else {
       EXPECT_TRUE(closeTextFile(file));
     }
@@ -190,7 +190,7 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
   }
 }
 
-// A cut-back never makes a file longer: an all-or-nothing file that
+// A truncation never makes a file longer: an all-or-nothing file that
 // something else cut shorter meanwhile is left as it is, not filled up to
 // its length at the open.
 TEST_F(TextFileTest, ACutBackNeverMakesAFileLonger) {
@@ -204,23 +204,23 @@ TEST_F(TextFileTest, ACutBackNeverMakesAFileLonger) {
     writeText(file, "new\n");
     ASSERT_TRUE(flushTextFile(file));
     dir.write("f", "");  // emptied by another program
-    abandonTextFile(file);
+    rollBackTextFile(file);
     EXPECT_EQ(dir.read("f"), "") << repaired;
   }
 }
 
 // An all-or-nothing file that this open made is not left behind when
 // nothing of it stands; one that was there stays, if empty.
-TEST_F(TextFileTest, AnAbandonedFileThatTheOpenMadeGoesAgain) {
+TEST_F(TextFileTest, ARolledBackFileThatTheOpenMadeGoesAgain) {
   ASSERT_TRUE(openTextFile(file, "made", FileMode::appendAllOrNothing));
   ASSERT_EQ(startJournal(file), 0);
   writeText(file, "new\n");
   ASSERT_TRUE(flushTextFile(file));
-  abandonTextFile(file);
+  rollBackTextFile(file);
   EXPECT_FALSE(dir.exists("made"));
   dir.write("there", "");
   ASSERT_TRUE(openTextFile(file, "there", FileMode::appendAllOrNothing));
-  abandonTextFile(file);
+  rollBackTextFile(file);
   EXPECT_TRUE(dir.exists("there"));
 }
 
@@ -253,7 +253,7 @@ TEST_F(TextFileTest, TemporaryFilesReplaceTheirTargetWholeOrGo) {
       if (byClose) {
         closeTextFile(file);
       } else {
-        abandonTextFile(file);
+        rollBackTextFile(file);
       }
       EXPECT_FALSE(dir.exists("tmp")) << byClose;
     }

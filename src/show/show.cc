@@ -191,7 +191,7 @@ int runShow(const ShowOptions& options, TextWriter& out) {
     summary.records = index;
   }
   putSummary(out, summary);
-  drainText(out);
+  flushText(out);
   noteLinesToLookAt(found.lines);
   return 0;
 }

@@ -37,10 +37,10 @@ struct ShowOptions {
   bool noteLines = true;           // the readers' note of the lines to look at (evaluation/log_check.h)
 };
 
-// Writes the table and its summary to `out` and drains it, under the
+// Writes the table and its summary to `out` and flushes it, under the
 // folder's shared lock; then, with `noteLines`, the readers' note on
 // standard error where the check would name lines of the log. Returns the
 // exit status, 0; ends the process when TICK.PRN cannot be opened or read
-// (status 2), as `out`'s drain does when what it is handed cannot be
+// (status 2), as `out`'s sink does when what it is handed cannot be
 // written.
 int runShow(const ShowOptions& options, TextWriter& out);

@@ -94,11 +94,11 @@ void failIfRefused(const FileFailure& failure, const char* name);
 [[noreturn]] void failWriting(const char* name, const char* reason, int status = 1);
 // Standard output that could not be written, with the system's error.
 [[noreturn]] void failWritingOutput(int error, int status = 1);
-// A drain (text/text_writer.h) for what a subcommand was asked
+// A sink (text/text_writer.h) for what a subcommand was asked
 // to write to standard output: a failed write fails the command as
 // failWritingOutput does, with `writeStatus`.
 template <int writeStatus = 1>
-void drainToOutput(const char* bytes, size_t length) {
+void flushToOutput(const char* bytes, size_t length) {
   if (const int error = outputWrite(bytes, length); error != 0) failWritingOutput(error, writeStatus);
 }
 // A subcommand's status line, which tells of a change it has made (undo's

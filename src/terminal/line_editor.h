@@ -40,7 +40,7 @@ constexpr size_t kEditorCapacity = 256;
 // What the editor writes to the screen for one key: plain text, CR, LF,
 // and the sequences of cursor_sequences.h for moving the cursor (up, down,
 // right) and erasing (to the end of the screen); no other sequence.
-// It is held by a writer without a drain: what would not fit is left off.
+// It is held by a writer without a sink: what would not fit is left off.
 struct EditorOutput {
   EditorOutput() = default;
   EditorOutput(const EditorOutput&) = delete;  // the writer points into this one's bytes

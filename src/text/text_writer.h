@@ -1,6 +1,6 @@
 // Text put together piece by piece in a buffer of fixed size: the one way
 // the program composes a message, a line of the screen or a file's text.
-// A writer with a drain hands what it holds to the drain whenever the next
+// A writer with a sink hands what it holds to the sink whenever the next
 // piece would not fit, and so never loses a byte; a writer without one
 // keeps what fits and leaves the rest off. Either way nothing is allocated
 // and nothing is written past the buffer.
@@ -13,47 +13,47 @@
 #include "text/decimal.h"
 
 // Takes the text a writer held: to a file, to standard output.
-using TextDrain = void (*)(const char* bytes, size_t length);
+using TextSink = void (*)(const char* bytes, size_t length);
 
 struct TextWriter {
   char* bytes;
   size_t room;  // the bytes it may hold, one fewer than the buffer's: the
                 // last is kept for the zero that textOf puts behind them
   size_t length = 0;
-  TextDrain drain = nullptr;
+  TextSink sink = nullptr;
 };
 
 // A writer over all of `buffer`.
 template <size_t size>
-constexpr TextWriter writerOver(char (&buffer)[size], TextDrain drain = nullptr) {
+constexpr TextWriter writerOver(char (&buffer)[size], TextSink sink = nullptr) {
   static_assert(size > 1, "room for a byte and the zero");
-  return TextWriter{buffer, size - 1, 0, drain};
+  return TextWriter{buffer, size - 1, 0, sink};
 }
 
-// Hands what the writer holds to its drain, and starts again empty. A
-// writer without a drain keeps its text.
-inline void drainText(TextWriter& writer) {
-  if (writer.drain == nullptr) return;
-  if (writer.length > 0) writer.drain(writer.bytes, writer.length);
+// Hands what the writer holds to its sink, and starts again empty. A
+// writer without a sink keeps its text.
+inline void flushText(TextWriter& writer) {
+  if (writer.sink == nullptr) return;
+  if (writer.length > 0) writer.sink(writer.bytes, writer.length);
   writer.length = 0;
 }
 
-// Whether `length` more bytes will be kept whole: always, with a drain.
+// Whether `length` more bytes will be kept whole: always, with a sink.
 inline bool fits(const TextWriter& writer, size_t length) {
-  return writer.drain != nullptr || length <= writer.room - writer.length;
+  return writer.sink != nullptr || length <= writer.room - writer.length;
 }
 
-// What does not fit: the part that does, then the drain, and so on; or,
-// without a drain, the part that fits alone.
+// What does not fit: the part that does, then the flush, and so on; or,
+// without a sink, the part that fits alone.
 inline void putPastRoom(TextWriter& writer, const char* bytes, size_t length) {
   while (length > writer.room - writer.length) {
     const size_t part = writer.room - writer.length;
     std::memcpy(writer.bytes + writer.length, bytes, part);
     writer.length += part;
-    if (writer.drain == nullptr) return;  // the rest is left off
+    if (writer.sink == nullptr) return;  // the rest is left off
     bytes += part;
     length -= part;
-    drainText(writer);
+    flushText(writer);
   }
   std::memcpy(writer.bytes + writer.length, bytes, length);
   writer.length += length;

@@ -5,11 +5,11 @@
 #include <string>
 
 namespace {
-std::string drained;
-void drainToString(const char* bytes, size_t length) { drained.append(bytes, length); }
+std::string flushed;
+void flushToString(const char* bytes, size_t length) { flushed.append(bytes, length); }
 }  // namespace
 
-TEST(TextWriter, WithoutADrainKeepsWhatFitsAndNothingBeyond) {
+TEST(TextWriter, WithoutASinkKeepsWhatFitsAndNothingBeyond) {
   char buffer[8];
   buffer[7] = 'X';  // the zero's byte: textOf writes it, put never does
   TextWriter writer = writerOver(buffer);
@@ -22,14 +22,14 @@ TEST(TextWriter, WithoutADrainKeepsWhatFitsAndNothingBeyond) {
   EXPECT_EQ(writer.length, 7u);
   EXPECT_STREQ(textOf(writer), "abc-45x");
   putByte(writer, 'q');
-  drainText(writer);  // nowhere to drain to: the text stays
+  flushText(writer);  // no sink to flush to: the text stays
   EXPECT_STREQ(textOf(writer), "abc-45x");
 }
 
-TEST(TextWriter, WithADrainLosesNothing) {
-  drained.clear();
+TEST(TextWriter, WithASinkLosesNothing) {
+  flushed.clear();
   char buffer[5];
-  TextWriter writer = writerOver(buffer, drainToString);
+  TextWriter writer = writerOver(buffer, flushToString);
   std::string expected;
   for (const char* piece : {"a", "bcd", "", "efghijklmnop", "q", "rs"}) {
     EXPECT_TRUE(fits(writer, 100));
@@ -39,7 +39,7 @@ TEST(TextWriter, WithADrainLosesNothing) {
   }
   putNumber(writer, 1234567890);
   expected += "1234567890";
-  drainText(writer);
-  EXPECT_EQ(drained, expected);
+  flushText(writer);
+  EXPECT_EQ(flushed, expected);
   EXPECT_EQ(writer.length, 0u);
 }

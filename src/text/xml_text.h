@@ -12,7 +12,7 @@
 // byte, DEL, and every byte that does not begin a whole, well-formed UTF-8
 // character (utf8.h: overlong forms, surrogates and a sequence cut short
 // among them) or begins U+FFFE or U+FFFF. Each escape and each character
-// goes whole; where one would not fit a writer without a drain, it and
+// goes whole; where one would not fit a writer without a sink, it and
 // everything after it are left off.
 inline void putXmlText(TextWriter& writer, const unsigned char* text, size_t length) {
   for (size_t at = 0; at < length;) {

@@ -42,11 +42,11 @@ LogAddition beginAddition(TextFile& log, int64_t added) {
   LogAddition addition;
   if (!prepareFileEnd(log, kLogEndRule, &addition.hiddenLine)) {
     addition = failedOn(log);
-    abandonTextFile(log);
+    rollBackTextFile(log);
     return addition;
   }
   if (addition.hiddenLine > 0) {
-    abandonTextFile(log);
+    rollBackTextFile(log);
     addition.ok = false;
     return addition;
   }
@@ -61,7 +61,7 @@ LogAddition beginAddition(TextFile& log, int64_t added) {
       addition.name = kTickLogName;
       addition.failure = FileFailure{FileStep::writing, error};
     }
-    abandonTextFile(log);
+    rollBackTextFile(log);
   }
   return addition;
 }
