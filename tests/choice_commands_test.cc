@@ -24,10 +24,10 @@ std::vector<Log> logs() {
       {"empty", "\0"},  // replaced below by an empty file
       {"twenty-four", testData("golden/twenty-four/TICK.PRN")},
       {"odd lines", testData("golden/oddlines/TICK.PRN")},
-      {"an end mark", testData("golden/endmark/TICK.PRN")},
+      {"an end-of-file mark", testData("golden/endmark/TICK.PRN")},
       {"no last line end", "01/01/93   300\r\n01/02/93   -5"},
       {"a lone CR at the end", "01/01/93   300\r"},
-      {"end marks at the end", "01/01/93   300\r\n\x1A\x1A"},
+      {"end-of-file marks at the end", "01/01/93   300\r\n\x1A\x1A"},
   };
 }
 
@@ -276,14 +276,14 @@ TEST(ChoiceCommands, AJournalOfAnotherFormatIsRemovedWithNothingCut) {
   }
 }
 
-// Records added behind an end mark that hides data would never be read:
+// Records added behind an end-of-file mark that hides data would never be read:
 // the dialogue, add and import add none and say where it stands. Behind
 // one that hides only what an editor leaves (line ends, blanks, tabs,
-// more end marks), it is cut with all that follows, and the records stand
+// more end-of-file marks), it is cut with all that follows, and the records stand
 // where the reader sees them.
 TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
   const std::string said =
-      "TICK.PRN:2: an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n";
+      "TICK.PRN:2: an end-of-file mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n";
   struct Way {
     const char* name;
     std::vector<std::string> args;
@@ -299,7 +299,7 @@ TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
     bool hidden;
   } logs[] = {
       {"01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n", true},
-      {"01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n\x1A\x1A\r\n", true},  // end marks behind the data too
+      {"01/01/93   100\r\n\x1A\r\n01/05/93   7\r\n\x1A\x1A\r\n", true},  // end-of-file marks behind the data too
       {"01/01/93   100\r\n\x1A\r\n \t\x1A", false},
   };
   for (const Way& way : ways) {

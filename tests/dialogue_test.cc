@@ -43,7 +43,7 @@ TEST(Dialogue, ExitAtTheFirstPrompt) {
   ScratchDir dir;
   dir.write("TICK.PRN", "keep\r\n\x1A");
   EXPECT_EQ(dialogue("").status, 52);
-  EXPECT_EQ(dir.read("TICK.PRN"), "keep\r\n\x1A");  // untouched, end mark too
+  EXPECT_EQ(dir.read("TICK.PRN"), "keep\r\n\x1A");  // untouched, end-of-file mark too
 }
 
 TEST(Dialogue, RefusedDatesAndTicksWriteNothing) {
@@ -127,7 +127,7 @@ TEST(Dialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
   }
 }
 
-// Trailing end marks go and a last line gets its line end before the first
+// Trailing end-of-file marks go and a last line gets its line end before the first
 // record added; E alone leaves the log untouched.
 TEST(Dialogue, TheFirstRecordFollowsAWholeLastLine) {
   struct Case {
@@ -140,7 +140,7 @@ TEST(Dialogue, TheFirstRecordFollowsAWholeLastLine) {
       {"01/01/90   5\x1A", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},
       {"01/01/90   5", "", "01/01/90   5"},
       {"01/01/90   5\r", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},  // only the LF it lacks
-      // What an old editor leaves behind its end mark goes with it.
+      // What an old editor leaves behind its end-of-file mark goes with it.
       {"01/01/90   5\r\n\x1A\r\n \t\x1A", "01/02/90\n6\n", "01/01/90   5\r\n01/02/90   6\r\n"},
   };
   for (const Case& c : cases) {

@@ -111,7 +111,7 @@ TEST(Evaluation, OddLinesFillTheWindowsByTheReadingRules) {
   EXPECT_EQ(dir.read("OUTPUT"), expected);
 }
 
-TEST(Evaluation, EndMarkHidesTheRest) {
+TEST(Evaluation, EofMarkHidesTheRest) {
   ScratchDir dir;
   dir.write("TICK.PRN", "01/01/93   1\r\n01/02/93   2\x1A\r\n01/03/93   3\r\n");
   evaluate();
@@ -149,7 +149,7 @@ TEST(Evaluation, AShortFirstEvaluationStartsTheNextOneEarly) {
 }
 
 // A spreadsheet file edited by hand: the first new value starts a line of
-// its own and is never hidden behind an end mark; with no new value the
+// its own and is never hidden behind an end-of-file mark; with no new value the
 // file stays as it is.
 TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
   struct Case {
@@ -162,7 +162,7 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
       {24, "1.5000\r\n\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "1.5000\x1A\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "\x1A", "0.7332\r\n"},
-      // The log's rule: an end mark with only end marks, line ends, blanks
+      // The log's rule: an end-of-file mark with only end-of-file marks, line ends, blanks
       // and tabs behind it goes with them.
       {24, "1.5\x1A\r\n", "1.5\r\n0.7332\r\n"},
       {24, "1.5\r\n\x1A \x1A\t\r\n", "1.5\r\n0.7332\r\n"},
@@ -179,11 +179,11 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
   }
 }
 
-// An end mark in the spreadsheet file with values behind it would hide
+// An end-of-file mark in the spreadsheet file with values behind it would hide
 // every value added from every reader: the evaluation adds none and
 // changes nothing, naming the mark's line, at the menu and as a
 // subcommand.
-TEST(Evaluation, ASpreadsheetFileWhoseEndMarkHidesValuesIsNotAddedTo) {
+TEST(Evaluation, ASpreadsheetFileWhoseEofMarkHidesValuesIsNotAddedTo) {
   const std::string sheet = "1.0000\r\n\x1A\x1A more text";
   for (const bool menu : {true, false}) {
     ScratchDir dir;
@@ -191,7 +191,7 @@ TEST(Evaluation, ASpreadsheetFileWhoseEndMarkHidesValuesIsNotAddedTo) {
     dir.write("SPRDSHT.FIL", sheet);
     dir.write("OUTPUT", "earlier");
     const RunResult run = menu ? evaluate() : runProgram("", {"evaluate"});
-    const std::string said = "SPRDSHT.FIL:2: an end mark (1Ah) hides the rest of the file\n";
+    const std::string said = "SPRDSHT.FIL:2: an end-of-file mark (1Ah) hides the rest of the file\n";
     EXPECT_EQ(run.status, 1) << menu;
     if (menu) {
       EXPECT_EQ(run.out.substr(run.out.size() - said.size()), said);

@@ -231,7 +231,7 @@ fi
 editor_fix TICK.PRN r+ check add 02/01/94 7
 editor_fix SPRDSHT.FIL append show evaluate
 
-# The end repair is part of the addition: a log ending in end marks and a
+# The end repair is part of the addition: a log ending in end-of-file marks and a
 # line end (1A 1A CR LF) and an addition cut off (SIGKILL) at each of its
 # writes, cuts and syncs leave, after the next start, the log as it was,
 # byte for byte, or repaired and added to.
@@ -246,7 +246,7 @@ for call in write ftruncate fsync; do
     head -c -4 "$work/log" > "$work/repaired"
     printf '02/01/94   7\r\n' >> "$work/repaired"
     cmp -s "$run/TICK.PRN" "$work/log" || cmp -s "$run/TICK.PRN" "$work/repaired" ||
-      fail "kill at $call $n of an add to a log with end marks: it ends $(tail -c 20 "$run/TICK.PRN" | od -An -c | tr -s ' ')"
+      fail "kill at $call $n of an add to a log with end-of-file marks: it ends $(tail -c 20 "$run/TICK.PRN" | od -An -c | tr -s ' ')"
   done
 done
 head -c -4 "$work/log" > "$work/repaired" && mv "$work/repaired" "$work/log"

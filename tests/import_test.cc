@@ -278,7 +278,7 @@ TEST(Import, TheLogsEndIsRepairedAsTheDialogueRepairsIt) {
       {"no line end", "01/05/93,5\n", {}, "01/04/93   1", 0, "", "\r\n01/05/93   5\r\n"},
       {"a lone CR", "01/05/93,5\n", {}, "01/04/93   1\r", 0, "", "\n01/05/93   5\r\n"},
   });
-  // Trailing end marks go: the records stand where the reader sees them.
+  // Trailing end-of-file marks go: the records stand where the reader sees them.
   ScratchDir dir;
   dir.write("in.csv", "01/05/93,5\n");
   dir.write("TICK.PRN", "01/04/93   1\r\n\x1A\x1A");
@@ -1164,7 +1164,7 @@ void runMerges(const std::vector<MergeCase>& cases) {
 // What a merge says of a log it cannot merge into.
 const std::string kMergeNeeds =
     "zephalon: a merge needs TICK.PRN's lines each one record with a calendar date and a tick, its dates rising, "
-    "nothing hidden behind an end mark; see zephalon check\n";
+    "nothing hidden behind an end-of-file mark; see zephalon check\n";
 
 }  // namespace
 
@@ -1188,10 +1188,10 @@ TEST(Import, AMergePutsEachRowAtItsPlaceByDate) {
        "01/07/93   7\r\n01/08/93   8\r\n01/09/93   9\r\n", "2 records added to TICK.PRN (2 after its last).\n"},
       {"after a last line that ends in a CR", "01/08/93,8\n", "01/07/93   7\r", 0, "",
        "01/07/93   7\r\n01/08/93   8\r\n", "1 record added to TICK.PRN (1 after its last).\n"},
-      {"before an end mark that hides nothing, which stays", "01/06/93,6\n01/08/93,8\n", "01/07/93   7\r\n\x1A", 0, "",
+      {"before an end-of-file mark that hides nothing, which stays", "01/06/93,6\n01/08/93,8\n", "01/07/93   7\r\n\x1A", 0, "",
        "01/06/93   6\r\n01/07/93   7\r\n01/08/93   8\r\n\x1A",
        "2 records added to TICK.PRN (1 before its first record and 1 after its last).\n"},
-      {"an end mark on the last record's line", "01/08/93,8\n", "01/07/93   7\x1A", 0, "",
+      {"an end-of-file mark on the last record's line", "01/08/93,8\n", "01/07/93   7\x1A", 0, "",
        "01/07/93   7\r\n01/08/93   8\r\n\x1A", "1 record added to TICK.PRN (1 after its last).\n"},
       {"every row already there: the log untouched", "01/04/93,1\n01/05/93,2\n", log, 0, "", "",
        "0 records added to TICK.PRN; 2 rows already in it.\n"},
@@ -1236,8 +1236,8 @@ TEST(Import, AMergeNeedsALogOfDatedRecordsInOrder) {
        "TICK.PRN:2: only one word: no tick; the evaluation uses 0: no tick before it\n" + kMergeNeeds + kNothing},
       {"a line read as two records", file, "01/04/93   4" + std::string(80, ' ') + "x\r\n", 1,
        "TICK.PRN:1: a line of 93 characters is read as 2 records\n" + kMergeNeeds + kNothing},
-      {"data behind an end mark", file, "01/04/93   4\r\n\x1A" + std::string("01/05/93   5\r\n"), 1,
-       "TICK.PRN:2: an end mark (1Ah) hides the rest of the file from the evaluation\n" + kMergeNeeds + kNothing},
+      {"data behind an end-of-file mark", file, "01/04/93   4\r\n\x1A" + std::string("01/05/93   5\r\n"), 1,
+       "TICK.PRN:2: an end-of-file mark (1Ah) hides the rest of the file from the evaluation\n" + kMergeNeeds + kNothing},
       {"a line the check names, but not for the merge, among them", file, "01/04/93   40000\r\n01/03/93   4\r\n", 1,
        "TICK.PRN:2: 01/03/93 is earlier than line 1's 01/04/93\n" + kMergeNeeds + kNothing},
       {"the first ten lines named, the rest counted", file, "01/29/93   5\r\n" + outOfOrder, 1,

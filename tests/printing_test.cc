@@ -50,7 +50,7 @@ TEST(Printing, OddReportFiles) {
       {"59 characters", std::string(59, 'x') + "\r\n", columns("xxxxxxxxxxx xxxxxxx xxxxxxxxx") + kBlankLine},
       {"60 characters", std::string(60, 'x') + "\r\n",
        columns("xxxxxxxxxxx xxxxxxx xxxxxxxxx") + columns("          x                  ")},
-      {"end mark",
+      {"end-of-file mark",
        "a\r\n\x1A"
        "b\r\n",
        columns("          a                  ")},

@@ -38,7 +38,7 @@ TEST(ReadersNote, ShowAndEvaluateNoteTheLinesCheckNames) {
       {"every date earlier than the one before", "01/05/93   1\r\n01/04/93   2\r\n01/03/93   3\r\n01/02/93   4\r\n", 3},
       {"the same day twice", log + firstLine, 1},
       {"a seed that wraps", wrappingSeed, 1},
-      {"an end mark that hides data", log + "\x1A" + "01/31/93   5\r\n", 1},
+      {"an end-of-file mark that hides data", log + "\x1A" + "01/31/93   5\r\n", 1},
       {"a lone CR and a control byte", "01/01/93   5\r\r\n01/02/93\x07   6\r\n" + linesFrom(log, 3), 2},
   };
   for (const auto& c : cases) {

@@ -24,10 +24,10 @@ TEST(Undo, RemovesTheLastRecordTheEvaluationReads) {
       {"the only record", kFirst, "1: 01/01/93   300", ""},
       {"no last line end", kFirst + "01/02/93   -5", "2: 01/02/93   -5", kFirst},
       {"LF line ends", "01/01/93   300\n01/02/93   -5\n", "2: 01/02/93   -5", "01/01/93   300\n"},
-      {"end marks behind it", kFirst + "01/02/93   -5\r\n\x1A\x1A", "2: 01/02/93   -5", kFirst},
-      {"an end mark right after it", kFirst + "01/02/93   -5\x1A", "2: 01/02/93   -5", kFirst},
-      // Line ends and blanks behind an end mark hide nothing: they go too.
-      {"an end mark and line ends behind it", kFirst + "01/02/93   -5\r\n\x1A\r\n \t", "2: 01/02/93   -5", kFirst},
+      {"end-of-file marks behind it", kFirst + "01/02/93   -5\r\n\x1A\x1A", "2: 01/02/93   -5", kFirst},
+      {"an end-of-file mark right after it", kFirst + "01/02/93   -5\x1A", "2: 01/02/93   -5", kFirst},
+      // Line ends and blanks behind an end-of-file mark hide nothing: they go too.
+      {"an end-of-file mark and line ends behind it", kFirst + "01/02/93   -5\r\n\x1A\r\n \t", "2: 01/02/93   -5", kFirst},
       {"an empty last line", kFirst + "\r\n", "2: (an empty line)", kFirst},
       {"a blank last line", kFirst + "   \r\n", "2:    ", kFirst},
       // A lone CR is dropped by the reader: no record, it goes with the one before.
@@ -71,12 +71,12 @@ TEST(Undo, RefusesALogWithNothingToRemoveOrWithHiddenLines) {
     std::string said;
   } cases[] = {
       {"an empty log", "", "TICK.PRN holds no record.\n"},
-      {"only an end mark", "\x1A\x1A", "TICK.PRN holds no record.\n"},
+      {"only an end-of-file mark", "\x1A\x1A", "TICK.PRN holds no record.\n"},
       {"only a lone CR", "\r", "TICK.PRN holds no record.\n"},
-      {"an end mark before a line", kFirst + "\x1A\r\n01/02/93   -5\r\n",
-       "TICK.PRN:2: an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n"},
-      {"an end mark inside a line", "01/01\x1A/93   300\r\n",
-       "TICK.PRN:1: an end mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n"},
+      {"an end-of-file mark before a line", kFirst + "\x1A\r\n01/02/93   -5\r\n",
+       "TICK.PRN:2: an end-of-file mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n"},
+      {"an end-of-file mark inside a line", "01/01\x1A/93   300\r\n",
+       "TICK.PRN:1: an end-of-file mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

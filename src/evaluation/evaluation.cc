@@ -28,7 +28,7 @@ TextFile sheetFile;
 [[noreturn, gnu::cold]] void failHiddenSheet(int64_t line) {
   char text[128];
   TextWriter out = writerOver(text);
-  putHiddenEndMark(out, kSheetName, line);
+  putHiddenEofMark(out, kSheetName, line);
   put(out, "\n");
   if (atMenu()) failOnConsole(textOf(out));
   errorWrite(textOf(out));
@@ -36,7 +36,7 @@ TextFile sheetFile;
 }
 
 // Before the first value of an evaluation: a spreadsheet file edited by
-// hand may end in an old editor's end marks, which would hide the new
+// hand may end in an old editor's end-of-file marks, which would hide the new
 // values, or lack its last line end, which would glue the first new value
 // onto that line. Then the journal, before the first byte is added.
 [[gnu::cold]] void prepareSheetForValues(TextFile& sheet) {

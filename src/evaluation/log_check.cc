@@ -65,7 +65,7 @@ struct RawLine {
   bool zeroByte = false;
   int controlByte = -1;  // the first other control byte, if any
   bool loneCr = false;   // a CR that is not part of CR LF
-  bool endMark = false;  // a 1Ah stands in it
+  bool eofMark = false;  // a 1Ah stands in it
 };
 
 // Reads the next line of the file's bytes, up to and including its LF,
@@ -112,7 +112,7 @@ RawLine readRawLine(LogScanner& scanner) {
           line.loneCr = true;
         }
       } else if (byte == 0x1A) {
-        line.endMark = true;
+        line.eofMark = true;
         scanner.afterMark = true;
       } else if (byte == 0) {
         line.zeroByte = true;
@@ -315,7 +315,7 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
 // The points of one line's message, joined by "; ": written into `text`,
 // or, for a count, only noted; and whether one of them keeps a merge out
 // (a record with no calendar date or no tick, a line of several records,
-// a day named above or earlier than the one before; an end mark that hides
+// a day named above or earlier than the one before; an end-of-file mark that hides
 // data keeps it out too): a merge puts rows between the records by their
 // dates, and copies each line whole.
 struct Points {
@@ -718,14 +718,14 @@ LogFindings scanLog(TextFile& log, const Scope& scope) {
   seed = SeedTicks{};
   RingSlots ringSlots;
   RingSlots* const rings = out != nullptr ? &ringSlots : nullptr;
-  // The findings of the line being read, and of the line of an end mark,
+  // The findings of the line being read, and of the line of an end-of-file mark,
   // told once the rest is known; in a count they are only noted.
   char lineText[kMessageSize];
   char markText[kMessageSize];
   TextWriter lineWriter = writerOver(lineText);
   TextWriter markWriter = writerOver(markText);
   Points markMessage{out != nullptr ? &markWriter : nullptr};
-  int64_t markLine = 0;  // 0: no end mark
+  int64_t markLine = 0;  // 0: no end-of-file mark
   int64_t lineNumber = 0;
   int64_t suspects = 0;
 
@@ -744,10 +744,10 @@ LogFindings scanLog(TextFile& log, const Scope& scope) {
     const RawLine raw = readRawLine(scanner);
     if (!raw.any) break;
     ++lineNumber;
-    if (hiddenBefore) continue;  // behind an end mark: never read
+    if (hiddenBefore) continue;  // behind an end-of-file mark: never read
     lineWriter.length = 0;
     Points lineMessage{out != nullptr ? &lineWriter : nullptr};
-    Points& message = raw.endMark ? markMessage : lineMessage;
+    Points& message = raw.eofMark ? markMessage : lineMessage;
     LineRecords line;
     readLineRecords(scanner, lineNumber, line, seed, rings, dates);
     // A byte the reader drops or stops at is the cause of what the records
@@ -755,14 +755,14 @@ LogFindings scanLog(TextFile& log, const Scope& scope) {
     byteMessages(message, raw);
     recordMessages(message, line, lineNumber, dates);
     if (line.tenthRecord) seedMessages(message, seed);
-    if (raw.endMark) markLine = lineNumber;  // told below, once it is known what it hides
-    if (!raw.endMark && names(scope, lineMessage)) putFindings(scope, ++suspects, lineNumber, lineMessage);
+    if (raw.eofMark) markLine = lineNumber;  // told below, once it is known what it hides
+    if (!raw.eofMark && names(scope, lineMessage)) putFindings(scope, ++suspects, lineNumber, lineMessage);
   }
   const bool hides = markLine > 0 && (scanner.hiddenBytes || lineNumber > markLine);
   if (hides || names(scope, markMessage)) {
     if (++suspects <= scope.named && out != nullptr) {
       putLineName(*out, markLine);
-      if (hides) put(*out, "an end mark (1Ah) hides the rest of the file from the evaluation");
+      if (hides) put(*out, "an end-of-file mark (1Ah) hides the rest of the file from the evaluation");
       if (hides && markMessage.any) put(*out, "; ");
       put(*out, markWriter.bytes, markWriter.length);
       put(*out, "\n");

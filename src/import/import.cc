@@ -1014,7 +1014,7 @@ void logDateOf(const Row& row, char (&date)[9]) { *putLogDate(date, dateOfDayNum
 enum class Appended : unsigned char { done, hidden, appeared };
 
 // Adds the rows that go in, by day, as one addition: hidden (nothing
-// added, `hiddenLine` its line) when an end mark hides the log's end;
+// added, `hiddenLine` its line) when an end-of-file mark hides the log's end;
 // appeared (nothing added) when the log was made by another copy after it
 // was found missing, in a folder whose lock waited for the log's open.
 Appended appendRows(bool logFound, int64_t& hiddenLine) {
@@ -1051,7 +1051,7 @@ Appended appendRows(bool logFound, int64_t& hiddenLine) {
 // by date: the log is written anew, its own bytes as they stand with the
 // rows between its lines, in the log's form. It needs a log whose every
 // line is one record with a calendar date and a tick, its dates rising,
-// with nothing hidden behind an end mark (evaluation/log_check.h): else no
+// with nothing hidden behind an end-of-file mark (evaluation/log_check.h): else no
 // row has a place. The log as it was is first put whole in ZEPHALON.BAK,
 // then the new log in TICK.PRN's place, each by an atomic replace, so that
 // at every moment TICK.PRN is the old log or the new one, whole.
@@ -1080,19 +1080,19 @@ bool logKeepsMergeOut() {
   }
   errorWrite(
       "zephalon: a merge needs TICK.PRN's lines each one record with a calendar date and a tick, its dates rising, "
-      "nothing hidden behind an end mark; see zephalon check\n");
+      "nothing hidden behind an end-of-file mark; see zephalon check\n");
   return true;
 }
 
 // The log's bytes, read as they stand and copied into `replacement` up to
 // a line: its lines counted by their line ends, as its records are, and its
-// data ending at its first end mark, as the reader's does.
+// data ending at its first end-of-file mark, as the reader's does.
 struct LogCopy {
   unsigned char bytes[64 * 1024];
   size_t start = 0;
   size_t end = 0;
   int64_t line = 1;        // the line of the next byte
-  bool atEndMark = false;  // the next byte is the first end mark
+  bool atEofMark = false;  // the next byte is the first end-of-file mark
   int last = -1;           // the last byte copied, -1 for none
 };
 LogCopy logCopy;
@@ -1105,13 +1105,13 @@ bool logBytesLeft(LogCopy& copy) {
 }
 
 // Copies the log's bytes up to the start of line `line`, or up to its
-// first end mark, or to its end.
+// first end-of-file mark, or to its end.
 void copyLogUntil(LogCopy& copy, int64_t line) {
-  while (copy.line < line && !copy.atEndMark && logBytesLeft(copy)) {
+  while (copy.line < line && !copy.atEofMark && logBytesLeft(copy)) {
     size_t at = copy.start;
     while (at < copy.end && copy.line < line) {
       if (copy.bytes[at] == 0x1A) {
-        copy.atEndMark = true;
+        copy.atEofMark = true;
         break;
       }
       if (copy.bytes[at++] == '\n') ++copy.line;
@@ -1161,7 +1161,7 @@ void putRowsBefore(int32_t day, int& next) {
 // file a link of that name names: the log's bytes, and before each record
 // the rows of the days before it, after its last record the rest (its last
 // line given its line end first, as the end repair gives it), then what
-// stands behind its data as it stood (an end mark an old editor left). The
+// stands behind its data as it stood (an end-of-file mark an old editor left). The
 // log is read twice side by side: as its bytes stand, and by the one
 // reading of its dates (ticklog/log_calendar.h), whose records are its lines.
 void writeMergedLog() {
@@ -1349,7 +1349,7 @@ int runImport(const ImportOptions& options, void (*lockFolder)(bool locked)) {
       const Appended appended = appendRows(logFound, hiddenLine);
       if (appended == Appended::done) break;
       if (appended == Appended::hidden) {
-        sayHiddenByEndMark(hiddenLine);
+        sayHiddenByEofMark(hiddenLine);
         return 1;
       }
       // Made meanwhile: matched again, under the lock now held.

@@ -219,7 +219,7 @@ bool isPlainName(const char* name, size_t length) {
 }
 
 // Whether the name is one of the journal's bytes of an end run: the bytes
-// behind an end mark that the repair cuts.
+// behind an end-of-file mark that the repair cuts.
 bool isRunByte(uint64_t byte) { return byte == 0x1A || byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t'; }
 
 // The only files a journal may name: those the program appends to as a
@@ -427,8 +427,8 @@ const char* failedName(const TextFile& file) { return file.journal.failed ? kJou
 
 namespace {
 
-// The bytes at the file's end that may stand behind an end mark, end marks
-// among them, and the first end mark of them, -1 for none.
+// The bytes at the file's end that may stand behind an end-of-file mark, end-of-file marks
+// among them, and the first end-of-file mark of them, -1 for none.
 struct EndRun {
   int64_t start = 0;
   int64_t mark = -1;
@@ -436,7 +436,7 @@ struct EndRun {
 
 // Reads the file back from its end. False when it could not be read (the
 // file's failure says why); a file that may be written but not read has no
-// end mark to find.
+// end-of-file mark to find.
 bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
   run.start = lengthOfFile(file);
   if (run.start < 0) return false;
@@ -455,7 +455,7 @@ bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
   return true;
 }
 
-// The line of the file's first end mark before `end`, or 0 for none. False
+// The line of the file's first end-of-file mark before `end`, or 0 for none. False
 // when the file could not be read. The lines are counted only once a mark
 // is found: the spreadsheet file, read whole before each evaluation's first
 // value, grows with every evaluation.
@@ -541,7 +541,7 @@ bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine) {
   writeBytes(file, lineEnd, std::strlen(lineEnd));
   return true;
 }
-bool findHiddenEndMark(TextFile& log, int64_t& hiddenLine) {
+bool findHiddenEofMark(TextFile& log, int64_t& hiddenLine) {
   hiddenLine = 0;
   EndRun run;
   return findEndRun(log, kLogEndRule, run) && findMarkBefore(log, run.start, hiddenLine) && hiddenLine > 0;

@@ -44,7 +44,7 @@ TEST_F(TextFileTest, WritingMoreThanOneBufferKeepsEveryByte) {
   EXPECT_EQ(dir.read("f"), expected);
 }
 
-TEST_F(TextFileTest, ReadingDropsCarriageReturnsAndStopsAtEndMark) {
+TEST_F(TextFileTest, ReadingDropsCarriageReturnsAndStopsAtEofMark) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -54,11 +54,11 @@ TEST_F(TextFileTest, ReadingDropsCarriageReturnsAndStopsAtEndMark) {
       {"crlf", "a\r\nb\r\n", 84, "a\n|b\n|"},
       {"lone cr", "a\rb\r\rc\n", 84, "abc\n|"},
       {"no last line end", "a\nb", 84, "a\n|b|"},
-      {"end mark",
+      {"end-of-file mark",
        std::string("a\nb\x1A"
                    "c\nd\n"),
        84, "a\n|b|"},
-      {"end mark first",
+      {"end-of-file mark first",
        std::string("\x1A"
                    "a\n"),
        84, ""},
@@ -169,7 +169,7 @@ TEST_F(TextFileTest, AllOrNothingAppendsStandOrFallTogether) {
     ASSERT_TRUE(openTextFile(file, "f", FileMode::appendAllOrNothing));
     const int64_t keep = static_cast<int64_t>(c.before.size()) - (c.dropMarks ? 1 : 0);
     if (c.dropMarks) {
-      ASSERT_TRUE(noteCut(file, keep));  // the end mark
+      ASSERT_TRUE(noteCut(file, keep));  // the end-of-file mark
     }
     ASSERT_EQ(startJournal(file, keep + 5), 0);  // its final length known, as a record's
     writeText(file, "new\n");
@@ -261,7 +261,7 @@ TEST_F(TextFileTest, TemporaryFilesReplaceTheirTargetWholeOrGo) {
   EXPECT_EQ(dir.read("target"), "new\r\n");
 }
 
-// The buffered bytes are the file's own, CRs included, cut at an end mark,
+// The buffered bytes are the file's own, CRs included, cut at an end-of-file mark,
 // and the zero slack behind them lets a reader load whole words past them;
 // taking some leaves readTextLine to go on from there.
 TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {

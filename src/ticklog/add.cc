@@ -100,8 +100,8 @@ int runAdd(const char* date, const char* tick) {
   }
   const LogAddition added = appendRecord(tickLog, date, tickValue);
   if (added.hiddenLine > 0) {
-    // Behind such an end mark no reader would ever see the record.
-    sayHiddenByEndMark(added.hiddenLine);
+    // Behind such an end-of-file mark no reader would ever see the record.
+    sayHiddenByEofMark(added.hiddenLine);
     return 1;
   }
   if (!added.ok) failOn(added.failure, added.name);

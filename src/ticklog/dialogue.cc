@@ -13,13 +13,13 @@ namespace {
 // The log is held in static storage: its buffer is large.
 TextFile tickLog;
 
-// Records behind an end mark that hides what follows it would never be
+// Records behind an end-of-file mark that hides what follows it would never be
 // read: the dialogue adds none, and says why.
 [[noreturn]] void failHidden(int64_t line) {
   char text[160];
   TextWriter out = writerOver(text);
   put(out, "\n");
-  putHiddenByEndMark(out, line);
+  putHiddenByEofMark(out, line);
   put(out, "\n");
   failOnConsole(textOf(out));
 }
@@ -43,7 +43,7 @@ void updateData(void (*lockForRecord)(bool locked)) {
   lockForRecord(true);
   if (!openTextFile(tickLog, kTickLogName, FileMode::append)) failOn(tickLog);
   int64_t hiddenLine = 0;
-  if (findHiddenEndMark(tickLog, hiddenLine)) failHidden(hiddenLine);
+  if (findHiddenEofMark(tickLog, hiddenLine)) failHidden(hiddenLine);
   if (hasFailed(tickLog)) failOn(tickLog);
   if (!closeTextFile(tickLog)) failOn(tickLog);
   lockForRecord(false);

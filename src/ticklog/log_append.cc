@@ -17,22 +17,22 @@ LogAddition failedOn(TextFile& log) {
 
 }  // namespace
 
-void putHiddenEndMark(TextWriter& out, const char* name, int64_t line) {
+void putHiddenEofMark(TextWriter& out, const char* name, int64_t line) {
   put(out, name);
   putByte(out, ':');
   putNumber(out, line);
-  put(out, ": an end mark (1Ah) hides the rest of the file");
+  put(out, ": an end-of-file mark (1Ah) hides the rest of the file");
 }
 
-void putHiddenByEndMark(TextWriter& out, int64_t line) {
-  putHiddenEndMark(out, kTickLogName, line);
+void putHiddenByEofMark(TextWriter& out, int64_t line) {
+  putHiddenEofMark(out, kTickLogName, line);
   put(out, " from the evaluation; see zephalon check");
 }
 
-void sayHiddenByEndMark(int64_t line) {
+void sayHiddenByEofMark(int64_t line) {
   char text[160];
   TextWriter out = writerOver(text);
-  putHiddenByEndMark(out, line);
+  putHiddenByEofMark(out, line);
   put(out, "\n");
   errorWrite(textOf(out));
 }

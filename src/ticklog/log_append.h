@@ -10,16 +10,16 @@
 #include "platform/platform.h"
 #include "text/text_writer.h"
 
-// "NAME:LINE: an end mark (1Ah) hides the rest of the file", for the end
+// "NAME:LINE: an end-of-file mark (1Ah) hides the rest of the file", for the end
 // mark on line `line` of the file `name`.
-void putHiddenEndMark(TextWriter& out, const char* name, int64_t line);
-// The log's: "TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file
+void putHiddenEofMark(TextWriter& out, const char* name, int64_t line);
+// The log's: "TICK.PRN:LINE: an end-of-file mark (1Ah) hides the rest of the file
 // from the evaluation; see zephalon check".
-void putHiddenByEndMark(TextWriter& out, int64_t line);
+void putHiddenByEofMark(TextWriter& out, int64_t line);
 // The same as a subcommand says it: a line on standard error.
-void sayHiddenByEndMark(int64_t line);
+void sayHiddenByEofMark(int64_t line);
 
-// What an addition to the log came to: done, hidden behind an end mark
+// What an addition to the log came to: done, hidden behind an end-of-file mark
 // (nothing added), or failed, naming the file and the step (the log, or
 // the journal).
 struct LogAddition {

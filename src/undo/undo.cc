@@ -155,7 +155,7 @@ int runUndo(void (*lockForStep)(bool locked)) {
   if (hasFailed(tickLog)) failOn(tickLog);
   if (last.hidden) {
     closeTextFile(tickLog);
-    sayHiddenByEndMark(last.markLine);
+    sayHiddenByEofMark(last.markLine);
     return 1;
   }
   if (!last.found) {

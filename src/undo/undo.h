@@ -9,7 +9,7 @@
 // `lockForStep` (the frame's) takes it with true, a journal rolled back
 // first, and releases it with false.
 //
-// y or Y cuts the log back to the start of that line (trailing end marks go
+// y or Y cuts the log back to the start of that line (trailing end-of-file marks go
 // with it), once the log by its name is still the file shown, of the length
 // read, ending in the bytes shown; else "TICK.PRN changed while undo asked:
 // nothing removed.", status 1. The cut is synced and the log closed before
@@ -23,8 +23,8 @@
 // Returns 0 for a record removed (its "Removed:" line said on standard
 // error where standard output cannot take it: writeStatusLine,
 // terminal/failure.h) or nothing removed; 1 for a log changed meanwhile,
-// one that holds no record, or one whose end mark hides lines behind it
-// ("TICK.PRN:LINE: an end mark (1Ah) hides the rest of the file ..."), each
+// one that holds no record, or one whose end-of-file mark hides lines behind it
+// ("TICK.PRN:LINE: an end-of-file mark (1Ah) hides the rest of the file ..."), each
 // said on standard error and nothing changed. A log that cannot be opened
 // or read ends the process (terminal/failure.h), the log whole.
 int runUndo(void (*lockForStep)(bool locked));
