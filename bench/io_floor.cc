@@ -17,9 +17,9 @@ bool writeBytes(const char* name, long bytes) {
   int handle = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (handle < 0) return false;
   while (bytes > 0) {
-    long piece = bytes < static_cast<long>(sizeof block) ? bytes : static_cast<long>(sizeof block);
-    if (write(handle, block, static_cast<size_t>(piece)) != piece) return false;
-    bytes -= piece;
+    long chunk = bytes < static_cast<long>(sizeof block) ? bytes : static_cast<long>(sizeof block);
+    if (write(handle, block, static_cast<size_t>(chunk)) != chunk) return false;
+    bytes -= chunk;
   }
   return close(handle) == 0;
 }

@@ -68,7 +68,7 @@ void checkCheck(const uint8_t* data, size_t size) {
     for (char c : line) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "no control byte");
   }
   const size_t messages = lines.size() - 1;
-  const size_t records = fuzz::piecesOf(fuzz::textOf(log), 84).size();
+  const size_t records = fuzz::chunksOf(fuzz::textOf(log), 84).size();
   const std::string summary = std::to_string(records) + (records == 1 ? " record, " : " records, ") +
                               std::to_string(messages) + (messages == 1 ? " line to look at" : " lines to look at");
   FUZZ_CHECK(lines.back() == summary, "the summary counts the records and the messages");

@@ -18,9 +18,9 @@ namespace {
 
 bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// "%11s %7s" of one piece: the fields it supplies.
-int fieldsOf(const std::string& piece, std::string& date, std::string& tick) {
-  const std::string text = piece.substr(0, piece.find('\0'));
+// "%11s %7s" of one chunk: the fields it supplies.
+int fieldsOf(const std::string& chunk, std::string& date, std::string& tick) {
+  const std::string text = chunk.substr(0, chunk.find('\0'));
   std::string* const fields[] = {&date, &tick};
   const size_t widths[] = {11, 7};
   size_t at = 0;
@@ -69,8 +69,8 @@ std::string valueText() {
 }
 
 // The record lines of the report and the values of the spreadsheet file
-// for these pieces.
-void model(const std::vector<std::string>& pieces, std::vector<std::string>& lines, std::vector<std::string>& values) {
+// for these chunks.
+void model(const std::vector<std::string>& chunks, std::vector<std::string>& lines, std::vector<std::string>& values) {
   std::string dates[5];
   std::string ticks[10];
   int16_t trend = 0;
@@ -78,7 +78,7 @@ void model(const std::vector<std::string>& pieces, std::vector<std::string>& lin
   int16_t total = 0;
   int16_t totals[6] = {};
   long totalsStored = 0;
-  for (size_t i = 0; i < pieces.size(); ++i) {
+  for (size_t i = 0; i < chunks.size(); ++i) {
     const bool seed = i < 10;
     const size_t dateSlot = seed ? i % 5 : (i - 10) % 5;
     const size_t tickSlot = seed ? i : (i - 10) % 10;
@@ -89,7 +89,7 @@ void model(const std::vector<std::string>& pieces, std::vector<std::string>& lin
     }
     std::string date;
     std::string tick;
-    const int fields = fieldsOf(pieces[i], date, tick);
+    const int fields = fieldsOf(chunks[i], date, tick);
     if (fields >= 1) dates[dateSlot] = date;
     if (fields == 2) ticks[tickSlot] = tick;
     std::string line = rightAligned(dates[dateSlot], 11) + ' ' + rightAligned(ticks[tickSlot], 7);
@@ -126,7 +126,7 @@ void checkEvaluation(const uint8_t* data, size_t size) {
 
   std::vector<std::string> expectedLines;
   std::vector<std::string> expectedValues;
-  model(fuzz::piecesOf(fuzz::textOf(log), 84), expectedLines, expectedValues);
+  model(fuzz::chunksOf(fuzz::textOf(log), 84), expectedLines, expectedValues);
 
   const std::string header = "   Date        Tick   Indicator";
   std::string report = fuzz::readFile("OUTPUT");
@@ -135,7 +135,7 @@ void checkEvaluation(const uint8_t* data, size_t size) {
     return;
   }
   std::vector<std::string> lines = fuzz::splitCrLf(report);
-  FUZZ_CHECK(lines.size() == expectedLines.size() + 2, "one record line per piece read");
+  FUZZ_CHECK(lines.size() == expectedLines.size() + 2, "one record line per chunk read");
   FUZZ_CHECK(lines[0] == header && lines[1].empty(), "header and empty line");
   for (size_t i = 0; i < expectedLines.size(); ++i) {
     FUZZ_CHECK(lines[2 + i] == expectedLines[i], "a record line shows its slots and its value");

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes as TICK.PRN, evaluated: one record line per piece read, every
+// The bytes as TICK.PRN, evaluated: one record line per chunk read, every
 // line 19, 29 or 30 characters wide, one spreadsheet line per value.
 void checkEvaluation(const uint8_t* data, size_t size);
 
@@ -15,7 +15,7 @@ void checkEvaluation(const uint8_t* data, size_t size);
 // lines with lines inside the file, then the summary.
 void checkCheck(const uint8_t* data, size_t size);
 
-// The bytes as OUTPUT, printed: one printer line per piece read, each a
+// The bytes as OUTPUT, printed: one printer line per chunk read, each a
 // line feed and 29 characters.
 void checkPrinting(const uint8_t* data, size_t size);
 

@@ -68,17 +68,17 @@ std::string textOf(const std::string& bytes) {
   return text;
 }
 
-std::vector<std::string> piecesOf(const std::string& text, size_t size) {
-  std::vector<std::string> pieces;
+std::vector<std::string> chunksOf(const std::string& text, size_t size) {
+  std::vector<std::string> chunks;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = at;
     while (end < text.size() && end - at < size - 1 && text[end] != '\n') ++end;
     if (end < text.size() && end - at < size - 1 && text[end] == '\n') ++end;
-    pieces.push_back(text.substr(at, end - at));
+    chunks.push_back(text.substr(at, end - at));
     at = end;
   }
-  return pieces;
+  return chunks;
 }
 
 std::vector<std::string> splitCrLf(const std::string& bytes) {

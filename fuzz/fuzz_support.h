@@ -40,9 +40,9 @@ class QuietOutput {
 // The text a DOS-style reader sees: up to the first 1Ah, without CRs.
 std::string textOf(const std::string& bytes);
 
-// The pieces a bounded line read of `size` takes from `text`: up to and
+// The chunks a bounded line read of `size` takes from `text`: up to and
 // including each LF, at most size - 1 characters.
-std::vector<std::string> piecesOf(const std::string& text, size_t size);
+std::vector<std::string> chunksOf(const std::string& text, size_t size);
 
 // Splits on CR LF.
 std::vector<std::string> splitCrLf(const std::string& bytes);

@@ -16,8 +16,8 @@ void checkPrinting(const uint8_t* data, size_t size) {
   printOutput();
 
   std::string printed = fuzz::readFile(printerName());
-  size_t lines = fuzz::piecesOf(fuzz::textOf(report), 60).size();
-  FUZZ_CHECK(printed.size() == lines * 30, "one printer line per piece read");
+  size_t lines = fuzz::chunksOf(fuzz::textOf(report), 60).size();
+  FUZZ_CHECK(printed.size() == lines * 30, "one printer line per chunk read");
   for (size_t at = 0; at < printed.size(); at += 30) {
     FUZZ_CHECK(printed[at] == '\n', "each printer line starts with a line feed");
     for (size_t i = 1; i < 30; ++i) {

@@ -95,7 +95,7 @@ TEST(Evaluation, OddLinesFillTheWindowsByTheReadingRules) {
       + std::string("01/09/93\0 7\r\n", 13)  // zero byte
       + std::string(83, 'x') + "\r\n"        // 83 characters: two records
       + std::string(100, 'y') +
-      "\r\n"           // 100: pieces of 83 and 17
+      "\r\n"           // 100: chunks of 83 and 17
       "01/13/93   5";  // no line end
   ScratchDir dir;
   dir.write("TICK.PRN", bytes);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 
 namespace {
 
@@ -263,14 +263,14 @@ struct HelpLines {
   size_t column = 0;
 };
 
-void putPiece(HelpLines& lines, const char* bytes, size_t length) {
+void putHelpText(HelpLines& lines, const char* bytes, size_t length) {
   put(lines.out, bytes, length);
   lines.column += length;
   for (size_t k = 0; k < length; ++k) {
     if (bytes[k] == '\n') lines.column = length - k - 1;
   }
 }
-void putPiece(HelpLines& lines, const char* text) { putPiece(lines, text, std::strlen(text)); }
+void putHelpText(HelpLines& lines, const char* text) { putHelpText(lines, text, std::strlen(text)); }
 
 void endLine(HelpLines& lines) {
   putByte(lines.out, '\n');
@@ -280,7 +280,7 @@ void endLine(HelpLines& lines) {
 // Blanks up to `column`; from at or past it, first a new line.
 void padTo(HelpLines& lines, size_t column) {
   if (lines.column >= column && lines.column > 0) endLine(lines);
-  while (lines.column < column) putPiece(lines, " ", 1);
+  while (lines.column < column) putHelpText(lines, " ", 1);
 }
 
 // The words of `text` from the current column on, a blank between two; a
@@ -305,13 +305,13 @@ void putWrapped(HelpLines& lines, const char* text, size_t indent, bool namingPr
       endLine(lines);
       padTo(lines, indent);
     } else if (!first) {
-      putPiece(lines, " ", 1);
+      putHelpText(lines, " ", 1);
     }
     if (name != nullptr) {
-      putPiece(lines, name);
-      putPiece(lines, at + 3, static_cast<size_t>(end - at) - 3);
+      putHelpText(lines, name);
+      putHelpText(lines, at + 3, static_cast<size_t>(end - at) - 3);
     } else {
-      putPiece(lines, at, length);
+      putHelpText(lines, at, length);
     }
     first = false;
     at = end;
@@ -320,10 +320,10 @@ void putWrapped(HelpLines& lines, const char* text, size_t indent, bool namingPr
 
 // "NAME OPERAND...", as the help lists a command.
 void putCommandWords(HelpLines& lines, const CommandRow& row) {
-  putPiece(lines, row.name);
+  putHelpText(lines, row.name);
   for (size_t k = 0; k < operandsOf(row); ++k) {
-    putPiece(lines, " ");
-    putPiece(lines, row.operands[k]);
+    putHelpText(lines, " ");
+    putHelpText(lines, row.operands[k]);
   }
 }
 
@@ -332,10 +332,10 @@ void putCommandWords(HelpLines& lines, const CommandRow& row) {
 void putOptions(HelpLines& lines, const CommandOption* options, size_t indent, size_t column) {
   for (const CommandOption* option = options; option != nullptr && option->name != nullptr; ++option) {
     padTo(lines, indent);
-    putPiece(lines, option->name);
+    putHelpText(lines, option->name);
     if (option->value != nullptr) {
-      putPiece(lines, " ");
-      putPiece(lines, option->value);
+      putHelpText(lines, " ");
+      putHelpText(lines, option->value);
     }
     padTo(lines, column);
     putWrapped(lines, option->summary, column);
@@ -360,15 +360,15 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
   }
   column += kIndent + 2;
   HelpLines lines{out};
-  putPiece(lines, "Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n");
-  putPiece(lines, "zephalon " ZEPHALON_VERSION ": follow one daily market reading, the tick, in TICK.PRN.\n\n");
-  putPiece(lines, "With no command, the menu: add readings, evaluate them into OUTPUT and\n");
-  putPiece(lines, "SPRDSHT.FIL, print the report into the printer file ");
-  putPiece(lines, printerName());
-  putPiece(lines, ".\n\n");
-  putPiece(lines, "Options, before the command:\n  -C DIR");
+  putHelpText(lines, "Usage: zephalon [-C DIR] [COMMAND [ARGUMENT...]]\n");
+  putHelpText(lines, "zephalon " ZEPHALON_VERSION ": follow one daily market reading, the tick, in TICK.PRN.\n\n");
+  putHelpText(lines, "With no command, the menu: add readings, evaluate them into OUTPUT and\n");
+  putHelpText(lines, "SPRDSHT.FIL, print the report into the printer file ");
+  putHelpText(lines, printerName());
+  putHelpText(lines, ".\n\n");
+  putHelpText(lines, "Options, before the command:\n  -C DIR");
   padTo(lines, column);
-  putPiece(lines, "work in the folder DIR, as make -C does\n\nCommands:\n");
+  putHelpText(lines, "work in the folder DIR, as make -C does\n\nCommands:\n");
   for (size_t i = 0; i < rowCount; ++i) {
     const CommandRow& row = rows[i];
     if (row.name == nullptr) continue;
@@ -379,21 +379,21 @@ void putUsage(TextWriter& out, const CommandRow* rows, size_t rowCount) {
     endLine(lines);
     putOptions(lines, row.options, 2 * kIndent, column);
   }
-  putPiece(lines, "\nA command's own help: zephalon help COMMAND, or zephalon COMMAND --help.\n");
+  putHelpText(lines, "\nA command's own help: zephalon help COMMAND, or zephalon COMMAND --help.\n");
 }
 
 void putCommandHelp(TextWriter& out, const CommandRow& row) {
   HelpLines lines{out};
-  putPiece(lines, "Usage: zephalon [-C DIR] ");
+  putHelpText(lines, "Usage: zephalon [-C DIR] ");
   putCommandWords(lines, row);
-  if (row.options != nullptr) putPiece(lines, " [OPTION...]");
+  if (row.options != nullptr) putHelpText(lines, " [OPTION...]");
   endLine(lines);
   // Its summary as a sentence.
   const char first =
       row.summary[0] >= 'a' && row.summary[0] <= 'z' ? static_cast<char>(row.summary[0] - 'a' + 'A') : row.summary[0];
-  if (first != '\0') putPiece(lines, &first, 1);
+  if (first != '\0') putHelpText(lines, &first, 1);
   putWrapped(lines, row.summary + (first != '\0' ? 1 : 0), 0);
-  putPiece(lines, ".");
+  putHelpText(lines, ".");
   endLine(lines);
 
   // The options beside one column, -h and --help last, as every command has them.
@@ -404,17 +404,17 @@ void putCommandHelp(TextWriter& out, const CommandRow& row) {
     if (width > column) column = width;
   }
   column += kIndent + 2;
-  putPiece(lines, "\nOptions:\n");
+  putHelpText(lines, "\nOptions:\n");
   putOptions(lines, row.options, kIndent, column);
   padTo(lines, kIndent);
-  putPiece(lines, kHelpOption);
+  putHelpText(lines, kHelpOption);
   padTo(lines, column);
-  putPiece(lines, "show this help");
+  putHelpText(lines, "show this help");
   endLine(lines);
 
-  putPiece(lines, "\nWrites: ");
+  putHelpText(lines, "\nWrites: ");
   putWrapped(lines, row.writes != nullptr ? row.writes : "nothing", 0, true);
-  putPiece(lines, ".\n\nExit status:\n");
+  putHelpText(lines, ".\n\nExit status:\n");
   for (int status = 0; status <= 2; ++status) {
     const char* meaning = row.statuses[status];
     if (meaning == nullptr && status < 2) continue;

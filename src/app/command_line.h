@@ -74,7 +74,7 @@ struct CommandWords {
 // Reads argv[1..argc) by `rows` (kCommands). Returns false for a line that
 // makes no sense, with what is wrong in `error` ("unknown command 'x'",
 // "check takes no operand 'extra'"), the first word not understood named
-// and shown safely (text/shown_text.h). The words stay argv's.
+// and shown safely (text/escaped_text.h). The words stay argv's.
 //
 // The help is the row named `kHelpCommand`: "help", and by the names people
 // try first, "--help", "-h" and the system's own word (/? on Windows), in

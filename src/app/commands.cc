@@ -12,7 +12,7 @@
 #include "show/show.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "ticklog/add.h"
 #include "ticklog/dialogue.h"
 #include "undo/undo.h"
@@ -43,8 +43,8 @@ int showVersion(const CommandWords&) {
 // positive whole number, else a usage message.
 void readLastOption(const CommandWords& words, int64_t& last) {
   if (const char* text = optionValue(words, "--last"); text != nullptr && !readLastCount(text, last)) {
-    char shownText[256];
-    TextWriter shown = writerOver(shownText);
+    char escapedText[256];
+    TextWriter shown = writerOver(escapedText);
     putQuoted(shown, text);
     failUsage({"--last needs N, a positive whole number, not ", textOf(shown)});
   }

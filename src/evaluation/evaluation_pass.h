@@ -42,7 +42,7 @@ struct RecordRings {
   alignas(16) DateText dates[kDateRingSize];  // stored a word at a time
   TickRing ticks;
   int16_t tickValues[kTickRingSize];  // beside each tick slot, its text's value
-  char lineBuffer[kTickLineSize];     // a piece that the fast reader cannot split in place
+  char lineBuffer[kTickLineSize];     // a chunk that the fast reader cannot split in place
 };
 
 // A ring position one slot on: back to 0 past the last slot.

@@ -9,7 +9,7 @@
 #include "terminal/console.h"
 #include "terminal/failure.h"
 #include "text/byte_words.h"
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "text/text_writer.h"
 #include "text/word_scan.h"
 #include "ticklog/log_calendar.h"
@@ -156,17 +156,17 @@ struct SlotsBefore {
   int64_t dateLine = 0;
 };
 
-// The records the evaluation makes of one line: its pieces, up to the one
+// The records the evaluation makes of one line: its chunks, up to the one
 // that ends with the line feed.
 struct LineRecords {
-  char first[kTickLineSize];  // the first piece
+  char first[kTickLineSize];  // the first chunk
   char date[kDateTextSize];   // its fields, as parseTickRecord splits it
   char tick[kTickTextSize];
   int fields = 0;
-  size_t pieces = 0;
+  size_t chunks = 0;
   size_t characters = 0;     // of the line, its line end not counted
   bool tenthRecord = false;  // the log's tenth record is one of them
-  SlotsBefore before;        // of the first piece
+  SlotsBefore before;        // of the first chunk
 };
 
 // Where each day of the log's years was last seen, and the dated record
@@ -229,9 +229,9 @@ void noteDay(DateHistory& history, const CheckedDay& day) {
   }
 }
 
-// A piece's date, when it is a day, seen without a message of its own: the
-// pieces of a line read as several records are records too.
-void notePieceDay(DateHistory& history, const char* date, int64_t line) {
+// A chunk's date, when it is a day, seen without a message of its own: the
+// chunks of a line read as several records are records too.
+void noteChunkDay(DateHistory& history, const char* date, int64_t line) {
   CheckedDay day;
   if (readCheckedDay(date, line, day)) noteDay(history, day);
 }
@@ -283,28 +283,28 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
   char later[kTickLineSize];
   line.first[0] = '\0';
   while (!scanner.readerEnded) {
-    char* piece = line.pieces == 0 ? line.first : later;
+    char* chunk = line.chunks == 0 ? line.first : later;
     size_t length = 0;
-    if (!readTickLine(*scanner.reader, piece, &length)) {
+    if (!readTickLine(*scanner.reader, chunk, &length)) {
       scanner.readerEnded = true;
       return;
     }
-    if (line.pieces == 0) noteSlotsBefore(rings, line);
+    if (line.chunks == 0) noteSlotsBefore(rings, line);
     char laterDate[kDateTextSize];
     char laterTick[kTickTextSize];
-    char* const date = line.pieces == 0 ? line.date : laterDate;
-    char* const tick = line.pieces == 0 ? line.tick : laterTick;
+    char* const date = line.chunks == 0 ? line.date : laterDate;
+    char* const tick = line.chunks == 0 ? line.tick : laterTick;
     date[0] = '\0';
     tick[0] = '\0';
-    const int fields = parseTickRecord(piece, date, tick);
-    if (line.pieces == 0) line.fields = fields;
+    const int fields = parseTickRecord(chunk, date, tick);
+    if (line.chunks == 0) line.fields = fields;
     // A line of one record is judged with its message; one of several has
     // its days seen here.
-    if (line.pieces == 1) notePieceDay(history, line.date, lineNumber);
-    if (line.pieces >= 1) notePieceDay(history, date, lineNumber);
+    if (line.chunks == 1) noteChunkDay(history, line.date, lineNumber);
+    if (line.chunks >= 1) noteChunkDay(history, date, lineNumber);
     if (takeRecord(seed, rings, date, tick, fields, lineNumber)) line.tenthRecord = true;
-    ++line.pieces;
-    const bool lineEnd = length > 0 && piece[length - 1] == '\n';
+    ++line.chunks;
+    const bool lineEnd = length > 0 && chunk[length - 1] == '\n';
     line.characters += lineEnd ? length - 1 : length;
     if (lineEnd) return;
   }
@@ -473,19 +473,19 @@ void shownDateMessage(Points& message, const SlotsBefore& before) {
 // the dialogue would not have taken. The cause of a slip comes before what
 // follows from it: a date run into its tick before "only one word".
 void recordMessages(Points& message, const LineRecords& line, int64_t lineNumber, DateHistory& history) {
-  if (line.pieces > 1) {
+  if (line.chunks > 1) {
     message.keepsMergeOut = true;
     if (TextWriter* text = nextPoint(message)) {
       put(*text, "a line of ");
       putNumber(*text, static_cast<int64_t>(line.characters));
       put(*text, " characters is read as ");
-      putNumber(*text, static_cast<int64_t>(line.pieces));
+      putNumber(*text, static_cast<int64_t>(line.chunks));
       put(*text, " records");
     }
   }
   // A line read as several records is named for that alone: its first
-  // piece is cut in the middle of the line.
-  if (line.pieces != 1) return;
+  // chunk is cut in the middle of the line.
+  if (line.chunks != 1) return;
   const char* const dateText = line.date;
   const char* const tickText = line.tick;
   const int fields = line.fields;

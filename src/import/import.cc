@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/log_calendar.h"
@@ -178,7 +178,7 @@ int64_t linesOf(const Import& import, Kind kind) { return import.lines[static_ca
 
 // FILE's name, as the messages show it.
 void putFileName(TextWriter& out, const Import& import) {
-  putShownText(out, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
+  putEscaped(out, import.fileName, std::strlen(import.fileName), kShownNameCharacters);
 }
 
 // Counts a line of `kind`; true while it is one of those named.
@@ -346,7 +346,7 @@ void putHeaderNames(TextWriter& out, const char* line, const SplitLine& header, 
   size_t listed = 0;
   for (; listed < kept; ++listed) {
     Message<256> name;
-    putShownText(name.writer, line + header.fields[listed].start, header.fields[listed].length);
+    putEscaped(name.writer, line + header.fields[listed].start, header.fields[listed].length);
     const size_t more = listed + 1 < header.width ? kMore : 0;
     if (out.length + 2 + name.writer.length + more + after > kUsageTextRoom) break;
     if (listed > 0) put(out, ", ");

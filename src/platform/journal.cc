@@ -125,7 +125,7 @@
 #include "text/crc32.h"
 #include "text/decimal.h"
 #include "text/fingerprint.h"
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "text/text_writer.h"
 
 namespace {
@@ -359,14 +359,14 @@ int startJournal(TextFile& file, int64_t finalLength) {
   put(head, "\r\nTAIL ");
   putHex(head, tail, 8);
   put(head, "\r\n");
-  if (file.cut.pieces > 0) {
+  if (file.cut.runs > 0) {
     put(head, "CUT");
-    for (int piece = 0; piece < file.cut.pieces; ++piece) {
+    for (int k = 0; k < file.cut.runs; ++k) {
       put(head, " ");
-      putHex(head, file.cut.byte[piece], 2);
-      if (file.cut.count[piece] > 1) {
+      putHex(head, file.cut.byte[k], 2);
+      if (file.cut.count[k] > 1) {
         put(head, "*");
-        putNumber(head, file.cut.count[piece]);
+        putNumber(head, file.cut.count[k]);
       }
     }
     put(head, "\r\n");
@@ -500,16 +500,16 @@ bool noteCut(TextFile& file, int64_t length) {
       return false;
     }
     for (int64_t i = 0; i < got; ++i) {
-      if (cut.pieces > 0 && cut.byte[cut.pieces - 1] == bytes[i]) {
-        ++cut.count[cut.pieces - 1];
+      if (cut.runs > 0 && cut.byte[cut.runs - 1] == bytes[i]) {
+        ++cut.count[cut.runs - 1];
         continue;
       }
-      if (cut.pieces == kMaxCutPieces) {
+      if (cut.runs == kMaxCutRuns) {
         noteFailure(file, FileStep::writing, EOVERFLOW);
         return false;
       }
-      cut.byte[cut.pieces] = bytes[i];
-      cut.count[cut.pieces++] = 1;
+      cut.byte[cut.runs] = bytes[i];
+      cut.count[cut.runs++] = 1;
     }
     at += got;
   }
@@ -517,7 +517,7 @@ bool noteCut(TextFile& file, int64_t length) {
   enterCriticalSection();
   file.cut = cut;
   file.keepLength = length;
-  file.journal.cutPending = cut.pieces > 0;
+  file.journal.cutPending = cut.runs > 0;
   leaveCriticalSection();
   return true;
 }
@@ -555,9 +555,9 @@ namespace {
 // false when it could not.
 bool writeCutRun(sys::Handle handle, const CutRun& run) {
   unsigned char block[256];
-  for (int piece = 0; piece < run.pieces; ++piece) {
-    std::memset(block, run.byte[piece], sizeof block);
-    for (int64_t left = run.count[piece]; left > 0;) {
+  for (int k = 0; k < run.runs; ++k) {
+    std::memset(block, run.byte[k], sizeof block);
+    for (int64_t left = run.count[k]; left > 0;) {
       const size_t part = left < int64_t{sizeof block} ? static_cast<size_t>(left) : sizeof block;
       if (!sys::writeAll(handle, block, part, sys::WriteAt::end)) return false;
       left -= static_cast<int64_t>(part);
@@ -575,7 +575,7 @@ bool writeCutRun(sys::Handle handle, const CutRun& run) {
 bool truncateHandle(sys::Handle handle, int64_t length, const CutRun* cut) {
   const int64_t size = sys::fileSize(handle);
   if (size < 0) return false;
-  const bool restore = cut != nullptr && cut->pieces > 0 && size >= length;
+  const bool restore = cut != nullptr && cut->runs > 0 && size >= length;
   if ((size > length || restore) && !sys::truncateFile(handle, length)) return false;
   if (restore && !writeCutRun(handle, *cut)) return false;
   return sys::syncFile(handle);
@@ -590,7 +590,7 @@ int truncateNamed(const char* name, int64_t length, const CutRun* run) {
   const sys::Handle handle = sys::openToTruncate(name, opened);
   if (handle == sys::kNoHandle) return opened.error == ENOENT ? 0 : opened.error;
   int error = 0;
-  const bool restore = run != nullptr && run->pieces > 0;
+  const bool restore = run != nullptr && run->runs > 0;
   if (opened.length > length || (restore && opened.length == length)) {
     if (!sys::truncateFile(handle, length) || (restore && !writeCutRun(handle, *run)) || !sys::syncFile(handle)) {
       error = sys::lastError();
@@ -655,7 +655,7 @@ bool closeAddition(TextFile& file, bool keepJournal) {
     return true;
   }
   // What this open made goes again when it holds nothing once truncated.
-  if (!ok && whole && file.created && file.keepLength == 0 && file.cut.pieces == 0) sys::deleteFile(file.name);
+  if (!ok && whole && file.created && file.keepLength == 0 && file.cut.runs == 0) sys::deleteFile(file.name);
   // Else the journal is left for its rollback. A journal that cannot be
   // removed (for good) would take the addition off at the next start: so
   // it goes now, and the command has failed. The folder is not synced for
@@ -831,13 +831,13 @@ JournalVerdict readHead(JournalText& text, Head& head) {
     Reading r{line.text + 3, line.text + line.length};
     while (take(r, " ")) {
       uint64_t byte = 0, count = 1;
-      if (head.cut.pieces == kMaxCutPieces || !takeHex(r, byte, 2) || !isRunByte(byte)) return JournalVerdict::notWhole;
+      if (head.cut.runs == kMaxCutRuns || !takeHex(r, byte, 2) || !isRunByte(byte)) return JournalVerdict::notWhole;
       if (take(r, "*") && (!takeNumber(r, count) || count < 2)) return JournalVerdict::notWhole;
-      head.cut.byte[head.cut.pieces] = static_cast<unsigned char>(byte);
-      head.cut.count[head.cut.pieces++] = static_cast<int64_t>(count);
+      head.cut.byte[head.cut.runs] = static_cast<unsigned char>(byte);
+      head.cut.count[head.cut.runs++] = static_cast<int64_t>(count);
       head.cut.length += static_cast<int64_t>(count);
     }
-    if (!take(r, "\r\n") || r.at != r.end || head.cut.pieces == 0) return JournalVerdict::notWhole;
+    if (!take(r, "\r\n") || r.at != r.end || head.cut.runs == 0) return JournalVerdict::notWhole;
     if (!nextLine(text, line)) return JournalVerdict::notWhole;
   }
   Reading r{line.text, line.text + line.length};
@@ -920,18 +920,18 @@ bool fingerprintsOf(sys::Handle handle, int64_t from, int64_t to, int64_t middle
 // Whether the file's bytes from `from` up to `to` are the first bytes of
 // the run `cut`: what a repair cut, or began to put back.
 bool holdsCutRun(sys::Handle handle, int64_t from, int64_t to, const CutRun& cut) {
-  if (cut.pieces == 0 || to - from > cut.length) return false;
+  if (cut.runs == 0 || to - from > cut.length) return false;
   unsigned char bytes[256];
-  int piece = 0;
-  int64_t inPiece = 0;
+  int runAt = 0;
+  int64_t inRun = 0;
   for (int64_t at = from; at < to;) {
     const size_t count = to - at < int64_t{sizeof bytes} ? static_cast<size_t>(to - at) : sizeof bytes;
     if (!sys::readAt(handle, bytes, count, at)) return false;
     for (size_t i = 0; i < count; ++i) {
-      if (bytes[i] != cut.byte[piece]) return false;
-      if (++inPiece == cut.count[piece]) {
-        ++piece;
-        inPiece = 0;
+      if (bytes[i] != cut.byte[runAt]) return false;
+      if (++inRun == cut.count[runAt]) {
+        ++runAt;
+        inRun = 0;
       }
     }
     at += static_cast<int64_t>(count);
@@ -1176,7 +1176,7 @@ void putWhatItIs(TextWriter& line, const JournalFinding& found) {
       put(line, " is for ");
       put(line, found.name);
       put(line, ", a link another user made (");
-      putShownText(line, link.owner, std::strlen(link.owner));
+      putEscaped(line, link.owner, std::strlen(link.owner));
       put(line, ")");
       break;
     }
@@ -1185,7 +1185,7 @@ void putWhatItIs(TextWriter& line, const JournalFinding& found) {
     case JournalVerdict::directory: put(line, " is a directory"); break;
     case JournalVerdict::othersJournal:
       put(line, " is another user's (");
-      putShownText(line, found.owner, std::strlen(found.owner));
+      putEscaped(line, found.owner, std::strlen(found.owner));
       put(line, ")");
       break;
     default: break;
@@ -1225,10 +1225,10 @@ void noteItStays(JournalSettling& settled, const JournalRepair& repair, bool rea
   put(line, " and cannot be removed (");
   put(line, reasonOf(repair.failure));
   put(line, "): its owner (");
-  putShownText(line, repair.found.owner, std::strlen(repair.found.owner));
+  putEscaped(line, repair.found.owner, std::strlen(repair.found.owner));
   if (std::strcmp(owner, repair.found.owner) != 0) {
     put(line, ") or the folder's owner (");
-    putShownText(line, owner, std::strlen(owner));
+    putEscaped(line, owner, std::strlen(owner));
   }
   put(line, reader ? ") may remove it; reading " : ") may remove it; nothing written\n");
   if (reader) {

@@ -102,11 +102,11 @@ constexpr int kUsedByAnotherProgram = -8;  // on Windows, a sharing violation: a
 // The bytes the end repair cuts behind a file's data (end-of-file marks and
 // blanks), in runs of one byte: an addition that is rolled back puts them
 // back, so the file is as it was.
-constexpr int kMaxCutPieces = 32;
+constexpr int kMaxCutRuns = 32;
 struct CutRun {
-  unsigned char byte[kMaxCutPieces] = {};
-  int64_t count[kMaxCutPieces] = {};
-  int pieces = 0;
+  unsigned char byte[kMaxCutRuns] = {};
+  int64_t count[kMaxCutRuns] = {};
+  int runs = 0;
   int64_t length = 0;
 };
 
@@ -414,7 +414,7 @@ bool findHiddenEofMark(TextFile& log, int64_t& hiddenLine);
 
 // The end repair's cut of an appendAllOrNothing file back to `length`, as
 // part of the addition: the bytes behind it are kept (at most
-// kMaxCutPieces runs of one byte, else EOVERFLOW) for the journal, which
+// kMaxCutRuns runs of one byte, else EOVERFLOW) for the journal, which
 // puts them back when the addition is rolled back, and the cut is made with
 // the addition's first write. False when they cannot be read, which fails
 // the file.

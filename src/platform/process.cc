@@ -96,7 +96,7 @@ void rollBackUnfinished(TextFile& file, bool closing) {
   const bool whole = truncateUnfinished(file);
   // A file this open made is removed again when it holds nothing: one
   // closed already, by its name, once it is truncated to nothing.
-  const bool empty = file.created && file.mode != FileMode::read && file.keepLength == 0 && file.cut.pieces == 0 &&
+  const bool empty = file.created && file.mode != FileMode::read && file.keepLength == 0 && file.cut.runs == 0 &&
                      (open ? sys::fileSize(file.handle) == 0 : whole);
   if (open && closing) sys::closeFile(file.handle);
   if (file.mode == FileMode::temporary || empty) sys::deleteFile(file.name);

@@ -105,7 +105,7 @@ COORD cursorOf(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO& info) {
 void writeText(HANDLE console, const char* data, size_t length) {
   WCHAR wide[1024];
   while (length > 0) {
-    // Whole UTF-8 characters only in each piece.
+    // Whole UTF-8 characters only in each chunk.
     size_t take = length < 512 ? length : 512;
     while (take < length && take > 0 && isUtf8Continuation(static_cast<unsigned char>(data[take]))) --take;
     int count = MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(take), wide, 1024);
@@ -150,9 +150,9 @@ void eraseToEnd(HANDLE console) {
     SetConsoleCursorPosition(console, from);
     for (SHORT left = static_cast<SHORT>(info.dwSize.X - 1 - from.X); left > 0;) {
       DWORD written = 0;
-      const DWORD piece = left < 128 ? static_cast<DWORD>(left) : 128;
-      WriteConsoleW(console, kBlanks, piece, &written, nullptr);
-      left = static_cast<SHORT>(left - static_cast<SHORT>(piece));
+      const DWORD chunk = left < 128 ? static_cast<DWORD>(left) : 128;
+      WriteConsoleW(console, kBlanks, chunk, &written, nullptr);
+      left = static_cast<SHORT>(left - static_cast<SHORT>(chunk));
     }
   }
   DWORD count = static_cast<DWORD>((info.dwSize.X - at.X) + info.dwSize.X * (info.dwSize.Y - at.Y - 1));
@@ -526,8 +526,8 @@ bool writeAll(Handle handle, const void* data, size_t length, WriteAt at) {
   const char* from = static_cast<const char*>(data);
   while (length > 0) {
     DWORD written = 0;
-    const DWORD piece = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
-    if (!writeOnceRaw(win(handle), from, piece, written, at)) return false;
+    const DWORD chunk = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
+    if (!writeOnceRaw(win(handle), from, chunk, written, at)) return false;
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);  // no room, and no word from the system why
       return false;

@@ -322,10 +322,10 @@ size_t readBytes(TextFile& file, unsigned char* into, size_t size) {
 }
 
 void writeText(TextFile& file, const char* text, size_t length) {
-  constexpr size_t kPiece = 4096;
+  constexpr size_t kChunk = 4096;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(text);
   while (length > 0) {
-    size_t take = length < kPiece ? length : kPiece;
+    size_t take = length < kChunk ? length : kChunk;
     size_t converted = toDiskForm(from, take, diskForm);
     if (kTextFileBufferSize - file.end < converted) writeBuffer(file);
     std::memcpy(file.buffer + file.end, diskForm, converted);

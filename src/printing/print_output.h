@@ -12,7 +12,7 @@ void printOutput();
 
 constexpr size_t kPrinterLineLength = 30;  // a line feed and 29 characters
 
-// The printer line for one piece of the report as "%11s %7s %9s" splits it:
+// The printer line for one chunk of the report as "%11s %7s %9s" splits it:
 // a line feed, the first field right-aligned in 11 columns, a blank, the
 // second in 7, a blank, the third in 9. `out` gets kPrinterLineLength bytes.
 void formatPrinterLine(const char* line, char* out);

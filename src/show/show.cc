@@ -10,7 +10,7 @@
 #include "terminal/failure.h"
 #include "text/char_width.h"
 #include "text/decimal.h"
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "text/utf8.h"
 #include "ticklog/tick_fields.h"
 #include "ticklog/tick_record.h"
@@ -53,9 +53,9 @@ void putValueRight(TextWriter& out, int32_t tenThousandths, size_t width) {
 // program; returns the columns it takes on a terminal.
 size_t putDate(TextWriter& out, const DateText& date) {
   const size_t start = dateTextStart(date);
-  char shownText[4 * kDateColumns + 1];  // every byte escaped
-  TextWriter shown = writerOver(shownText);
-  putShownText(shown, date + start, kDateColumns - start);
+  char escapedText[4 * kDateColumns + 1];  // every byte escaped
+  TextWriter shown = writerOver(escapedText);
+  putEscaped(shown, date + start, kDateColumns - start);
   size_t columns = 0;
   for (size_t at = 0; at < shown.length;) {
     char32_t code = 0;
@@ -120,7 +120,7 @@ void putSummaryDate(TextWriter& out, const DateText& date) {
     return;
   }
   const TitleDate named = titleDateOf(date);
-  putShownText(out, reinterpret_cast<const char*>(named.bytes), named.length);
+  putEscaped(out, reinterpret_cast<const char*>(named.bytes), named.length);
 }
 
 // "30 records, 01/04/1993 to 02/12/1993; last indicator value 0.4664 on

@@ -9,7 +9,7 @@
 //
 // the date as typed (left-aligned in 11 columns, the longest the log's
 // reader takes; control bytes and bytes that are no UTF-8 escaped as
-// text/shown_text.h has it, which may push the rest of its row on), the
+// text/escaped_text.h has it, which may push the rest of its row on), the
 // tick the evaluation reads and the trend (right-aligned in 6 each), and the
 // indicator value with four decimals (right-aligned in 9). A trend or a
 // value the record does not have is blank, and a row ends at its last

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "text/text_writer.h"
 
 namespace {
@@ -24,7 +24,7 @@ const char* join(FailureMessage& message, std::initializer_list<const char*> pie
 [[noreturn]] void failInSubcommand(const char* verb, const char* name, const char* reason, int status) {
   FailureMessage message;
   join(message, {"zephalon: cannot ", verb, " "});
-  putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
+  putEscaped(message.writer, name, std::strlen(name), kShownNameCharacters);
   errorWrite(join(message, {": ", reason, "\n"}));
   endProcess(status);
 }
@@ -41,7 +41,7 @@ void failIfRefused(const FileFailure& failure, const char* name) {
   if (atMenu() || (error != kSameFile && error != kUntrustedLink && error != kLinkNotFollowed)) return;
   FailureMessage message;
   join(message, {"zephalon: "});
-  putShownText(message.writer, name, std::strlen(name), kShownNameCharacters);
+  putEscaped(message.writer, name, std::strlen(name), kShownNameCharacters);
   if (error == kSameFile) {
     join(message, {" is ", sameFileName(), " (a link): nothing written\n"});
     errorWrite(textOf(message.writer));
@@ -55,12 +55,12 @@ void failIfRefused(const FileFailure& failure, const char* name) {
                       link.isName ? " is a link another user made (" : " leads to a link another user made ",
                   });
     if (!link.isName) {
-      putShownText(message.writer, link.link, std::strlen(link.link), kShownNameCharacters);
+      putEscaped(message.writer, link.link, std::strlen(link.link), kShownNameCharacters);
       join(message, {" ("});
     }
-    putShownText(message.writer, link.owner, std::strlen(link.owner));
+    putEscaped(message.writer, link.owner, std::strlen(link.owner));
     join(message, {"), to "});
-    putShownText(message.writer, link.target, std::strlen(link.target), kShownNameCharacters);
+    putEscaped(message.writer, link.target, std::strlen(link.target), kShownNameCharacters);
     join(message, {": not followed\n"});
   }
   errorWrite(textOf(message.writer));

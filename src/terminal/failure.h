@@ -21,7 +21,7 @@
 //
 // REASON is the system's words for the error, as strerror gives them (the
 // same on every system). NAME and DIR may come from the command line, and
-// show safely (text/shown_text.h). A write fails with status 1 unless
+// show safely (text/escaped_text.h). A write fails with status 1 unless
 // status 1 means something else for the command: check, whose 1 is "lines
 // to look at", gives 2.
 //

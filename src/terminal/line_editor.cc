@@ -16,10 +16,10 @@ void putCursorMove(EditorOutput& out, ScreenAction action, size_t count) {
   put(out.writer, sequence, writeCursorMove(action, count, sequence));
 }
 
-// ---------------------------------------------------------------- pieces
+// ---------------------------------------------------------------- glyphs
 
 // One character of the prompt or the line as the screen shows it.
-struct Piece {
+struct Glyph {
   size_t bytes = 1;   // of the text it stands for
   size_t width = 1;   // columns: 0 for a character that joins the one before
   bool whole = true;  // kept on one row (a character); a mark of two
@@ -28,62 +28,62 @@ struct Piece {
   size_t shownLength = 0;
 };
 
-Piece pieceOf(const char* text, size_t available) {
-  Piece piece;
+Glyph glyphOf(const char* text, size_t available) {
+  Glyph glyph;
   const unsigned char byte = static_cast<unsigned char>(text[0]);
   if (byte < 0x20 || byte == 0x7F) {
     if (byte == '\t') {
-      piece.shown[0] = ' ';
-      piece.shownLength = 1;
+      glyph.shown[0] = ' ';
+      glyph.shownLength = 1;
     } else {
-      piece.width = 2;
-      piece.whole = false;
-      piece.shown[0] = '^';
-      piece.shown[1] = static_cast<char>(byte ^ 0x40);
-      piece.shownLength = 2;
+      glyph.width = 2;
+      glyph.whole = false;
+      glyph.shown[0] = '^';
+      glyph.shown[1] = static_cast<char>(byte ^ 0x40);
+      glyph.shownLength = 2;
     }
-    return piece;
+    return glyph;
   }
   char32_t codePoint = 0;
   const size_t length = decodeUtf8(reinterpret_cast<const unsigned char*>(text), available, codePoint);
   if (length == 0 || (codePoint >= 0x80 && codePoint < 0xA0)) {
     // Nothing a terminal shows as a character, or a C1 control, which some
     // terminals would act on.
-    piece.bytes = length == 0 ? 1 : length;
-    piece.shown[0] = '?';
-    piece.shownLength = 1;
-    return piece;
+    glyph.bytes = length == 0 ? 1 : length;
+    glyph.shown[0] = '?';
+    glyph.shownLength = 1;
+    return glyph;
   }
-  piece.bytes = length;
-  piece.width = static_cast<size_t>(characterColumns(codePoint));
-  std::memcpy(piece.shown, text, length);
-  piece.shownLength = length;
-  return piece;
+  glyph.bytes = length;
+  glyph.width = static_cast<size_t>(characterColumns(codePoint));
+  std::memcpy(glyph.shown, text, length);
+  glyph.shownLength = length;
+  return glyph;
 }
 
 size_t textStart(const LineEditor& editor) { return editor.promptLength; }
 size_t endOf(const LineEditor& editor) { return editor.promptLength + editor.length; }
 
-// The piece at `at`, counted over the prompt and the line as one: the
-// prompt's last piece never reaches into the line, and a character of no
+// The glyph at `at`, counted over the prompt and the line as one: the
+// prompt's last glyph never reaches into the line, and a character of no
 // width that begins the line shows on a blank of its own rather than join
 // the prompt.
-Piece pieceAt(const LineEditor& editor, size_t at) {
-  if (at < editor.promptLength) return pieceOf(editor.prompt + at, editor.promptLength - at);
+Glyph glyphAt(const LineEditor& editor, size_t at) {
+  if (at < editor.promptLength) return glyphOf(editor.prompt + at, editor.promptLength - at);
   const size_t inText = at - editor.promptLength;
-  Piece piece = pieceOf(editor.text + inText, editor.length - inText);
-  if (inText == 0 && piece.width == 0) {
-    std::memmove(piece.shown + 1, piece.shown, piece.shownLength);
-    piece.shown[0] = ' ';
-    piece.shownLength += 1;
-    piece.width = 1;
+  Glyph glyph = glyphOf(editor.text + inText, editor.length - inText);
+  if (inText == 0 && glyph.width == 0) {
+    std::memmove(glyph.shown + 1, glyph.shown, glyph.shownLength);
+    glyph.shown[0] = ' ';
+    glyph.shownLength += 1;
+    glyph.width = 1;
   }
-  return piece;
+  return glyph;
 }
 
 // ---------------------------------------------------------------- layout
 
-// The pieces in order, placed as the terminal places them: a piece that
+// The glyphs in order, placed as the terminal places them: a glyph that
 // does not fit in what is left of its row starts the next one. `column`
 // reaches `columns` when a row is full.
 struct Walk {
@@ -92,28 +92,28 @@ struct Walk {
   size_t column = 0;
 };
 
-// Places the next piece: `row` gets the row it starts on.
-Piece step(const LineEditor& editor, Walk& walk, size_t& row) {
-  Piece piece = pieceAt(editor, walk.at);
+// Places the next glyph: `row` gets the row it starts on.
+Glyph step(const LineEditor& editor, Walk& walk, size_t& row) {
+  Glyph glyph = glyphAt(editor, walk.at);
   const bool fits =
-      piece.width == 0 || walk.column == 0 || walk.column + (piece.whole ? piece.width : 1) <= editor.columns;
+      glyph.width == 0 || walk.column == 0 || walk.column + (glyph.whole ? glyph.width : 1) <= editor.columns;
   if (!fits) {
     ++walk.row;
     walk.column = 0;
   }
   row = walk.row;
-  walk.column += piece.width;
+  walk.column += glyph.width;
   if (walk.column > editor.columns) {
     // A mark parted by the wrap: its second half begins the next row.
     ++walk.row;
     walk.column -= editor.columns;
   }
-  walk.at += piece.bytes;
-  return piece;
+  walk.at += glyph.bytes;
+  return glyph;
 }
 
-// Where the cursor stands when it is before the piece at `at`: right after
-// the pieces before it, or at the start of the next row when they fill
+// Where the cursor stands when it is before the glyph at `at`: right after
+// the glyphs before it, or at the start of the next row when they fill
 // theirs.
 ScreenPlace placeOf(const LineEditor& editor, size_t at) {
   Walk walk;
@@ -125,13 +125,13 @@ ScreenPlace placeOf(const LineEditor& editor, size_t at) {
 
 // ----------------------------------------------------------------- units
 
-// A unit is what the cursor moves over: a piece and the pieces of no width
+// A unit is what the cursor moves over: a glyph and the glyphs of no width
 // after it (a character and its combining marks). Offsets are in the text.
 size_t nextUnit(const LineEditor& editor, size_t at) {
   if (at >= editor.length) return editor.length;
   const size_t base = textStart(editor);
-  at += pieceAt(editor, base + at).bytes;
-  while (at < editor.length && pieceAt(editor, base + at).width == 0) at += pieceAt(editor, base + at).bytes;
+  at += glyphAt(editor, base + at).bytes;
+  while (at < editor.length && glyphAt(editor, base + at).width == 0) at += glyphAt(editor, base + at).bytes;
   return at;
 }
 
@@ -176,18 +176,18 @@ void moveTo(LineEditor& editor, ScreenPlace place, EditorOutput& out) {
   editor.shown = place;
 }
 
-// Writes the pieces from `from` to `to` (over the prompt and the line as
+// Writes the glyphs from `from` to `to` (over the prompt and the line as
 // one) where the cursor stands. When they end at the right margin, a blank
 // and a carriage return take the cursor to the next row by the terminal's
-// own wrap, where the next piece would go: the row break stays the
+// own wrap, where the next glyph would go: the row break stays the
 // terminal's, and the cursor is never left at the margin, where terminals
 // differ.
-void writePieces(LineEditor& editor, size_t from, size_t to, EditorOutput& out) {
+void writeGlyphs(LineEditor& editor, size_t from, size_t to, EditorOutput& out) {
   Walk walk{from, editor.shown.row, editor.shown.column};
   size_t row = 0;
   while (walk.at < to) {
-    const Piece piece = step(editor, walk, row);
-    put(out.writer, piece.shown, piece.shownLength);
+    const Glyph glyph = step(editor, walk, row);
+    put(out.writer, glyph.shown, glyph.shownLength);
   }
   editor.shown = {walk.row, walk.column};
   if (editor.shown.column >= editor.columns) {
@@ -229,7 +229,7 @@ void repaintBand(LineEditor& editor, EditorOutput& out) {
     if (top > total - band) top = total - band;
     last = top + band - 1;
   }
-  // The pieces that start on the rows from `top` to `last`, after the second
+  // The glyphs that start on the rows from `top` to `last`, after the second
   // half of a mark parted at the row before.
   Walk walk;
   size_t row = 0;
@@ -239,11 +239,11 @@ void repaintBand(LineEditor& editor, EditorOutput& out) {
   char partedLast = 0;  // the first half of one parted after the last row
   while (walk.at < endOf(editor)) {
     const size_t at = walk.at;
-    const Piece piece = step(editor, walk, row);
-    if (row + 1 == top && walk.row == top && !piece.whole) partedHalf = piece.shown[1];
+    const Glyph glyph = step(editor, walk, row);
+    if (row + 1 == top && walk.row == top && !glyph.whole) partedHalf = glyph.shown[1];
     if (row >= top && from == endOf(editor)) from = at;
-    if (row == last && walk.row > last && !piece.whole) {
-      partedLast = piece.shown[0];
+    if (row == last && walk.row > last && !glyph.whole) {
+      partedLast = glyph.shown[0];
       to = at;
       break;
     }
@@ -259,7 +259,7 @@ void repaintBand(LineEditor& editor, EditorOutput& out) {
     put(out.writer, &partedHalf, 1);
     editor.shown.column = 1;
   }
-  writePieces(editor, from, to, out);
+  writeGlyphs(editor, from, to, out);
   if (partedLast != 0) {
     put(out.writer, &partedLast, 1);
     put(out.writer, " \r");
@@ -279,7 +279,7 @@ void refreshFrom(LineEditor& editor, size_t from, EditorOutput& out) {
   }
   moveTo(editor, place, out);
   put(out.writer, kEraseToEndOfScreen);
-  writePieces(editor, at, endOf(editor), out);
+  writeGlyphs(editor, at, endOf(editor), out);
   showCursor(editor, out);
 }
 
@@ -290,7 +290,7 @@ void paintFromRowStart(LineEditor& editor, EditorOutput& out) {
   editor.lowest = 0;
   editor.hidden = 0;
   put(out.writer, kEraseToEndOfScreen);
-  writePieces(editor, 0, endOf(editor), out);
+  writeGlyphs(editor, 0, endOf(editor), out);
   showCursor(editor, out);
 }
 
@@ -354,7 +354,7 @@ void show(LineEditor& editor, const Edit& edit, EditorOutput& out) {
     case Change::nothing: break;
     case Change::cursorMoved: showCursor(editor, out); break;
     case Change::appended:
-      writePieces(editor, textStart(editor) + edit.from, endOf(editor), out);
+      writeGlyphs(editor, textStart(editor) + edit.from, endOf(editor), out);
       showCursor(editor, out);
       break;
     case Change::fromHere: refreshFrom(editor, edit.from, out); break;

@@ -10,10 +10,10 @@
 
 namespace {
 
-uint64_t fingerprintOf(const std::string& bytes, size_t piece) {
+uint64_t fingerprintOf(const std::string& bytes, size_t chunk) {
   Fingerprint print;
-  for (size_t at = 0; at < bytes.size(); at += piece) {
-    const size_t count = bytes.size() - at < piece ? bytes.size() - at : piece;
+  for (size_t at = 0; at < bytes.size(); at += chunk) {
+    const size_t count = bytes.size() - at < chunk ? bytes.size() - at : chunk;
     updateFingerprint(print, reinterpret_cast<const unsigned char*>(bytes.data()) + at, count);
   }
   return fingerprintValue(print);
@@ -32,8 +32,8 @@ TEST(Fingerprint, IsTheSameOnEveryMachineHoweverTheBytesCome) {
       {"01/02/93   300\r\n01/03/93   -45\r\n0123456789abcdefghijklmnopqrstuvwxyz", 0x7ADF46F3E608F3EFu},
   };
   for (const Case& c : cases) {
-    for (const size_t piece : {size_t{1}, size_t{3}, size_t{31}, size_t{32}, size_t{1000}}) {
-      EXPECT_EQ(fingerprintOf(c.bytes, piece), c.value) << c.bytes << " in pieces of " << piece;
+    for (const size_t chunk : {size_t{1}, size_t{3}, size_t{31}, size_t{32}, size_t{1000}}) {
+      EXPECT_EQ(fingerprintOf(c.bytes, chunk), c.value) << c.bytes << " in chunks of " << chunk;
     }
   }
 }

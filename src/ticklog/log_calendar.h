@@ -123,7 +123,7 @@ char* putDateOfForm(char* to, const LogDate& date, DateForm form);
 // A record of the log whose date is a day of the calendar, as the reading
 // rules (tick_record.h) take it and readCalendarDate reads its whole date
 // text: its day, its line (counted by line ends, so a long line read in
-// pieces is one line), its date text, and its tick when it has one. The
+// chunks is one line), its date text, and its tick when it has one. The
 // import, add and the check know the log's days by this one reading.
 struct DatedRecord {
   int32_t day = 0;
@@ -178,16 +178,16 @@ inline void noteDateBefore(DateBefore& before, const DatedRecord& record) {
 // the import and add match theirs with.
 template <typename Each>
 void forEachDatedRecord(TextFile& log, Each&& each) {
-  char piece[kTickLineSize];
+  char chunk[kTickLineSize];
   size_t length = 0;
   int64_t lineOfNext = 1;
-  while (readTickLine(log, piece, &length)) {
+  while (readTickLine(log, chunk, &length)) {
     DatedRecord record;
     record.line = lineOfNext;
-    if (length > 0 && piece[length - 1] == '\n') ++lineOfNext;
+    if (length > 0 && chunk[length - 1] == '\n') ++lineOfNext;
     char dateText[kDateTextSize] = "";
     char tickText[kTickTextSize] = "";
-    const int fields = parseTickRecord(piece, dateText, tickText);
+    const int fields = parseTickRecord(chunk, dateText, tickText);
     record.dateText = dateText;
     record.dateLength = std::strlen(dateText);
     LogDate date;

@@ -1,9 +1,9 @@
-// The evaluation's reader of the tick log: each piece of the log split
+// The evaluation's reader of the tick log: each chunk of the log split
 // into the two fields of its record line. It is a second, faster copy of
 // the reading rules of tick_record.h (readTickLine, parseTickRecord and
 // tickValueOf, over text/word_scan.h): most lines are short and plain, and
 // are split where they lie in the file's buffer, eight bytes at a time;
-// every other piece goes word by word through those rules themselves
+// every other chunk goes word by word through those rules themselves
 // (tick_fields.cc). tick_fields_test.cc holds the two copies to one another.
 #pragma once
 
@@ -41,7 +41,7 @@ inline size_t dateTextStart(const DateText& date) {
   return start;
 }
 
-// readTickFields for a piece that is not a short plain line: read with
+// readTickFields for a chunk that is not a short plain line: read with
 // readTickLine into `lineBuffer`, split with parseTickRecord, then aligned.
 [[gnu::cold]] int readTickFieldsWordByWord(TextFile& log, char* lineBuffer, DateText& date, TickText& tick,
                                            int16_t& tickValue);
@@ -147,18 +147,18 @@ inline int splitShortLine(const unsigned char* text, unsigned length, uint32_t e
 
 }  // namespace tick_fields
 
-// Reads the next piece of the log as readTickLine does (into `lineBuffer`,
+// Reads the next chunk of the log as readTickLine does (into `lineBuffer`,
 // of kTickLineSize bytes, when it cannot be split where it lies) and splits
-// it as parseTickRecord does, writing each field the piece supplies into
+// it as parseTickRecord does, writing each field the chunk supplies into
 // its destination, right-aligned, and the tick value of a tick text into
-// `tickValue`; what the piece does not supply is left untouched. Returns
+// `tickValue`; what the chunk does not supply is left untouched. Returns
 // the number of fields found, 0 to 2, or -1 at the end of the data or
 // after a read error.
 [[gnu::always_inline]] inline int readTickFields(TextFile& log, char* lineBuffer, DateText& date, TickText& tick,
                                                  int16_t& tickValue) {
   using namespace tick_fields;
   // Most lines are short and plain: under 24 characters, no byte below 20h
-  // before an LF or CR LF. Such a line is one whole piece, and is split
+  // before an LF or CR LF. Such a line is one whole chunk, and is split
   // where it lies in the buffer: its line feed changes nothing for the split.
   size_t held;
   const unsigned char* text = bufferedBytes(log, held);

@@ -9,7 +9,7 @@
 #include "ticklog/tick_record.h"
 
 // The evaluation's reader takes most lines straight from the file's buffer
-// and splits them eight bytes at a time; every piece must come out as the
+// and splits them eight bytes at a time; every chunk must come out as the
 // plain reader and the word-by-word split give it, whatever the line holds
 // and wherever it falls in the buffer.
 TEST(ReadTickFields, AgreesWithTheWordByWordSplit) {
@@ -54,24 +54,24 @@ TEST(ReadTickFields, AgreesWithTheWordByWordSplit) {
   std::string dateText;  // what the slots hold, by the word-by-word split
   std::string tickText;
   char line[kTickLineSize];
-  char piece[kTickLineSize];
-  int pieces = 0;
-  while (readTickLine(reference, piece)) {
+  char chunk[kTickLineSize];
+  int chunks = 0;
+  while (readTickLine(reference, chunk)) {
     char newDate[kDateTextSize];
     char newTick[kTickTextSize];
-    int fields = parseTickRecord(piece, newDate, newTick);
+    int fields = parseTickRecord(chunk, newDate, newTick);
     if (fields >= 1) dateText = newDate;
     if (fields == 2) tickText = newTick;
-    ASSERT_EQ(readTickFields(log, line, date, tick, value), fields) << "piece " << pieces << ": " << piece;
+    ASSERT_EQ(readTickFields(log, line, date, tick, value), fields) << "chunk " << chunks << ": " << chunk;
     ASSERT_EQ(std::string(date, kDateColumns), std::string(kDateColumns - dateText.size(), ' ') + dateText)
-        << "piece " << pieces << ": " << piece;
+        << "chunk " << chunks << ": " << chunk;
     ASSERT_EQ(std::string(tick), std::string(kTickColumns - tickText.size(), ' ') + tickText)
-        << "piece " << pieces << ": " << piece;
-    ASSERT_EQ(value, tickValueOf(tickText.c_str())) << "piece " << pieces << ": " << piece;
-    ++pieces;
+        << "chunk " << chunks << ": " << chunk;
+    ASSERT_EQ(value, tickValueOf(tickText.c_str())) << "chunk " << chunks << ": " << chunk;
+    ++chunks;
   }
   EXPECT_EQ(readTickFields(log, line, date, tick, value), -1);
-  EXPECT_GT(pieces, 20000);
+  EXPECT_GT(chunks, 20000);
   closeTextFile(reference);
   closeTextFile(log);
 }

@@ -1,11 +1,11 @@
 // The tick log TICK.PRN: one record per line, a date text and a tick value,
 // written as "%8s   %d\n" and read back by the rules of "%11s %7s". These
 // are the reading rules; the evaluation reads the log through a faster copy
-// of them, ticklog/tick_fields.h, which must split every piece alike.
+// of them, ticklog/tick_fields.h, which must split every chunk alike.
 //
-// A piece is what one read of the log takes, and each piece is one record:
+// A chunk is what one read of the log takes, and each chunk is one record:
 // a line up to and including its line feed, or, of a line of 83 characters
-// or more, 83 characters at a time (the line feed comes with the last piece,
+// or more, 83 characters at a time (the line feed comes with the last chunk,
 // which may hold nothing else).
 #pragma once
 
@@ -30,7 +30,7 @@ int16_t tickValueOf(const char* text);
 // untouched. Returns the number of fields found, 0 to 2.
 int parseTickRecord(const char* line, char* dateText, char* tickText);
 
-// Reads the next piece of the log into `line` (kTickLineSize bytes): up to
+// Reads the next chunk of the log into `line` (kTickLineSize bytes): up to
 // and including the next "\n", at most 83 characters. False at the end of
 // the data or after a read error. `length`, when given, gets the characters
 // stored.

@@ -87,16 +87,16 @@ TEST_F(TickLogFileTest, WritesRecordsWithCrLf) {
   EXPECT_EQ(dir.read(kTickLogName), "01/15/92   300\r\n01/15/92   -45\r\n01/02/1990   32767\r\n  1/2/90   -32768\r\n");
 }
 
-TEST_F(TickLogFileTest, ReadsLinesInPiecesOfEightyThree) {
+TEST_F(TickLogFileTest, ReadsLinesInChunksOfEightyThree) {
   std::string longLine(100, 'x');
   std::string exact(83, 'y');
   dir.write(kTickLogName, "a 1\r\n" + longLine + "\r\n" + exact + "\r\nlast");
   ASSERT_TRUE(openTextFile(log, kTickLogName, FileMode::read));
-  std::string pieces[] = {"a 1\n", std::string(83, 'x'), std::string(17, 'x') + "\n", exact, "\n", "last"};
+  std::string chunks[] = {"a 1\n", std::string(83, 'x'), std::string(17, 'x') + "\n", exact, "\n", "last"};
   char line[kTickLineSize];
-  for (const std::string& piece : pieces) {
+  for (const std::string& chunk : chunks) {
     ASSERT_TRUE(readTickLine(log, line));
-    EXPECT_EQ(std::string(line), piece);
+    EXPECT_EQ(std::string(line), chunk);
   }
   EXPECT_FALSE(readTickLine(log, line));
   EXPECT_FALSE(readTickLine(log, line));

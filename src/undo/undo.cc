@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 #include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/tick_record.h"
@@ -101,7 +101,7 @@ const char* recordLine(char (&buffer)[512], const char* lead, const LastRecord& 
     put(out, "(an empty line)");
   } else {
     // A line longer than `text` holds more characters than show: the cut says so.
-    putShownText(out, last.text, last.textLength);
+    putEscaped(out, last.text, last.textLength);
   }
   put(out, "\n");
   return textOf(out);

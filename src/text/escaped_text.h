@@ -19,7 +19,7 @@
 constexpr size_t kShownCharacters = 60;
 constexpr size_t kShownNameCharacters = 240;
 
-inline void putShownText(TextWriter& writer, const char* text, size_t length, size_t limit = kShownCharacters) {
+inline void putEscaped(TextWriter& writer, const char* text, size_t length, size_t limit = kShownCharacters) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   size_t at = 0;
   for (size_t shown = 0; at < length && shown < limit; ++shown) {
@@ -44,21 +44,21 @@ inline void putShownText(TextWriter& writer, const char* text, size_t length, si
   if (at < length) put(writer, "...");
 }
 
-inline void putShownText(TextWriter& writer, const char* text) {
+inline void putEscaped(TextWriter& writer, const char* text) {
   size_t length = 0;
   while (text[length] != '\0') ++length;
-  putShownText(writer, text, length);
+  putEscaped(writer, text, length);
 }
 
 // A word between single quotes, 'WORD', as every message quotes one, its
-// text shown by putShownText.
+// text escaped by putEscaped.
 inline void putQuoted(TextWriter& writer, const char* text, size_t length) {
   putByte(writer, '\'');
-  putShownText(writer, text, length);
+  putEscaped(writer, text, length);
   putByte(writer, '\'');
 }
 inline void putQuoted(TextWriter& writer, const char* word) {
   putByte(writer, '\'');
-  putShownText(writer, word);
+  putEscaped(writer, word);
   putByte(writer, '\'');
 }

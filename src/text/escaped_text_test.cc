@@ -1,19 +1,19 @@
-#include "text/shown_text.h"
+#include "text/escaped_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-std::string shownOf(const std::string& text) {
+std::string escapedOf(const std::string& text) {
   char buffer[1024];
   TextWriter writer = writerOver(buffer);
-  putShownText(writer, text.data(), text.size());
+  putEscaped(writer, text.data(), text.size());
   return std::string(buffer, writer.length);
 }
 }  // namespace
 
-TEST(PutShownText, ShowsWhatCouldSteerTheTerminalAsEscapes) {
+TEST(PutEscaped, ShowsWhatCouldSteerTheTerminalAsEscapes) {
   struct Case {
     const char* name;
     std::string text;
@@ -39,19 +39,19 @@ TEST(PutShownText, ShowsWhatCouldSteerTheTerminalAsEscapes) {
       {"a sequence cut at the end", "ab\xe2\x82", "ab\\xe2\\x82"},
       {"a backslash stays", "C:\\data\\x.csv", "C:\\data\\x.csv"},
   };
-  for (const Case& c : cases) EXPECT_EQ(shownOf(c.text), c.shown) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(escapedOf(c.text), c.shown) << c.name;
 }
 
-TEST(PutShownText, ShowsSixtyCharactersAndSaysWhenMoreFollow) {
-  EXPECT_EQ(shownOf(std::string(60, 'a')), std::string(60, 'a'));
-  EXPECT_EQ(shownOf(std::string(61, 'a')), std::string(60, 'a') + "...");
-  EXPECT_EQ(shownOf(std::string(100000, 'a')), std::string(60, 'a') + "...");
+TEST(PutEscaped, ShowsSixtyCharactersAndSaysWhenMoreFollow) {
+  EXPECT_EQ(escapedOf(std::string(60, 'a')), std::string(60, 'a'));
+  EXPECT_EQ(escapedOf(std::string(61, 'a')), std::string(60, 'a') + "...");
+  EXPECT_EQ(escapedOf(std::string(100000, 'a')), std::string(60, 'a') + "...");
   // Characters count, not bytes: an escaped byte is one, so is a euro sign.
   std::string euros;
   for (int i = 0; i < 61; ++i) euros += "\xe2\x82\xac";
-  EXPECT_EQ(shownOf(euros), euros.substr(0, 180) + "...");
-  EXPECT_EQ(shownOf(std::string(60, '\x1b')).size(), 240u);
-  EXPECT_EQ(shownOf(std::string(61, '\x1b')).size(), 243u);
+  EXPECT_EQ(escapedOf(euros), euros.substr(0, 180) + "...");
+  EXPECT_EQ(escapedOf(std::string(60, '\x1b')).size(), 240u);
+  EXPECT_EQ(escapedOf(std::string(61, '\x1b')).size(), 243u);
 }
 
 TEST(PutQuoted, QuotesTheWordAsItIsShown) {
