@@ -276,11 +276,11 @@ TEST(ChoiceCommands, AJournalOfAnotherFormatIsRemovedWithNothingCut) {
   }
 }
 
-// Records added behind an end-of-file mark that hides data would never be read:
-// the dialogue, add and import add none and say where it stands. Behind
+// Records added behind an end-of-file mark that hides data would never be
+// read: the dialogue, add and import add none and say where it stands. Behind
 // one that hides only what an editor leaves (line ends, blanks, tabs,
-// more end-of-file marks), it is cut with all that follows, and the records stand
-// where the reader sees them.
+// more end-of-file marks), it is cut with all that follows, and the records
+// stand where the reader sees them.
 TEST(ChoiceCommands, NothingIsAddedWhereNoReaderSeesIt) {
   const std::string said =
       "TICK.PRN:2: an end-of-file mark (1Ah) hides the rest of the file from the evaluation; see zephalon check\n";

@@ -127,8 +127,8 @@ TEST(Dialogue, EndOfInputClosesTheLogWithWhatWasAccepted) {
   }
 }
 
-// Trailing end-of-file marks go and a last line gets its line end before the first
-// record added; E alone leaves the log untouched.
+// Trailing end-of-file marks go and a last line gets its line end before the
+// first record added; E alone leaves the log untouched.
 TEST(Dialogue, TheFirstRecordFollowsAWholeLastLine) {
   struct Case {
     std::string before;

@@ -149,8 +149,8 @@ TEST(Evaluation, AShortFirstEvaluationStartsTheNextOneEarly) {
 }
 
 // A spreadsheet file edited by hand: the first new value starts a line of
-// its own and is never hidden behind an end-of-file mark; with no new value the
-// file stays as it is.
+// its own and is never hidden behind an end-of-file mark; with no new value
+// the file stays as it is.
 TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
   struct Case {
     size_t records;
@@ -162,8 +162,8 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
       {24, "1.5000\r\n\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "1.5000\x1A\x1A", "1.5000\r\n0.7332\r\n"},
       {24, "\x1A", "0.7332\r\n"},
-      // The log's rule: an end-of-file mark with only end-of-file marks, line ends, blanks
-      // and tabs behind it goes with them.
+      // The log's rule: an end-of-file mark with only end-of-file marks, line
+      // ends, blanks and tabs behind it goes with them.
       {24, "1.5\x1A\r\n", "1.5\r\n0.7332\r\n"},
       {24, "1.5\r\n\x1A \x1A\t\r\n", "1.5\r\n0.7332\r\n"},
       {24, "1.5\r", "1.5\r\r\n0.7332\r\n"},  // a lone CR is no line end
@@ -179,8 +179,8 @@ TEST(Evaluation, TheFirstValueFollowsAWholeLastLineOfTheSpreadsheetFile) {
   }
 }
 
-// An end-of-file mark in the spreadsheet file with values behind it would hide
-// every value added from every reader: the evaluation adds none and
+// An end-of-file mark in the spreadsheet file with values behind it would
+// hide every value added from every reader: the evaluation adds none and
 // changes nothing, naming the mark's line, at the menu and as a
 // subcommand.
 TEST(Evaluation, ASpreadsheetFileWhoseEofMarkHidesValuesIsNotAddedTo) {

@@ -278,7 +278,8 @@ TEST(Import, TheLogsEndIsRepairedAsTheDialogueRepairsIt) {
       {"no line end", "01/05/93,5\n", {}, "01/04/93   1", 0, "", "\r\n01/05/93   5\r\n"},
       {"a lone CR", "01/05/93,5\n", {}, "01/04/93   1\r", 0, "", "\n01/05/93   5\r\n"},
   });
-  // Trailing end-of-file marks go: the records stand where the reader sees them.
+  // Trailing end-of-file marks go: the records stand where the reader sees
+  // them.
   ScratchDir dir;
   dir.write("in.csv", "01/05/93,5\n");
   dir.write("TICK.PRN", "01/04/93   1\r\n\x1A\x1A");

@@ -26,7 +26,8 @@ TEST(Undo, RemovesTheLastRecordTheEvaluationReads) {
       {"LF line ends", "01/01/93   300\n01/02/93   -5\n", "2: 01/02/93   -5", "01/01/93   300\n"},
       {"end-of-file marks behind it", kFirst + "01/02/93   -5\r\n\x1A\x1A", "2: 01/02/93   -5", kFirst},
       {"an end-of-file mark right after it", kFirst + "01/02/93   -5\x1A", "2: 01/02/93   -5", kFirst},
-      // Line ends and blanks behind an end-of-file mark hide nothing: they go too.
+      // Line ends and blanks behind an end-of-file mark hide nothing: they go
+      // too.
       {"an end-of-file mark and line ends behind it", kFirst + "01/02/93   -5\r\n\x1A\r\n \t", "2: 01/02/93   -5", kFirst},
       {"an empty last line", kFirst + "\r\n", "2: (an empty line)", kFirst},
       {"a blank last line", kFirst + "   \r\n", "2:    ", kFirst},

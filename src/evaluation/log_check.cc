@@ -315,9 +315,9 @@ void readLineRecords(LogScanner& scanner, int64_t lineNumber, LineRecords& line,
 // The points of one line's message, joined by "; ": written into `text`,
 // or, for a count, only noted; and whether one of them keeps a merge out
 // (a record with no calendar date or no tick, a line of several records,
-// a day named above or earlier than the one before; an end-of-file mark that hides
-// data keeps it out too): a merge puts rows between the records by their
-// dates, and copies each line whole.
+// a day named above or earlier than the one before; an end-of-file mark that
+// hides data keeps it out too): a merge puts rows between the records by
+// their dates, and copies each line whole.
 struct Points {
   TextWriter* text = nullptr;
   bool any = false;
@@ -718,8 +718,8 @@ LogFindings scanLog(TextFile& log, const Scope& scope) {
   seed = SeedTicks{};
   RingSlots ringSlots;
   RingSlots* const rings = out != nullptr ? &ringSlots : nullptr;
-  // The findings of the line being read, and of the line of an end-of-file mark,
-  // told once the rest is known; in a count they are only noted.
+  // The findings of the line being read, and of the line of an end-of-file
+  // mark, told once the rest is known; in a count they are only noted.
   char lineText[kMessageSize];
   char markText[kMessageSize];
   TextWriter lineWriter = writerOver(lineText);

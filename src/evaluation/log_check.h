@@ -35,8 +35,9 @@ LogFindings checkTickLog(TextFile& log, TextWriter* out);
 // their dates and copies each line whole: only the lines that keep it out
 // are found (a line that is not one record with a calendar date and a
 // tick, a day named further up, a date earlier than that of the dated
-// record before, an end-of-file mark that hides data), each written with all its findings as zephalon check writes it,
-// the first `named` of them; `lines` counts them all.
+// record before, an end-of-file mark that hides data), each written with all
+// its findings as zephalon check writes it, the first `named` of them;
+// `lines` counts them all.
 LogFindings checkLogForMerge(TextFile& log, TextWriter& out, int64_t named);
 
 // The readers' note of the lines to look at, on standard error, when there

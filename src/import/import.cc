@@ -1051,10 +1051,11 @@ Appended appendRows(bool logFound, int64_t& hiddenLine) {
 // by date: the log is written anew, its own bytes as they stand with the
 // rows between its lines, in the log's form. It needs a log whose every
 // line is one record with a calendar date and a tick, its dates rising,
-// with nothing hidden behind an end-of-file mark (evaluation/log_check.h): else no
-// row has a place. The log as it was is first put whole in ZEPHALON.BAK,
-// then the new log in TICK.PRN's place, each by an atomic replace, so that
-// at every moment TICK.PRN is the old log or the new one, whole.
+// with nothing hidden behind an end-of-file mark (evaluation/log_check.h):
+// else no row has a place. The log as it was is first put whole in
+// ZEPHALON.BAK, then the new log in TICK.PRN's place, each by an atomic
+// replace, so that at every moment TICK.PRN is the old log or the new one,
+// whole.
 constexpr const char* kBackupTemporaryName = "ZEPHALON.TMP";
 constexpr const char* kLogTemporaryName = "TICK.TMP";
 
@@ -1161,9 +1162,10 @@ void putRowsBefore(int32_t day, int& next) {
 // file a link of that name names: the log's bytes, and before each record
 // the rows of the days before it, after its last record the rest (its last
 // line given its line end first, as the end repair gives it), then what
-// stands behind its data as it stood (an end-of-file mark an old editor left). The
-// log is read twice side by side: as its bytes stand, and by the one
-// reading of its dates (ticklog/log_calendar.h), whose records are its lines.
+// stands behind its data as it stood (an end-of-file mark an old editor
+// left). The log is read twice side by side: as its bytes stand, and by the
+// one reading of its dates (ticklog/log_calendar.h), whose records are its
+// lines.
 void writeMergedLog() {
   if (!openTextFile(logBytes, kTickLogName, FileMode::read)) failOn(logBytes);
   if (!openTextFile(tickLog, kTickLogName, FileMode::read)) failOn(tickLog);

@@ -427,8 +427,9 @@ const char* failedName(const TextFile& file) { return file.journal.failed ? kJou
 
 namespace {
 
-// The bytes at the file's end that may stand behind an end-of-file mark, end-of-file marks
-// among them, and the first end-of-file mark of them, -1 for none.
+// The bytes at the file's end that may stand behind an end-of-file mark,
+// end-of-file marks among them, and the first end-of-file mark of them, -1
+// for none.
 struct EndRun {
   int64_t start = 0;
   int64_t mark = -1;
@@ -455,10 +456,10 @@ bool findEndRun(TextFile& file, const EndRule& rule, EndRun& run) {
   return true;
 }
 
-// The line of the file's first end-of-file mark before `end`, or 0 for none. False
-// when the file could not be read. The lines are counted only once a mark
-// is found: the spreadsheet file, read whole before each evaluation's first
-// value, grows with every evaluation.
+// The line of the file's first end-of-file mark before `end`, or 0 for none.
+// False when the file could not be read. The lines are counted only once a
+// mark is found: the spreadsheet file, read whole before each evaluation's
+// first value, grows with every evaluation.
 bool findMarkBefore(TextFile& file, int64_t end, int64_t& markLine) {
   markLine = 0;
   static unsigned char bytes[64 * 1024];

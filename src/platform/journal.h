@@ -23,8 +23,8 @@ bool closeAddition(TextFile& file, bool keepJournal);
 
 // An unfinished addition truncated to what its file was at the open (by its
 // handle, or by its name once closed with its journal kept), for
-// rollBackUnfinished: true when the file is whole again, or nothing was written.
-// Makes only calls a signal handler may make.
+// rollBackUnfinished: true when the file is whole again, or nothing was
+// written. Makes only calls a signal handler may make.
 bool truncateUnfinished(const TextFile& file);
 
 // The journal of an addition that is whole again removed; its handle

@@ -367,34 +367,34 @@ void cancelAddition(TextFile& file);
 // ---- The end repair, the first step of an addition, under its journal.
 
 // Whether a byte behind a file's first end-of-file mark (1Ah) is one a reader
-// would miss: anything but end-of-file marks, line ends, blanks and tabs, which is
-// all an old editor leaves there.
+// would miss: anything but end-of-file marks, line ends, blanks and tabs,
+// which is all an old editor leaves there.
 constexpr bool hidesData(unsigned char byte) {
   return byte != 0x1A && byte != '\r' && byte != '\n' && byte != ' ' && byte != '\t';
 }
 
 // The one end repair, of the log before an addition and of the spreadsheet
 // file before the first value of an evaluation: the file's end, as it stands
-// on disk, made ready for lines behind it. Its last run of end-of-file marks and of
-// the bytes that `rule.hides` says are no data (what an old editor leaves
-// behind its end-of-file mark) is cut at the run's first end-of-file mark, as part of the
-// addition: the cut is made with its first write, under its journal, and
-// put back by its truncation (noteCut). An end-of-file mark before that run hides
-// data: given `hiddenLine`, nothing is cut and the first such end-of-file mark's
-// line is set there, since lines added behind it would be hidden from every
-// reader; without it, such a mark stays as it is. Then a last line without
-// its line end gets CR LF, in the file's buffer ahead of what is written
-// next; one that ends in a lone CR only its LF, under
-// `rule.loneCrBeginsLineEnd`. False when the file could not be read: its
-// failure says why.
+// on disk, made ready for lines behind it. Its last run of end-of-file marks
+// and of the bytes that `rule.hides` says are no data (what an old editor
+// leaves behind its end-of-file mark) is cut at the run's first end-of-file
+// mark, as part of the addition: the cut is made with its first write, under
+// its journal, and put back by its truncation (noteCut). An end-of-file mark
+// before that run hides data: given `hiddenLine`, nothing is cut and the
+// first such end-of-file mark's line is set there, since lines added behind
+// it would be hidden from every reader; without it, such a mark stays as it
+// is. Then a last line without its line end gets CR LF, in the file's buffer
+// ahead of what is written next; one that ends in a lone CR only its LF,
+// under `rule.loneCrBeginsLineEnd`. False when the file could not be read:
+// its failure says why.
 struct EndRule {
   bool (*hides)(unsigned char byte);  // a byte behind an end-of-file mark that is data
   bool loneCrBeginsLineEnd;           // a CR at the very end is the first half of CR LF
 };
 constexpr EndRule kLogEndRule{hidesData, true};
 // The spreadsheet file's end rule is the log's (a lone CR at its end is no
-// line end, though): an end-of-file mark with data behind it would hide every value
-// added, so the evaluation adds none.
+// line end, though): an end-of-file mark with data behind it would hide every
+// value added, so the evaluation adds none.
 constexpr EndRule kSheetEndRule{hidesData, false};
 bool prepareFileEnd(TextFile& file, const EndRule& rule, int64_t* hiddenLine);
 
@@ -407,9 +407,9 @@ inline const char* lineEndAfter(int lastByte, const EndRule& rule) {
   return lastByte == '\r' && rule.loneCrBeginsLineEnd ? "\n" : "\r\n";
 }
 
-// Whether an end-of-file mark of the log hides data behind it (hidesData): false
-// with `hiddenLine` 0 when none does, true with the end-of-file mark's line when
-// one does. A log that cannot be read counts as failed (hasFailed).
+// Whether an end-of-file mark of the log hides data behind it (hidesData):
+// false with `hiddenLine` 0 when none does, true with the end-of-file mark's
+// line when one does. A log that cannot be read counts as failed (hasFailed).
 bool findHiddenEofMark(TextFile& log, int64_t& hiddenLine);
 
 // The end repair's cut of an appendAllOrNothing file back to `length`, as

@@ -22,11 +22,11 @@ inline constexpr char kWaitingMessage[] = "Waiting for another zephalon in this 
 constexpr int kMaxRegisteredFiles = 8;
 
 // Registers an open text file, whose end then follows its mode: endProcess
-// writes out what it buffers and closes it, or rolls it back (rollBackUnfinished)
-// when it is unfinished (an appendAllOrNothing or temporary file), and
-// every other exit path rolls an unfinished one back. False when the
-// registry is full. The registry calls nothing of the files' own
-// code: it ends them with the system's calls alone.
+// writes out what it buffers and closes it, or rolls it back
+// (rollBackUnfinished) when it is unfinished (an appendAllOrNothing or
+// temporary file), and every other exit path rolls an unfinished one back.
+// False when the registry is full. The registry calls nothing of the files'
+// own code: it ends them with the system's calls alone.
 bool registerTextFile(TextFile& file);
 
 // Registers the folder's lock, which every exit path releases, after the
@@ -76,9 +76,9 @@ void releaseTextFile(TextFile& file);
 
 // A critical section: a signal or console event that comes before
 // leaveCriticalSection is handled only then, and so finds the registry and
-// each file's length to truncate to whole. Every change of those, and every write
-// of an appendAllOrNothing file, is made inside one (on Windows the console
-// control handler runs on a thread of its own and must not cut a file back
-// while a write to it is under way). Sections nest.
+// each file's length to truncate to whole. Every change of those, and every
+// write of an appendAllOrNothing file, is made inside one (on Windows the
+// console control handler runs on a thread of its own and must not cut a file
+// back while a write to it is under way). Sections nest.
 void enterCriticalSection();
 void leaveCriticalSection();

@@ -261,9 +261,9 @@ TEST_F(TextFileTest, TemporaryFilesReplaceTheirTargetWholeOrGo) {
   EXPECT_EQ(dir.read("target"), "new\r\n");
 }
 
-// The buffered bytes are the file's own, CRs included, cut at an end-of-file mark,
-// and the zero slack behind them lets a reader load whole words past them;
-// taking some leaves readTextLine to go on from there.
+// The buffered bytes are the file's own, CRs included, cut at an end-of-file
+// mark, and the zero slack behind them lets a reader load whole words past
+// them; taking some leaves readTextLine to go on from there.
 TEST_F(TextFileTest, BufferedBytesShowTheFileAsItStandsThenZeros) {
   dir.write("f", std::string("a\r\nbc\r\nd\x1A"
                              "e\n"));

@@ -13,9 +13,9 @@
 // Else appends the record as the dialogue does (log_append.h), with a note
 // on standard error where its date is earlier than that of the dated record
 // before it ("zephalon: note: DATE is earlier than line L's DATE (added; see
-// zephalon check)"); behind an end-of-file mark that hides the rest of the log it
-// adds nothing, says "TICK.PRN:LINE: an end-of-file mark (1Ah) hides the rest of
-// the file from the evaluation; see zephalon check" on standard error and
-// returns 1. Returns the exit status, 0 or 1; ends the process when
+// zephalon check)"); behind an end-of-file mark that hides the rest of the
+// log it adds nothing, says "TICK.PRN:LINE: an end-of-file mark (1Ah) hides
+// the rest of the file from the evaluation; see zephalon check" on standard
+// error and returns 1. Returns the exit status, 0 or 1; ends the process when
 // TICK.PRN cannot be opened, read or written (terminal/failure.h).
 int runAdd(const char* date, const char* tick);

@@ -13,8 +13,8 @@ namespace {
 // The log is held in static storage: its buffer is large.
 TextFile tickLog;
 
-// Records behind an end-of-file mark that hides what follows it would never be
-// read: the dialogue adds none, and says why.
+// Records behind an end-of-file mark that hides what follows it would never
+// be read: the dialogue adds none, and says why.
 [[noreturn]] void failHidden(int64_t line) {
   char text[160];
   TextWriter out = writerOver(text);

@@ -10,16 +10,17 @@
 #include "platform/platform.h"
 #include "text/text_writer.h"
 
-// "NAME:LINE: an end-of-file mark (1Ah) hides the rest of the file", for the end
-// mark on line `line` of the file `name`.
+// "NAME:LINE: an end-of-file mark (1Ah) hides the rest of the file", for the
+// end mark on line `line` of the file `name`.
 void putHiddenEofMark(TextWriter& out, const char* name, int64_t line);
-// The log's: "TICK.PRN:LINE: an end-of-file mark (1Ah) hides the rest of the file
-// from the evaluation; see zephalon check".
+// The log's: "TICK.PRN:LINE: an end-of-file mark (1Ah) hides the rest of the
+// file from the evaluation; see zephalon check".
 void putHiddenByEofMark(TextWriter& out, int64_t line);
 // The same as a subcommand says it: a line on standard error.
 void sayHiddenByEofMark(int64_t line);
 
-// What an addition to the log came to: done, hidden behind an end-of-file mark
+// What an addition to the log came to: done, hidden behind an end-of-file
+// mark
 // (nothing added), or failed, naming the file and the step (the log, or
 // the journal).
 struct LogAddition {
