@@ -84,7 +84,8 @@ TEST(Check, NamesEachSuspectLine) {
        "read "
        "as 15001; more than two words: '200' and what follows is ignored"},
       {"01/02/93\x1A   7\r\n01/03/93   8\r\n",
-       "an end-of-file mark (1Ah) hides the rest of the file from the evaluation; only one word: no tick; the evaluation uses 0: no tick before it"},
+       "an end-of-file mark (1Ah) hides the rest of the file from the evaluation; only one word: no tick; the "
+       "evaluation uses 0: no tick before it"},
       {"01/02/93   7\x1A"
        "more\r\n",
        "an end-of-file mark (1Ah) hides the rest of the file from the evaluation"},

@@ -28,7 +28,8 @@ TEST(Undo, RemovesTheLastRecordTheEvaluationReads) {
       {"an end-of-file mark right after it", kFirst + "01/02/93   -5\x1A", "2: 01/02/93   -5", kFirst},
       // Line ends and blanks behind an end-of-file mark hide nothing: they go
       // too.
-      {"an end-of-file mark and line ends behind it", kFirst + "01/02/93   -5\r\n\x1A\r\n \t", "2: 01/02/93   -5", kFirst},
+      {"an end-of-file mark and line ends behind it", kFirst + "01/02/93   -5\r\n\x1A\r\n \t", "2: 01/02/93   -5",
+       kFirst},
       {"an empty last line", kFirst + "\r\n", "2: (an empty line)", kFirst},
       {"a blank last line", kFirst + "   \r\n", "2:    ", kFirst},
       // A lone CR is dropped by the reader: no record, it goes with the one before.

@@ -131,8 +131,8 @@ const CommandRow kCommands[] = {
      "add one record to TICK.PRN, as choice 1, for a day it lacks",
      "TICK.PRN, the record at its end",
      {"the record added, or its day in the log already with the same tick",
-      "the record refused (its date, its tick, or its day in the log with another tick), an end-of-file mark hides data in the "
-      "log, or a write failed (the folder's lock included)",
+      "the record refused (its date, its tick, or its day in the log with another tick), an end-of-file mark hides "
+      "data in the log, or a write failed (the folder's lock included)",
       "TICK.PRN cannot be read"}},
     {"evaluate",
      '2',
@@ -175,8 +175,8 @@ const CommandRow kCommands[] = {
      "show the last record of TICK.PRN and remove it if you say y",
      "TICK.PRN, its last record removed; the record and the question on standard output",
      {"the record removed, or kept as you said",
-      "no record to remove, an end-of-file mark hides data in the log, TICK.PRN changed while undo asked, or a write failed "
-      "(the folder's lock included)",
+      "no record to remove, an end-of-file mark hides data in the log, TICK.PRN changed while undo asked, or a write "
+      "failed (the folder's lock included)",
       "TICK.PRN cannot be read"}},
     {"import",
      0,
@@ -189,8 +189,8 @@ const CommandRow kCommands[] = {
      "TICK.PRN, FILE's records at its end (with --merge, each at its place by date, the log as it was in "
      "ZEPHALON.BAK)",
      {"FILE's rows added or in the log already (beside any left out), or FILE has no row",
-      "a line refused or every row left out (nothing imported), an end-of-file mark hides data in the log, a log a merge "
-      "cannot take, or a write failed (the folder's lock included)",
+      "a line refused or every row left out (nothing imported), an end-of-file mark hides data in the log, a log a "
+      "merge cannot take, or a write failed (the folder's lock included)",
       "FILE or TICK.PRN cannot be read, or FILE has not the columns asked for"}},
     {"export",
      0,

@@ -124,8 +124,8 @@
 #include "platform/system.h"
 #include "text/crc32.h"
 #include "text/decimal.h"
-#include "text/fingerprint.h"
 #include "text/escaped_text.h"
+#include "text/fingerprint.h"
 #include "text/text_writer.h"
 
 namespace {
@@ -614,7 +614,8 @@ bool truncateUnfinished(const TextFile& file) {
   if (file.mode != FileMode::appendAllOrNothing || !file.journal.written) return true;
   // One closed with its journal kept (closeKeepingJournal) is truncated by
   // its name.
-  return file.handle != sys::kNoHandle ? truncateAddition(file) : truncateNamed(file.name, file.keepLength, &file.cut) == 0;
+  return file.handle != sys::kNoHandle ? truncateAddition(file)
+                                       : truncateNamed(file.name, file.keepLength, &file.cut) == 0;
 }
 
 void removeJournal(TextFile& file, bool closing) {
