@@ -6,6 +6,7 @@
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
+#include "platform/zero_copy_read.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
 #include "text/byte_words.h"
