@@ -220,6 +220,17 @@ DateReading readFileDate(const char* text, size_t length, const DateRules& rules
   return readDate(text, length, &rules, date, &form);
 }
 
+void putHeldRecord(TextWriter& out, const DatedRecord& first) {
+  put(out, "line ");
+  putNumber(out, first.line);
+  put(out, " of TICK.PRN with ");
+  if (first.hasTick) {
+    putNumber(out, first.tick);
+  } else {
+    put(out, "no tick");
+  }
+}
+
 bool hasFileDateForm(const char* text, size_t length, const DateRules& rules) {
   LogDate date;
   DateForm form = kLogDateForm;
