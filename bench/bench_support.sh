@@ -33,10 +33,11 @@ awk_median='
   }'
 
 # "elapsed processor" in microseconds for one run of PROGRAM WORDS... in the
-# work folder.
+# work folder. What the program says on standard error (the bench log's note
+# of lines to look at) is dropped: only the times are read.
 timed() {
   local TIMEFORMAT='%3R %3U %3S' times
-  times=$( { time (cd "$work" && "$@" < /dev/null > /dev/null) ; } 2>&1 )
+  times=$( { time (cd "$work" && "$@" < /dev/null > /dev/null 2> /dev/null) ; } 2>&1 )
   awk '{ printf "%d %d\n", $1 * 1e6, ($2 + $3) * 1e6 }' <<< "$times"
 }
 

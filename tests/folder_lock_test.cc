@@ -554,26 +554,13 @@ TEST(FolderFrame, EveryCommandRollsBackAJournalBeforeItReads) {
   }
 }
 
-namespace {
-
-uint32_t crcOf(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-}  // namespace
-
 // A journal that names a file no journal may name cuts nothing: whichever
 // command finds it removes it, saying so as a subcommand (the menu's
 // screen is its own).
 TEST(FolderFrame, AJournalForAnotherFileCutsNothing) {
   const std::string body = "ZEPHALON JOURNAL 3\r\nWRITER POSIX 1\r\nNOTES.TXT 0 -\r\nFILE 1 2\r\nTAIL 00000000\r\n";
   char crc[16];
-  std::snprintf(crc, sizeof crc, "%08X", crcOf(body));
+  std::snprintf(crc, sizeof crc, "%08X", bitwiseCrc32(body));
   const std::string journal = body + "CRC32 " + crc + "\r\n";
   for (const Use& use : kUses) {
     ScratchDir dir;

@@ -84,6 +84,15 @@ std::string swingingLog(int count) {
   return log;
 }
 
+uint32_t bitwiseCrc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 std::string linesNoteOfCheck() {
   const RunResult checked = runProgram("", {"check"});
   // Its last line: "N records, K lines to look at".

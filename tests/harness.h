@@ -2,6 +2,7 @@
 // built program there with given input.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,10 @@ std::string swingingLog(int count);
 // check's count of the lines to look at in the log of the current
 // directory: "" when there are none.
 std::string linesNoteOfCheck();
+
+// The CRC-32 of `bytes` reckoned bit by bit: the tests' own, apart from the
+// program's table (text/crc32.h), for the journals they write by hand.
+uint32_t bitwiseCrc32(const std::string& bytes);
 
 // The menu as the program writes it, once per pass.
 extern const char* const kMenuText;

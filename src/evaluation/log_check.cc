@@ -6,6 +6,7 @@
 #include "evaluation/evaluation_pass.h"
 #include "evaluation/trend.h"
 #include "platform/platform.h"
+#include "platform/zero_copy_read.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
 #include "text/byte_words.h"
@@ -582,10 +583,9 @@ void byteMessages(Points& message, const RawLine& raw) {
   }
   if (raw.controlByte >= 0) {
     if (TextWriter* text = nextPoint(message)) {
-      static const char kHex[] = "0123456789ABCDEF";
-      const char code[] = {kHex[raw.controlByte >> 4], kHex[raw.controlByte & 15], 'h', '\0'};
       put(*text, "a control byte ");
-      put(*text, code);
+      putHex(*text, static_cast<uint64_t>(raw.controlByte), 2);
+      putByte(*text, 'h');
     }
   }
   if (raw.loneCr) {

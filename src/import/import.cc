@@ -394,6 +394,23 @@ bool findNamed(const Import& import, const char* line, const SplitLine& header, 
   return false;
 }
 
+// The usage error of a column the header lacks: "FILE has no column WORD;
+// its columns: NAMES", WORD a number or, `quoted`, a name as messages quote it.
+[[noreturn]] void failNoColumn(const Import& import, const char* line, const SplitLine& header, const char* word,
+                               bool quoted) {
+  ImportMessage message;
+  putFileName(message.writer, import);
+  put(message.writer, " has no column ");
+  if (quoted) {
+    putQuoted(message.writer, word);
+  } else {
+    put(message.writer, word);
+  }
+  put(message.writer, "; its columns: ");
+  putHeaderNames(message.writer, line, header, 0);
+  failUsage({textOf(message.writer)});
+}
+
 // The column an option names, by its number from 1 or by a header's name;
 // one that cannot be found is a usage error. `option` is its name.
 size_t columnNamedBy(const Import& import, const char* option, const char* value, const char* line,
@@ -411,12 +428,9 @@ size_t columnNamedBy(const Import& import, const char* option, const char* value
       failUsage({textOf(message.writer)});
     }
     if (header != nullptr && static_cast<size_t>(number) > header->width) {
-      putFileName(message.writer, import);
-      put(message.writer, " has no column ");
-      putNumber(message.writer, number);
-      put(message.writer, "; its columns: ");
-      putHeaderNames(message.writer, line, *header, 0);
-      failUsage({textOf(message.writer)});
+      char digits[21];
+      formatDecimal(number, digits);
+      failNoColumn(import, line, *header, digits, false);
     }
     return static_cast<size_t>(number - 1);
   }
@@ -429,14 +443,7 @@ size_t columnNamedBy(const Import& import, const char* option, const char* value
   }
   const char* const names[] = {value};
   size_t at = 0;
-  if (!findNamed(import, line, *header, names, kAnyWidth, at, twice)) {
-    putFileName(message.writer, import);
-    put(message.writer, " has no column ");
-    putQuoted(message.writer, value);
-    put(message.writer, "; its columns: ");
-    putHeaderNames(message.writer, line, *header, 0);
-    failUsage({textOf(message.writer)});
-  }
+  if (!findNamed(import, line, *header, names, kAnyWidth, at, twice)) failNoColumn(import, line, *header, value, true);
   return at;
 }
 
@@ -915,14 +922,8 @@ void matchDay(Import& import, const DatedRecord& record) {
     report(import, Kind::differs, row->line, [&](TextWriter& out) {
       put(out, "the date ");
       putRowDate(out, *row);
-      put(out, " is line ");
-      putNumber(out, record.line);
-      put(out, " of TICK.PRN with ");
-      if (record.hasTick) {
-        putNumber(out, record.tick);
-      } else {
-        put(out, "no tick");
-      }
+      put(out, " is ");
+      putHeldRecord(out, record);
       put(out, ", not ");
       putNumber(out, row->tick);
     });

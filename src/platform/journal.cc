@@ -140,34 +140,20 @@ constexpr int64_t kPage = 4096;  // where a write may be torn
 // a lock on Windows keeps its bytes from every other reader.
 constexpr int64_t kLiveByte = int64_t{1} << 40;
 
-const char kHex[] = "0123456789ABCDEF";
-
 // ------------------------------------------------------------- the text
 
+// A line read back; one written is put together in a Message of the same
+// room (text_writer.h), which keeps what fits.
 struct Line {
   char text[kLineRoom];
   size_t length = 0;
 };
+using LineText = Message<kLineRoom + 1>;
 
-void put(Line& line, const char* text, size_t count) {
-  if (line.length + count > sizeof line.text) count = sizeof line.text - line.length;
-  std::memcpy(line.text + line.length, text, count);
-  line.length += count;
-}
-void put(Line& line, const char* text) { put(line, text, std::strlen(text)); }
-void putNumber(Line& line, int64_t value) {
-  char digits[24];
-  put(line, digits, formatDecimal(value, digits));
-}
-void putHex(Line& line, uint64_t value, int digits) {
-  char text[16];
-  for (int i = 0; i < digits; ++i) text[i] = kHex[(value >> (4 * (digits - 1 - i))) & 15];
-  put(line, text, static_cast<size_t>(digits));
-}
 // The line's CRC-32 and its end: " CRC32 XXXXXXXX" (or, for the head, on a
 // line of its own).
-void seal(Line& line, const char* before) {
-  const uint32_t crc = crc32Of(line.text, line.length);
+void seal(TextWriter& line, const char* before) {
+  const uint32_t crc = crc32Of(line.bytes, line.length);
   put(line, before);
   putHex(line, crc, 8);
   put(line, "\r\n");
@@ -199,9 +185,9 @@ bool takeHex(Reading& r, uint64_t& value, int digits) {
   value = 0;
   for (int i = 0; i < digits; ++i, ++r.at) {
     if (r.at == r.end) return false;
-    const char* digit = std::strchr(kHex, *r.at);
-    if (digit == nullptr || *r.at == '\0') return false;
-    value = value << 4 | static_cast<uint64_t>(digit - kHex);
+    const void* digit = std::memchr(kHexDigits, *r.at, 16);
+    if (digit == nullptr) return false;
+    value = value << 4 | static_cast<uint64_t>(static_cast<const char*>(digit) - kHexDigits);
   }
   return true;
 }
@@ -241,7 +227,7 @@ bool fingerprintOf(sys::Handle handle, int64_t length, uint32_t& fingerprint) {
 
 // The ADD line of a write of `bytes` from `from` on, the addition's
 // fingerprint taken on over them.
-void addLine(Line& line, Fingerprint& print, int64_t from, const unsigned char* bytes, size_t count, bool last) {
+void addLine(TextWriter& line, Fingerprint& print, int64_t from, const unsigned char* bytes, size_t count, bool last) {
   put(line, "ADD ");
   putNumber(line, from);
   put(line, " ");
@@ -336,7 +322,8 @@ int startJournal(TextFile& file, int64_t finalLength) {
     file.failed = true;
     return error;
   }
-  Line head;
+  LineText headText;
+  TextWriter& head = headText.writer;
   put(head, kFirstLine);
   put(head, "WRITER ");
   put(head, sys::kSystemName);
@@ -371,13 +358,10 @@ int startJournal(TextFile& file, int64_t finalLength) {
     }
     put(head, "\r\n");
   }
-  const uint32_t crc = crc32Of(head.text, head.length);
-  put(head, "CRC32 ");
-  putHex(head, crc, 8);
-  put(head, "\r\n");
+  seal(head, "CRC32 ");
   if (head.length > kJournalHeadRoom) return EOVERFLOW;
   enterCriticalSection();
-  std::memcpy(journal.head, head.text, head.length);
+  std::memcpy(journal.head, head.bytes, head.length);
   journal.headLength = head.length;
   journal.finalLength = finalLength;
   journal.addedTo = file.keepLength;
@@ -398,7 +382,8 @@ int startJournal(TextFile& file, int64_t finalLength) {
 
 int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool last) {
   JournalState& journal = file.journal;
-  Line line;
+  LineText lineText;
+  TextWriter& line = lineText.writer;
   const int64_t from = journal.addedTo;
   last = last || (journal.finalLength >= 0 && from + static_cast<int64_t>(length) >= journal.finalLength);
   addLine(line, journal.print, from, bytes, length, last);
@@ -408,12 +393,12 @@ int journalWrite(TextFile& file, const unsigned char* bytes, size_t length, bool
     // folder before anything is added; then the repair's cut.
     char text[kJournalHeadRoom + kLineRoom];
     std::memcpy(text, journal.head, journal.headLength);
-    std::memcpy(text + journal.headLength, line.text, line.length);
+    std::memcpy(text + journal.headLength, line.bytes, line.length);
     return beginOnDisk(file, text, journal.headLength + line.length);
   }
   // A later write's line goes first, synced where the addition's final
   // length is known: so its bytes never outlive it.
-  if (!sys::writeAll(journal.handle, line.text, line.length, sys::WriteAt::end) ||
+  if (!sys::writeAll(journal.handle, line.bytes, line.length, sys::WriteAt::end) ||
       (journal.finalLength >= 0 && !sys::syncFile(journal.handle))) {
     journal.failed = true;
     return reason();

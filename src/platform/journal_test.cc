@@ -21,15 +21,6 @@ namespace {
 
 TextFile file;  // static storage: its buffer is large
 
-uint32_t crc32Of(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 // The journal's head (through its CRC32 line) and its ADD lines.
 std::string headOf(const std::string& journal) { return journal.substr(0, journal.find("\r\nADD ") + 2); }
 std::string addsOf(const std::string& journal) { return journal.substr(headOf(journal).size()); }
@@ -37,7 +28,7 @@ std::string addsOf(const std::string& journal) { return journal.substr(headOf(jo
 std::string sealed(const std::string& head) {
   const std::string body = head.substr(0, head.rfind("CRC32 "));
   char crc[16];
-  std::snprintf(crc, sizeof crc, "%08X", crc32Of(body));
+  std::snprintf(crc, sizeof crc, "%08X", bitwiseCrc32(body));
   return body + "CRC32 " + crc + "\r\n";
 }
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
@@ -168,7 +159,7 @@ TEST(Journal, HoldsTheFileItsIdentityTheLengthItIsCutBackToAndEachWrite) {
   EXPECT_EQ(head.rfind("ZEPHALON JOURNAL 3\r\nWRITER ", 0), 0u) << journal;
   EXPECT_NE(head.find("\r\nSPRDSHT.FIL 3 -\r\nFILE "), std::string::npos) << journal;
   char tail[32];
-  std::snprintf(tail, sizeof tail, "\r\nTAIL %08X\r\nCUT 1A\r\n", crc32Of("1.0"));
+  std::snprintf(tail, sizeof tail, "\r\nTAIL %08X\r\nCUT 1A\r\n", bitwiseCrc32("1.0"));
   EXPECT_NE(head.find(tail), std::string::npos) << journal;
   EXPECT_EQ(head, sealed(head));
   const std::string add = addsOf(journal);

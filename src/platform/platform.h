@@ -78,10 +78,6 @@ enum class FileMode {
 constexpr size_t kTextFileBufferSize = 256 * 1024;
 // Room for a path that a link names, and its terminating zero.
 constexpr size_t kPathRoom = 4096;
-// Zero bytes kept after the data buffered for reading. This is the tick
-// log's fast reader's contract (ticklog/tick_fields.h), which looks at
-// whole words past the end of a short line; nothing else relies on it.
-constexpr size_t kTextFileSlack = 32;
 
 // The step of work on a file that failed, and why: the system's error
 // number (errorText gives its words), or a code of the program's own for
@@ -152,7 +148,9 @@ struct TextFile {
   const char* permissionsOf = nullptr;  // temporary: the file whose permissions it takes, if not its target
   char target[kPathRoom];     // temporary: the file it replaces, links followed
   char path[kPathRoom];       // temporary: its own path, in its target's folder
-  unsigned char buffer[kTextFileBufferSize + kTextFileSlack];
+  // kTextFileBufferSize bytes of data, then zero bytes for a reader in
+  // place (kTextFileSlack, platform/zero_copy_read.h)
+  unsigned char buffer[kTextFileBufferSize + 32];
 };
 
 // The bytes a file open for writing holds in its buffer, not yet handed to
@@ -178,19 +176,6 @@ bool openTextFile(TextFile& file, const char* name, FileMode mode);
 // came during the read. `length`, when given, gets the characters stored (a
 // line may hold zero bytes).
 bool readTextLine(TextFile& file, char* line, size_t size, size_t* length = nullptr);
-
-// Reading without copying, for the tick log's fast reader
-// (ticklog/tick_fields.h): the buffered bytes not read yet, as on disk (CRs
-// and all; the data ends before any 1Ah), `held` of them, followed by at
-// least kTextFileSlack zero bytes. `held` is 0 when the buffer is used up;
-// the next readTextLine fills it. Valid until the next read of the file.
-inline const unsigned char* bufferedBytes(const TextFile& file, size_t& held) {
-  held = file.end - file.start;
-  return file.buffer + file.start;
-}
-
-// Marks the first `count` of the buffered bytes (at most `held`) as read.
-inline void consumeBytes(TextFile& file, size_t count) { file.start += count; }
 
 // Reads up to `size` bytes of a file open for reading as they stand on
 // disk: no CR is dropped and a 1Ah ends nothing. Returns the bytes read, 0

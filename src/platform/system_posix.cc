@@ -458,25 +458,33 @@ const RefusedLink& refusedLink() {
   return refused;
 }
 
+// Opens `name` by the link rule: its links followed (followTrusted) to
+// `path`, which `open(path)` opens without following one. A link put where
+// the file was, between the look and the open, is refused by the open
+// (ELOOP): the names are looked at again. A descriptor, or -1.
+template <typename Open>
+int openTrusted(const char* name, char (&path)[kPathRoom], Opened& opened, Open&& open) {
+  int handle = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    opened = Opened{};
+    if (const int error = followTrusted(name, path); error != 0) {
+      opened.error = error;
+      return -1;
+    }
+    handle = open(path);
+    if (handle >= 0 || opened.error != ELOOP) break;
+  }
+  return handle;
+}
+
 Handle openFile(const char* name, FileMode mode, Opened& opened) {
   opened = Opened{};
   if (mode == FileMode::temporary) {
     const int handle = openPath(name, mode, opened);
     return handle < 0 ? kNoHandle : handle;
   }
-  // A link put where the file was, between the look and the open, is
-  // refused by the open (ELOOP): the names are looked at again.
   char path[kPathRoom];
-  int handle = -1;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    opened = Opened{};
-    if (const int error = followTrusted(name, path); error != 0) {
-      opened.error = error;
-      return kNoHandle;
-    }
-    handle = openPath(path, mode, opened);
-    if (handle >= 0 || opened.error != ELOOP) break;
-  }
+  const int handle = openTrusted(name, path, opened, [&](const char* at) { return openPath(at, mode, opened); });
   return handle < 0 ? kNoHandle : handle;
 }
 
@@ -485,16 +493,9 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
 Handle openStream(const char* name, Opened& opened) {
   opened = Opened{};
   char path[kPathRoom];
-  int handle = -1;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    opened = Opened{};
-    if (const int error = followTrusted(name, path); error != 0) {
-      opened.error = error;
-      return kNoHandle;
-    }
-    handle = openWith(path, O_WRONLY | O_APPEND | O_NOFOLLOW, true, false, opened, true);
-    if (handle >= 0 || opened.error != ELOOP) break;
-  }
+  const int handle = openTrusted(name, path, opened, [&](const char* at) {
+    return openWith(at, O_WRONLY | O_APPEND | O_NOFOLLOW, true, false, opened, true);
+  });
   if (handle >= 0) return handle;
   struct stat status;
   // A FIFO opened without waiting fails with ENXIO when nobody reads it.

@@ -383,6 +383,24 @@ int refuseLink(const char* name) {
   return kLinkNotFollowed;
 }
 
+// Why a file just opened, as itself and not through a link, is not one to
+// use: kNotRegularFile for a device or a pipe, kLinkNotFollowed for a link,
+// or its size unread; 0 for a file on a disk, `size` then its size.
+int refusalOfOpened(HANDLE handle, LARGE_INTEGER& size) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return kNotRegularFile;
+  if (isReparsePoint(handle)) return kLinkNotFollowed;
+  return GetFileSizeEx(handle, &size) ? 0 : lastError();
+}
+
+// Where a read, a write or a lock of a file open for overlapped calls takes
+// place: `offset`.
+OVERLAPPED overlappedAt(int64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
 }  // namespace
 
 int followTrusted(const char* name, char* path) {
@@ -447,15 +465,10 @@ Handle openFile(const char* name, FileMode mode, Opened& opened) {
   }
   opened.created = disposition == CREATE_NEW || (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
   LARGE_INTEGER size;
-  int error = 0;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    error = kNotRegularFile;
-  } else if (isReparsePoint(handle)) {
+  int error = refusalOfOpened(handle, size);
+  if (error == kLinkNotFollowed) {
     refuseLink(name);
-    error = kLinkNotFollowed;
-  } else if (!GetFileSizeEx(handle, &size)) {
-    error = lastError();
-  } else if (mode == FileMode::write && size.QuadPart > 0 && !truncateTo(handle, 0)) {
+  } else if (error == 0 && mode == FileMode::write && size.QuadPart > 0 && !truncateTo(handle, 0)) {
     error = lastError();
   }
   if (error != 0) {
@@ -597,18 +610,14 @@ bool isSameAsName(Handle handle, const char* name) {
 }
 
 int64_t readSomeAt(Handle handle, void* buffer, size_t size, int64_t offset) {
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = overlappedAt(offset);
   DWORD got = 0;
   if (ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, &at)) return got;
   return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
 bool readAt(Handle handle, void* buffer, size_t size, int64_t offset) {
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = overlappedAt(offset);
   DWORD got = 0;
   return ReadFile(win(handle), buffer, static_cast<DWORD>(size), &got, &at) && got == size;
 }
@@ -647,15 +656,7 @@ Handle openToTruncate(const char* name, Opened& opened) {
     return kNoHandle;
   }
   LARGE_INTEGER size;
-  int error = 0;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    error = kNotRegularFile;
-  } else if (isReparsePoint(handle)) {
-    error = kLinkNotFollowed;
-  } else if (!GetFileSizeEx(handle, &size)) {
-    error = lastError();
-  }
-  if (error != 0) {
+  if (const int error = refusalOfOpened(handle, size); error != 0) {
     CloseHandle(handle);
     opened.error = error;
     return kNoHandle;
@@ -714,9 +715,7 @@ Handle openLockFile(const char* name, bool exclusive, int& error) {
 }
 
 LockResult lockFile(Handle handle, bool exclusive, bool wait, int64_t offset) {
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = overlappedAt(offset);
   const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
   if (LockFileEx(win(handle), flags, 0, 1, 0, &at)) return LockResult::taken;
   const DWORD error = GetLastError();
@@ -724,9 +723,7 @@ LockResult lockFile(Handle handle, bool exclusive, bool wait, int64_t offset) {
 }
 
 void unlockFile(Handle handle, int64_t offset) {
-  OVERLAPPED at = {};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  OVERLAPPED at = overlappedAt(offset);
   UnlockFileEx(win(handle), 0, 1, 0, &at);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "platform/zero_copy_read.h"
 #include "text/byte_words.h"
 
 namespace {

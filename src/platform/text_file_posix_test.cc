@@ -16,6 +16,20 @@
 
 namespace {
 TextFile file;  // static storage: its buffer is large
+
+// Runs `body` in a child process, which it ends with _exit, and returns the
+// child's status as waitpid gives it.
+template <typename Body>
+int statusOfChild(Body&& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    body();
+    _exit(127);  // a body that forgot to end the child
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
 }  // namespace
 
 // A write beyond a file-size limit fails as a full disk does: reported, and
@@ -23,8 +37,7 @@ TextFile file;  // static storage: its buffer is large
 TEST(TextFilePosix, FailedWritesAreReportedAndLeaveNothingBehind) {
   ScratchDir dir;
   dir.write("log", "old\r\n");
-  pid_t child = fork();
-  if (child == 0) {
+  const int status = statusOfChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     if (!openTextFile(file, "log", FileMode::appendAllOrNothing) || startJournal(file) != 0) _exit(9);
     struct rlimit limit = {8, RLIM_INFINITY};
@@ -38,9 +51,7 @@ TEST(TextFilePosix, FailedWritesAreReportedAndLeaveNothingBehind) {
     writeText(file, big.data(), big.size());
     if (flushTextFile(file) || closeTextFile(file)) _exit(4);
     _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(dir.read("log"), "old\r\n");
 }
@@ -132,16 +143,13 @@ TEST(TextFilePosix, AppendsToAFileThatIsWritableButNotReadable) {
   if (asRoot) {
     ASSERT_EQ(chown("log", 65534, 65534), 0);  // the user nobody's file
   }
-  pid_t child = fork();
-  if (child == 0) {
+  const int status = statusOfChild([&] {
     if (asRoot && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     if (open("log", O_RDONLY) >= 0) _exit(4);  // the case needs an unreadable file
     if (!openTextFile(file, "log", FileMode::append)) _exit(1);
     writeText(file, "new\n");
     _exit(closeTextFile(file) ? 0 : 2);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  });
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_NE(WEXITSTATUS(status), 4) << "the file could be read";
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -164,8 +172,7 @@ TEST(TextFilePosix, TheEndOfTheProcessTruncatesUnfinishedFiles) {
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("sheet", "old\r\n");
-    pid_t child = fork();
-    if (child == 0) {
+    const int status = statusOfChild([&] {
       startPlatform();
       // A realtime signal that this system cannot hand to a program at all
       // (qemu keeps the last ones for itself): nothing to test.
@@ -190,9 +197,7 @@ TEST(TextFilePosix, TheEndOfTheProcessTruncatesUnfinishedFiles) {
       // system that never delivered the signal (the sheet is as written).
       struct stat status;
       _exit(stat("sheet", &status) == 0 && status.st_size == 10 ? 7 : 8);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     if (WIFEXITED(status) && WEXITSTATUS(status) == 7) continue;
     if (c.signalNumber == 0) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name;
@@ -210,8 +215,7 @@ TEST(TextFilePosix, TheEndOfTheProcessTruncatesUnfinishedFiles) {
 TEST(TextFilePosix, AnIgnoredSignalStaysIgnored) {
   ScratchDir dir;
   dir.write("sheet", "old\r\n");
-  pid_t child = fork();
-  if (child == 0) {
+  const int status = statusOfChild([&] {
     signal(SIGUSR1, SIG_IGN);
     startPlatform();
     static TextFile sheet;
@@ -219,9 +223,7 @@ TEST(TextFilePosix, AnIgnoredSignalStaysIgnored) {
     writeText(sheet, "new\n");
     raise(SIGUSR1);
     _exit(closeTextFile(sheet) ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(dir.read("sheet"), "old\r\nnew\r\n");
 }
@@ -230,15 +232,12 @@ TEST(TextFilePosix, AnIgnoredSignalStaysIgnored) {
 // so the first file the program opens does not take its number.
 TEST(TextFilePosix, ClosedStandardDescriptorsAreNotTakenByFiles) {
   ScratchDir dir;
-  pid_t child = fork();
-  if (child == 0) {
+  const int status = statusOfChild([&] {
     close(STDOUT_FILENO);
     startPlatform(ConsoleUse::outputOnly);
     static TextFile log;
     if (!openTextFile(log, "log", FileMode::append)) _exit(9);
     _exit(log.handle == STDOUT_FILENO ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
+  });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

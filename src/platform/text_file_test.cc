@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/zero_copy_read.h"
 
 class TextFileTest : public ::testing::Test {
  protected:

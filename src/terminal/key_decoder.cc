@@ -151,6 +151,13 @@ bool keyOfConsoleEvent(unsigned virtualKey, unsigned character, Key& key) {
   return true;
 }
 
+// The first `count` pending bytes, taken as one key that edits nothing.
+bool takeSpecial(KeyDecoder& decoder, Key& key, unsigned count) {
+  key = specialKey(KeyKind::special);
+  dropPending(decoder, count);
+  return true;
+}
+
 bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
   if (decoder.count > 0 && continuesEnter(decoder.afterCarriageReturn, decoder.pending[0])) dropPending(decoder, 1);
   const unsigned char* bytes = decoder.pending;
@@ -159,12 +166,7 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
   const unsigned char first = bytes[0];
 
   if (first == kEsc) {
-    if (count == 1) {
-      if (!waitedInVain) return false;
-      key = specialKey(KeyKind::special);  // a lone Esc
-      dropPending(decoder, 1);
-      return true;
-    }
+    if (count == 1) return waitedInVain && takeSpecial(decoder, key, 1);  // a lone Esc
     const unsigned char second = bytes[1];
     if (second == '[') {
       // ESC [ parameters (30h-3Fh) intermediates (20h-2Fh) final (40h-7Eh)
@@ -172,26 +174,19 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
       while (at < count && bytes[at] >= 0x20 && bytes[at] <= 0x3F) ++at;
       if (at == count) {
         if (!waitedInVain) return false;
-        key = specialKey(KeyKind::special);
-        dropPending(decoder, at);
+        takeSpecial(decoder, key, at);
       } else if (bytes[at] >= 0x40 && bytes[at] <= 0x7E) {
         key = decoder.overlong ? specialKey(KeyKind::special) : keyOfCsi(bytes + 2, at - 2, bytes[at]);
         dropPending(decoder, at + 1);
       } else {
-        key = specialKey(KeyKind::special);  // broken off: the rest is keys of its own
-        dropPending(decoder, at);
+        takeSpecial(decoder, key, at);  // broken off: the rest is keys of its own
       }
       decoder.overlong = false;
       return true;
     }
     if (second == 'O') {
       // ESC O final: the application mode's cursor keys, F1 to F4.
-      if (count == 2) {
-        if (!waitedInVain) return false;
-        key = specialKey(KeyKind::special);
-        dropPending(decoder, 2);
-        return true;
-      }
+      if (count == 2) return waitedInVain && takeSpecial(decoder, key, 2);
       switch (bytes[2]) {
         case 'C': key = specialKey(KeyKind::right); break;
         case 'D': key = specialKey(KeyKind::left); break;
@@ -203,9 +198,7 @@ bool takeKey(KeyDecoder& decoder, Key& key, bool waitedInVain) {
       return true;
     }
     // Alt and a key: Esc and that key's byte, one key.
-    key = specialKey(KeyKind::special);
-    dropPending(decoder, 2);
-    return true;
+    return takeSpecial(decoder, key, 2);
   }
 
   const unsigned length = static_cast<unsigned>(utf8Length(first));

@@ -69,6 +69,18 @@ inline char* putShortDecimal(char* out, int16_t value) {
   return putTwoDigits(out, static_cast<int>(low));
 }
 
+// The hexadecimal digits, upper case. A letter's lower case is its byte with
+// 20h set, which leaves the digits 0 to 9 as they are.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Writes the low `digits` hex digits of `value` (at most 16), upper case,
+// or lower case with `lowerCase`; returns the end.
+constexpr char* putHexDigits(char* out, uint64_t value, int digits, bool lowerCase = false) {
+  const char letterCase = lowerCase ? 0x20 : 0;
+  for (int i = digits - 1; i >= 0; --i) *out++ = static_cast<char>(kHexDigits[(value >> (4 * i)) & 15] | letterCase);
+  return out;
+}
+
 // Writes a number given in ten-thousandths as "%.4f" writes it: a "-" when
 // negative, the whole part, the point, four decimals, and a zero. Returns
 // the number of characters; `out` needs 16 bytes.

@@ -34,9 +34,8 @@ inline void putEscaped(TextWriter& writer, const char* text, size_t length, size
     // A C1 character is escaped byte by byte, as it stands in the word.
     const size_t escaped = count == 0 ? 1 : count;
     for (size_t i = 0; i < escaped; ++i) {
-      static const char kHex[] = "0123456789abcdef";
-      const unsigned char byte = bytes[at + i];
-      const char escape[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      char escape[4] = {'\\', 'x'};
+      putHexDigits(escape + 2, bytes[at + i], 2, true);
       put(writer, escape, sizeof escape);
     }
     at += escaped;

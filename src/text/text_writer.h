@@ -91,6 +91,12 @@ inline void putNumber(TextWriter& writer, int64_t value) {
   put(writer, digits, formatDecimal(value, digits));
 }
 
+// The low `digits` hex digits of `value` (at most 16), upper case.
+inline void putHex(TextWriter& writer, uint64_t value, int digits) {
+  char text[16];
+  put(writer, text, static_cast<size_t>(putHexDigits(text, value, digits) - text));
+}
+
 // The text held, with a zero behind it.
 inline const char* textOf(TextWriter& writer) {
   writer.bytes[writer.length] = '\0';

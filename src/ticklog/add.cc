@@ -51,14 +51,8 @@ DayInLog findDayInLog(int32_t day) {
 void putHeldDay(TextWriter& out, const char* date, const DatedRecord& first) {
   put(out, "zephalon: ");
   put(out, date);
-  put(out, " is line ");
-  putNumber(out, first.line);
-  put(out, " of TICK.PRN with ");
-  if (first.hasTick) {
-    putNumber(out, first.tick);
-  } else {
-    put(out, "no tick");
-  }
+  put(out, " is ");
+  putHeldRecord(out, first);
 }
 
 }  // namespace

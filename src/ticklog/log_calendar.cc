@@ -16,6 +16,16 @@ bool readDigits(const char* text, size_t length, size_t& at, size_t fewest, size
   return count >= fewest;
 }
 
+// A date's middle part at `at`, one or two digits, and the `separator`
+// after it; `at` moves past both, `digits` counts the part's.
+bool readMiddlePart(const char* text, size_t length, size_t& at, char separator, int& value, int& digits) {
+  const size_t from = at;
+  if (!readDigits(text, length, at, 1, 2, value) || at >= length || text[at] != separator) return false;
+  digits = static_cast<int>(at - from);
+  ++at;
+  return true;
+}
+
 // Two digits at `at` (more may follow) as a number, at most `highest`;
 // `at` moves past them.
 bool readTwoDigits(const char* text, size_t length, size_t& at, int highest) {
@@ -123,10 +133,8 @@ bool readDateForm(const char* text, size_t length, const DateRules* file, LogDat
     // yyyy/mm/dd
     date.year = first;
     ++at;
-    const size_t monthAt = at;
-    if (!readDigits(text, length, at, 1, 2, date.month) || at >= length || text[at] != '/') return false;
-    const int monthDigits = static_cast<int>(at - monthAt);
-    ++at;
+    int monthDigits = 0;
+    if (!readMiddlePart(text, length, at, '/', date.month, monthDigits)) return false;
     const size_t dayAt = at;
     if (!readDigits(text, length, at, 1, 2, date.day) || at != length) return false;
     form = dateFormOf(DateStyle::isoSlashes, monthDigits, static_cast<int>(at - dayAt), true);
@@ -137,10 +145,8 @@ bool readDateForm(const char* text, size_t length, const DateRules* file, LogDat
     if (firstDigits > 2) return false;
     date.day = first;
     ++at;
-    const size_t monthAt = at;
-    if (!readDigits(text, length, at, 1, 2, date.month) || at >= length || text[at] != '.') return false;
-    const int monthDigits = static_cast<int>(at - monthAt);
-    ++at;
+    int monthDigits = 0;
+    if (!readMiddlePart(text, length, at, '.', date.month, monthDigits)) return false;
     const size_t yearAt = at;
     if (!readDigits(text, length, at, 4, 4, date.year) || at != length || at != yearAt + 4) return false;
     form = dateFormOf(DateStyle::dotted, monthDigits, static_cast<int>(firstDigits), true);
@@ -150,11 +156,9 @@ bool readDateForm(const char* text, size_t length, const DateRules* file, LogDat
   // d/m/yy and the like
   if (firstDigits > 2 || text[at] != '/') return false;
   ++at;
-  const size_t secondAt = at;
   int second = 0;
-  if (!readDigits(text, length, at, 1, 2, second) || at >= length || text[at] != '/') return false;
-  const int secondDigits = static_cast<int>(at - secondAt);
-  ++at;
+  int secondDigits = 0;
+  if (!readMiddlePart(text, length, at, '/', second, secondDigits)) return false;
   const size_t yearAt = at;
   int year = 0;
   if (!readDigits(text, length, at, 2, 4, year) || at != length) return false;
@@ -218,6 +222,17 @@ bool hasAnyDateForm(const char* text, size_t length) {
 
 DateReading readFileDate(const char* text, size_t length, const DateRules& rules, LogDate& date, DateForm& form) {
   return readDate(text, length, &rules, date, &form);
+}
+
+void putHeldRecord(TextWriter& out, const DatedRecord& first) {
+  put(out, "line ");
+  putNumber(out, first.line);
+  put(out, " of TICK.PRN with ");
+  if (first.hasTick) {
+    putNumber(out, first.tick);
+  } else {
+    put(out, "no tick");
+  }
 }
 
 bool hasFileDateForm(const char* text, size_t length, const DateRules& rules) {

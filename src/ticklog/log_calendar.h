@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "text/decimal.h"
+#include "text/text_writer.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
 
@@ -154,6 +155,10 @@ inline void noteLatest(LatestDate& latest, const DatedRecord& record) {
 // record has the reading's tick (its value as the evaluation reads it);
 // with another tick, or none, it differs, and neither puts it in.
 inline bool holdsTick(const DatedRecord& first, int16_t tick) { return first.hasTick && first.tick == tick; }
+
+// How both say which record holds the day: "line L of TICK.PRN with TICK"
+// ("with no tick" for a record without one).
+void putHeldRecord(TextWriter& out, const DatedRecord& first);
 
 // A date out of order, one rule for the check and add: a record whose day
 // is earlier than that of the dated record before it (not the latest so

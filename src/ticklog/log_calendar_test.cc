@@ -131,6 +131,10 @@ TEST(LogCalendar, AFilesDatesAreReadInEveryFormItMayHave) {
       {"02.01.93", monthFirst, DateReading::notADate, 0, 0, 0, nullptr},
       {"2.1.1993.", monthFirst, DateReading::notADate, 0, 0, 0, nullptr},
       {"1993/001/02", monthFirst, DateReading::notADate, 0, 0, 0, nullptr},
+      // Separators mixed within a date.
+      {"1993/01-02", monthFirst, DateReading::notADate, 0, 0, 0, nullptr},
+      {"02.01/1993", monthFirst, DateReading::notADate, 0, 0, 0, nullptr},
+      {"01/02.93", monthFirst, DateReading::notADate, 0, 0, 0, nullptr},
       {"-", time, DateReading::notADate, 0, 0, 0, nullptr},
   };
   for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/zero_copy_read.h"
 #include "text/byte_words.h"
 #include "ticklog/tick_record.h"
 
