@@ -31,8 +31,12 @@ TEST(Check, NamesEachSuspectLine) {
       {"02/29/00   7\r\n", ""},       // 2000, a leap year of the Gregorian calendar
       {"01/02/93   +300\r\n", ""},    // the value it shows
       {"01/02/93   7\n", ""},         // LF alone is a line end too
-      {"\r\n", "an empty line: a record without date or tick; the report shows no date: no date before it; the evaluation uses 0: no tick before it"},
-      {"   \t\r\n", "a blank line: a record without date or tick; the report shows no date: no date before it; the evaluation uses 0: no tick before it"},
+      {"\r\n",
+       "an empty line: a record without date or tick; the report shows no date: no date before it; the evaluation uses "
+       "0: no tick before it"},
+      {"   \t\r\n",
+       "a blank line: a record without date or tick; the report shows no date: no date before it; the evaluation uses "
+       "0: no tick before it"},
       {"01/02/93\r\n", "only one word: no tick; the evaluation uses 0: no tick before it"},
       {"01/02/93   7   x\r\n", "more than two words: 'x' and what follows is ignored"},
       {"01/02/1993xy   7\r\n", "a first word of 12 characters is read as the date '01/02/1993x' and the tick 'y'"},
@@ -43,7 +47,9 @@ TEST(Check, NamesEachSuspectLine) {
       {"02/29/93   7\r\n", "02/29/93 is not a calendar date"},
       {"02/29/2100   7\r\n", "02/29/2100: the year 2100 is outside 1969 to 2068"},
       {"02/29/1993   7\r\n", "02/29/1993 is not a calendar date"},
-      {"01/08/93250\r\n", "01/08/93250: characters after the year '250'; only one word: no tick; the evaluation uses 0: no tick before it"},
+      {"01/08/93250\r\n",
+       "01/08/93250: characters after the year '250'; only one word: no tick; the evaluation uses 0: no tick before "
+       "it"},
       {"01/02/93x   7\r\n", "01/02/93x: characters after the year 'x'"},
       {"01/02/19935   7\r\n", "01/02/19935: characters after the year '935'"},
       {"13/45/1993x   7\r\n", "13/45/1993x: characters after the year 'x'; 13/45/1993 is not a calendar date"},
@@ -75,7 +81,9 @@ TEST(Check, NamesEachSuspectLine) {
       // Control bytes wherever eight bytes at a time might step over them.
       {"01/02/93\x0b    -4500\r\n", "a control byte 0Bh"},
       {"01/02/93   12345\x7f\r\n", "a control byte 7Fh; the tick '12345\\x7f' is read as 12345"},
-      {"\x7f" "01/02/93   7\r\n", "a control byte 7Fh; the date '\\x7f01/02/93' does not have the form mm/dd/yy"},
+      {"\x7f"
+       "01/02/93   7\r\n",
+       "a control byte 7Fh; the date '\\x7f01/02/93' does not have the form mm/dd/yy"},
       {"01/02/93   -4500\x1b\r\n", "a control byte 1Bh; the tick '-4500\\x1b' is read as -4500"},
       {"01/02/93   -4500 \r\r\n", "a carriage return without its line feed"},
       // A lost line feed: the cause first, then what follows from it.
@@ -195,9 +203,9 @@ TEST(Check, NamesDatesSeenAboveAndDatesOutOfOrder) {
                          ": 13/01/93 is not a calendar date\n" + "TICK.PRN:" + std::to_string(records + 3) +
                          ": an empty line: a record without date or tick; the report shows the date 12/29/68 of line " +
                          std::to_string(records - 2) + "; the evaluation uses 7, the tick of line " +
-                         std::to_string(records - 7) + "\n" +
-                         "TICK.PRN:" + std::to_string(records + 4) + ": the same date as line 26099\n" +
-                         std::to_string(records + 4) + " records, 4 lines to look at\n");
+                         std::to_string(records - 7) + "\n" + "TICK.PRN:" + std::to_string(records + 4) +
+                         ": the same date as line 26099\n" + std::to_string(records + 4) +
+                         " records, 4 lines to look at\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -440,11 +448,12 @@ TEST(Check, SaysWhatTheEvaluationUsesForAMissingField) {
     const int dateFrom = blank > 5 ? blank - 5 : 0;
     const int blankTickFrom = blank > 10 ? blank - 10 : 0;
     std::string date = dateFrom == 0 ? "" : recordLine(dateFrom).substr(3, 8);
-    const std::string shows = dateFrom == 0 ? "the report shows no date: no date before it"
-                                            : "the report shows the date " + date + " of line " + std::to_string(dateFrom);
-    EXPECT_NE(findings.find("TICK.PRN:" + std::to_string(blank) + ": an empty line: a record without date or tick; " +
-                            shows),
-              std::string::npos)
+    const std::string shows = dateFrom == 0
+                                  ? "the report shows no date: no date before it"
+                                  : "the report shows the date " + date + " of line " + std::to_string(dateFrom);
+    EXPECT_NE(
+        findings.find("TICK.PRN:" + std::to_string(blank) + ": an empty line: a record without date or tick; " + shows),
+        std::string::npos)
         << at << ": " << findings;
     EXPECT_EQ(shownDate(blank), date) << at;
     if (blankTickFrom > 0 && blankTickFrom != at && !(at == 11 && blankTickFrom == 1)) {

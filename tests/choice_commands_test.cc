@@ -267,9 +267,9 @@ TEST(ChoiceCommands, AJournalOfAnotherFormatIsRemovedWithNothingCut) {
     dir.write("ZEPHALON.JNL", journal);
     RunResult run = runProgram("", c.args);
     EXPECT_EQ(run.status, c.args[0] == "check" ? checkStatus : 0) << c.args[0] << ": " << run.err;
-    EXPECT_EQ(run.err.rfind("zephalon: ZEPHALON.JNL is of a format this zephalon does not write: removed, nothing cut\n",
-                            0),
-              0u)
+    EXPECT_EQ(
+        run.err.rfind("zephalon: ZEPHALON.JNL is of a format this zephalon does not write: removed, nothing cut\n", 0),
+        0u)
         << c.args[0] << ": " << run.err;
     EXPECT_EQ(dir.read("SPRDSHT.FIL"), c.sheet) << c.args[0];
     EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << c.args[0];

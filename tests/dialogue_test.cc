@@ -162,7 +162,8 @@ TEST(Dialogue, FailuresEndTheProgramWithStatus1) {
   // A full disk: a file-size limit that the first record meets, or before
   // it the journal of its addition.
   std::string log;
-  for (int day = 1; day <= 28; ++day) log += "01/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/90   5\r\n";
+  for (int day = 1; day <= 28; ++day)
+    log += "01/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/90   5\r\n";
   struct Full {
     long long limit;
     const char* named;

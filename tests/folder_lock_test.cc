@@ -548,8 +548,7 @@ TEST(FolderFrame, EveryCommandRollsBackAJournalBeforeItReads) {
     dir.write("ZEPHALON.JNL", journal);
     ASSERT_EQ(runProgram("", {"export"}).status, 0);
     const std::string rows = dir.read("TICKS.CSV");
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'),
-              std::count(scene.log.begin(), scene.log.end(), '\n') + 1)
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), std::count(scene.log.begin(), scene.log.end(), '\n') + 1)
         << scene.cutOff;
   }
 }
@@ -570,7 +569,8 @@ TEST(FolderFrame, AJournalForAnotherFileCutsNothing) {
     const RunResult run = runProgram(use.input, use.args);
     EXPECT_EQ(dir.read("NOTES.TXT"), "my notes\r\n") << use.what;
     EXPECT_FALSE(dir.exists("ZEPHALON.JNL")) << use.what;
-    const std::string said = "zephalon: ZEPHALON.JNL is for NOTES.TXT, which no journal may name: removed, nothing cut\n";
+    const std::string said =
+        "zephalon: ZEPHALON.JNL is for NOTES.TXT, which no journal may name: removed, nothing cut\n";
     if (use.args.empty()) {
       EXPECT_EQ(run.err, "") << use.what;
       EXPECT_EQ(run.out.find("ZEPHALON.JNL"), std::string::npos) << use.what;

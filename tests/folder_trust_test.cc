@@ -50,9 +50,9 @@ bool endsWith(const std::string& text, const std::string& end) {
 // The program's files as they stand, links as links.
 std::string snapshot(const ScratchDir& dir) {
   std::string all;
-  for (const char* name : {"TICK.PRN", "OUTPUT", "SPRDSHT.FIL", "CHART.SVG", "TICKS.CSV", "ZEPHALON.JNL", "PRN",
-                           "PRINTER.TXT", "OUTPUT.TMP", "CHART.TMP", "TICKS.TMP", "ZEPHALON.BAK", "ZEPHALON.TMP",
-                           "TICK.TMP"}) {
+  for (const char* name :
+       {"TICK.PRN", "OUTPUT", "SPRDSHT.FIL", "CHART.SVG", "TICKS.CSV", "ZEPHALON.JNL", "PRN", "PRINTER.TXT",
+        "OUTPUT.TMP", "CHART.TMP", "TICKS.TMP", "ZEPHALON.BAK", "ZEPHALON.TMP", "TICK.TMP"}) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(name, error);
     if (!std::filesystem::exists(status)) continue;

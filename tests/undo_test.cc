@@ -130,7 +130,8 @@ TEST(Undo, RemovesNothingOfALogChangedWhileItAsks) {
          dir.write("saved", kFirst + "01/02/93   -5\r\n");
          std::rename((dir.path() + "/saved").c_str(), (dir.path() + "/TICK.PRN").c_str());
        }},
-      {"edited in place, the same length", [](const ScratchDir& dir) { dir.write("TICK.PRN", kFirst + "01/02/93   -6\r\n"); }},
+      {"edited in place, the same length",
+       [](const ScratchDir& dir) { dir.write("TICK.PRN", kFirst + "01/02/93   -6\r\n"); }},
       {"added to", [](const ScratchDir& dir) { dir.write("TICK.PRN", kFirst + "01/02/93   -5\r\n01/03/93   7\r\n"); }},
   };
   for (const Case& c : cases) {

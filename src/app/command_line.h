@@ -47,12 +47,12 @@ struct CommandRow {
   const CommandOption* options;               // its options, a list ended by one without a name; nullptr: none
   ConsoleUse console;                         // a command that asks a question reads keys
   FolderNeed folder;
-  int (*run)(const CommandWords& words);      // returns the exit status
-  const char* summary;                        // what it does, as --help lists it: "evaluate TICK.PRN into ..."
-  const char* writes = nullptr;               // what it writes: "TICK.PRN, the record at its end"; the word PRN
-                                              // is the printer stream, shown by its name on this system
-  const char* statuses[3] = {};               // what its exit statuses 0, 1 and 2 mean; 2 is also a command line
-                                              // that makes no sense, and nullptr that alone
+  int (*run)(const CommandWords& words);  // returns the exit status
+  const char* summary;                    // what it does, as --help lists it: "evaluate TICK.PRN into ..."
+  const char* writes = nullptr;           // what it writes: "TICK.PRN, the record at its end"; the word PRN
+                                          // is the printer stream, shown by its name on this system
+  const char* statuses[3] = {};           // what its exit statuses 0, 1 and 2 mean; 2 is also a command line
+                                          // that makes no sense, and nullptr that alone
 };
 
 // Every command, in the order --help lists them, and the menu's choices.

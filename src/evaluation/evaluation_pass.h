@@ -23,7 +23,7 @@ enum class PassPhase : unsigned char { seed, main };
 struct PassRecord {
   const DateText& date;  // its date slot, as its record line shows it
   const TickText& tick;  // its tick slot, likewise
-  int16_t tickValue;      // the tick value of that slot's text
+  int16_t tickValue;     // the tick value of that slot's text
   PassPhase phase;
   int16_t trend;             // main phase: the trend after this record's step
   IndicatorValue indicator;  // main phase: the value it gives, if any

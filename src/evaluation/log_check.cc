@@ -689,15 +689,13 @@ void putLineName(TextWriter& out, int64_t line) {
 
 // Which lines a scan names, and how many of them it writes.
 struct Scope {
-  TextWriter* out = nullptr;   // nullptr: a count
-  bool mergeOnly = false;      // only the lines that keep a merge out
-  int64_t named = INT64_MAX;   // the most lines written; the rest are counted
+  TextWriter* out = nullptr;  // nullptr: a count
+  bool mergeOnly = false;     // only the lines that keep a merge out
+  int64_t named = INT64_MAX;  // the most lines written; the rest are counted
 };
 
 // Whether a line's findings name it in this scope.
-bool names(const Scope& scope, const Points& message) {
-  return scope.mergeOnly ? message.keepsMergeOut : message.any;
-}
+bool names(const Scope& scope, const Points& message) { return scope.mergeOnly ? message.keepsMergeOut : message.any; }
 
 // The line's findings, with its name in front, while fewer than
 // `scope.named` lines have been written.

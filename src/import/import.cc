@@ -34,7 +34,7 @@ struct LineReader {
   char line[kImportLineSize + 1];  // a line gathered from two reads
   char* text = line;               // the line: in `chunk`, or `line`
   size_t length = 0;
-  bool tooLong = false;  // the line went on past kImportLineSize bytes
+  bool tooLong = false;     // the line went on past kImportLineSize bytes
   bool chunkHasCr = false;  // the bytes read last hold a CR: a line may hold one alone
 };
 

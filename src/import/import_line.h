@@ -110,4 +110,3 @@ bool isHeaderLine(const char* line, const SplitLine& split, const DateRules& rul
 
 // Whether a field is `name`, in any case of ASCII letters.
 bool fieldIsName(const char* text, size_t length, const char* name);
-

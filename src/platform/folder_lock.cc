@@ -99,6 +99,4 @@ void beforeOpening(const char* name, bool creating) {
   }
 }
 
-int64_t readLimitOf(const char* name) {
-  return limitedName != nullptr && same(name, limitedName) ? limitedLength : -1;
-}
+int64_t readLimitOf(const char* name) { return limitedName != nullptr && same(name, limitedName) ? limitedLength : -1; }

@@ -87,12 +87,12 @@ struct FileFailure {
   FileStep step = FileStep::none;
   int error = 0;
 };
-constexpr int kNotRegularFile = -2;  // a directory, a device or a FIFO
-constexpr int kUntrustedLink = -3;   // a link the link rule does not follow (untrustedLink tells which)
-constexpr int kLinkNotFollowed = -4;  // on Windows, a link (a reparse point): none is followed there
-constexpr int kSameFile = -5;         // the file is another of the command's files (sameFileName tells which)
-constexpr int kNoReader = -6;         // the printer stream: a FIFO that no process reads
-constexpr int kStalled = -7;          // the printer stream took nothing for kPrinterPatience seconds
+constexpr int kNotRegularFile = -2;        // a directory, a device or a FIFO
+constexpr int kUntrustedLink = -3;         // a link the link rule does not follow (untrustedLink tells which)
+constexpr int kLinkNotFollowed = -4;       // on Windows, a link (a reparse point): none is followed there
+constexpr int kSameFile = -5;              // the file is another of the command's files (sameFileName tells which)
+constexpr int kNoReader = -6;              // the printer stream: a FIFO that no process reads
+constexpr int kStalled = -7;               // the printer stream took nothing for kPrinterPatience seconds
 constexpr int kUsedByAnotherProgram = -8;  // on Windows, a sharing violation: another program holds the file
 
 // The bytes the end repair cuts behind a file's data (end-of-file marks and
@@ -130,24 +130,24 @@ struct JournalState {
 struct TextFile {
   intptr_t handle = -1;  // wide enough for any system's handle
   FileMode mode = FileMode::read;
-  const char* name = "";   // as given to openTextFile, which keeps the pointer
-  bool failed = false;     // a read or a write has failed
-  FileFailure failure;     // the first failure, the open's too
-  bool created = false;    // the open made the file
-  bool writeOnly = false;  // appending to a file that cannot be read
-  bool journaled = false;  // appendAllOrNothing: its journal is begun (startJournal)
-  bool unsynced = false;   // written to the system since the last sync
-  bool dataEnded = false;  // reading: no byte will follow what is buffered
-  size_t start = 0;        // reading: first unread byte of `buffer`
-  size_t end = 0;          // bytes held in `buffer`
-  int64_t keepLength = 0;  // appendAllOrNothing: the length to truncate to
-  CutRun cut;              // appendAllOrNothing: what the end repair cut after keepLength
-  JournalState journal;    // appendAllOrNothing
-  int64_t readLeft = -1;   // reading: the bytes it may still read (limitReading), -1 for all
-  bool syncedReplace = true;  // temporary: synced before it replaces its target
+  const char* name = "";                // as given to openTextFile, which keeps the pointer
+  bool failed = false;                  // a read or a write has failed
+  FileFailure failure;                  // the first failure, the open's too
+  bool created = false;                 // the open made the file
+  bool writeOnly = false;               // appending to a file that cannot be read
+  bool journaled = false;               // appendAllOrNothing: its journal is begun (startJournal)
+  bool unsynced = false;                // written to the system since the last sync
+  bool dataEnded = false;               // reading: no byte will follow what is buffered
+  size_t start = 0;                     // reading: first unread byte of `buffer`
+  size_t end = 0;                       // bytes held in `buffer`
+  int64_t keepLength = 0;               // appendAllOrNothing: the length to truncate to
+  CutRun cut;                           // appendAllOrNothing: what the end repair cut after keepLength
+  JournalState journal;                 // appendAllOrNothing
+  int64_t readLeft = -1;                // reading: the bytes it may still read (limitReading), -1 for all
+  bool syncedReplace = true;            // temporary: synced before it replaces its target
   const char* permissionsOf = nullptr;  // temporary: the file whose permissions it takes, if not its target
-  char target[kPathRoom];     // temporary: the file it replaces, links followed
-  char path[kPathRoom];       // temporary: its own path, in its target's folder
+  char target[kPathRoom];               // temporary: the file it replaces, links followed
+  char path[kPathRoom];                 // temporary: its own path, in its target's folder
   // kTextFileBufferSize bytes of data, then zero bytes for a reader in
   // place (kTextFileSlack, platform/zero_copy_read.h)
   unsigned char buffer[kTextFileBufferSize + 32];

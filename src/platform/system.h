@@ -156,8 +156,8 @@ bool syncFile(Handle handle);
 // thread of the program's.)
 void startWriteBack(Handle handle);
 bool truncateFile(Handle handle, int64_t length);
-int64_t fileSize(Handle handle);                                        // -1 when it cannot be had
-bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);  // all `size` bytes or false
+int64_t fileSize(Handle handle);                                               // -1 when it cannot be had
+bool readAt(Handle handle, void* buffer, size_t size, int64_t offset);         // all `size` bytes or false
 int64_t readSomeAt(Handle handle, void* buffer, size_t size, int64_t offset);  // bytes read, 0 at the end, -1
 bool closeFile(Handle handle);
 bool renameFile(const char* from, const char* to);  // replacing `to`

@@ -30,7 +30,8 @@ void formatPrinterLine(const char* line, char* out) {
 }
 
 void printOutput() {
-  if (!openTextFile(reportFile, kReportName, FileMode::read)) failOn(reportFile, {.menuText = "Can't open OUTPUT file.\n"});
+  if (!openTextFile(reportFile, kReportName, FileMode::read))
+    failOn(reportFile, {.menuText = "Can't open OUTPUT file.\n"});
   char line[kReportReadSize];
   while (readTextLine(reportFile, line, sizeof line)) {
     char printerLine[kPrinterLineLength];

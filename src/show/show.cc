@@ -106,9 +106,9 @@ struct Summary {
   int64_t records = 0;
   DateText firstDate;
   DateText lastDate;
-  bool hasTrend = false;    // some record has a trend
-  bool hasValue = false;    // and an indicator value
-  int32_t lastValue = 0;    // the last of them, in ten-thousandths,
+  bool hasTrend = false;   // some record has a trend
+  bool hasValue = false;   // and an indicator value
+  int32_t lastValue = 0;   // the last of them, in ten-thousandths,
   DateText lastValueDate;  // and its record's date
 };
 

@@ -210,7 +210,7 @@ void clearScreen() {
 }
 
 void consoleWrite(const char* data, size_t length) {
-  const sys::RowAfter after = length == 0              ? sys::RowAfter::unchanged
+  const sys::RowAfter after = length == 0                ? sys::RowAfter::unchanged
                               : data[length - 1] == '\n' ? sys::RowAfter::atStart
                                                          : sys::RowAfter::inside;
   if (!sys::writeOutput(data, length, after)) failConsoleAt(FileStep::writing);

@@ -6,12 +6,12 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/text_writer.h"
 #include "ticklog/dialogue.h"
 #include "ticklog/log_append.h"
 #include "ticklog/log_calendar.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
-#include "text/text_writer.h"
 
 namespace {
 

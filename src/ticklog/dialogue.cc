@@ -3,10 +3,10 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/record_rules.h"
 #include "ticklog/tick_record.h"
-#include "text/text_writer.h"
 
 namespace {
 

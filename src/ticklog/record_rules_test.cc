@@ -107,17 +107,17 @@ TEST(ReadLogDate, TwoOrFourDigitYearsAndWhateverFollows) {
 // The dialogue and add take a day of the calendar in one of the log's two
 // forms, and nothing the check would name as no date.
 TEST(IsTypedDate, ADayOfTheCalendarInTheLogsForm) {
-  const std::string accepted[] = {"01/15/92", "12/31/99", "01/01/00", "02/29/92", "02/29/00", "02/29/68",
+  const std::string accepted[] = {"01/15/92",   "12/31/99",   "01/01/00",   "02/29/92",   "02/29/00",  "02/29/68",
                                   "01/02/1990", "01/01/1969", "12/31/2068", "02/29/2000", "02/29/2068"};
   for (const std::string& date : accepted) EXPECT_TRUE(isTypedDate(date.c_str(), date.size())) << date;
   const std::string refused[] = {
-      "12/29/266",   // a year of three digits
-      "12/30/26x",   // something after the year
-      "01/02/90xyz", "01/02/90 ", "13/45/92", "02/29/93", "04/31/93", "00/10/93", "01/00/93", "99/99/99",
-      "00/00/00",    "02/29/1900", "02/29/2100",
+      "12/29/266",  // a year of three digits
+      "12/30/26x",  // something after the year
+      "01/02/90xyz", "01/02/90 ", "13/45/92",   "02/29/93",   "04/31/93",   "00/10/93",
+      "01/00/93",    "99/99/99",  "00/00/00",   "02/29/1900", "02/29/2100",
       "01/01/1968",  // before the window
       "01/01/2069",  // after it
-      "1/2/90",      "01-02-90",   "2021-03-04", "", "01/02/199",
+      "1/2/90",      "01-02-90",  "2021-03-04", "",           "01/02/199",
   };
   for (const std::string& date : refused) EXPECT_FALSE(isTypedDate(date.c_str(), date.size())) << date;
 }

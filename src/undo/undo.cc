@@ -6,11 +6,11 @@
 #include "platform/platform.h"
 #include "terminal/console.h"
 #include "terminal/failure.h"
+#include "text/crc32.h"
 #include "text/escaped_text.h"
 #include "text/text_writer.h"
 #include "ticklog/log_append.h"
 #include "ticklog/tick_record.h"
-#include "text/crc32.h"
 
 namespace {
 
