@@ -25,7 +25,8 @@ struct Sample {
 };
 
 // Runs argv in `dir` with `input` on standard input (/dev/null when there is
-// none) and its output to /dev/null; returns its wall time, its processor
+// none) and its output and its notes on standard error (a long log's "lines
+// to look at") to /dev/null; returns its wall time, its processor
 // time, its peak resident memory and its status.
 inline Sample runIn(const std::string& dir, std::vector<std::string> argv, const std::string& input = "") {
   const std::string inputPath = input.empty() ? "/dev/null" : dir + "/.input";
@@ -41,6 +42,7 @@ inline Sample runIn(const std::string& dir, std::vector<std::string> argv, const
     int out = open("/dev/null", O_WRONLY);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(out, 2);
     execvp(args[0], args.data());
     _exit(127);
   }
