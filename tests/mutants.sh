@@ -107,6 +107,19 @@ cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS
   { cat "$scratch/configure.log"; exit 2; }
 cmake --build "$build" -j "$jobs" > "$scratch/build.log" 2>&1 || { tail -30 "$scratch/build.log"; exit 2; }
 
+# Each row's pattern names at least one test of the suite: a pattern left
+# behind by a renamed test would leave its fault unjudged at the end of a
+# long run.
+suite=$(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+unmatched=0
+for row in "${selected[@]}"; do
+  IFS=$'\x1f' read -r name _ _ _ tests <<< "$row"
+  grep -qE -- "$tests" <<< "$suite" && continue
+  echo "BROKEN ROW  $name: its tests '$tests' name no test of the suite"
+  unmatched=$((unmatched + 1))
+done
+[ $unmatched -eq 0 ] || { echo "$unmatched rows name no test: no fault is planted"; exit 2; }
+
 # Every test a row names passes on the tree as it is: else a failure would
 # prove nothing.
 patterns=$(for row in "${selected[@]}"; do IFS=$'\x1f' read -r _ _ _ _ tests <<< "$row"; echo "$tests"; done | paste -sd '|')
