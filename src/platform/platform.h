@@ -459,7 +459,7 @@ void waitForJournalWriter();
 void folderOwnerName(char* out, size_t size);
 
 // What settling the folder's journal came to (settleJournal), with the
-// line it says on standard error beside the menu (`note`, empty for none).
+// line it says on standard error when a subcommand runs (`note`, empty for none).
 enum class JournalOutcome : unsigned char {
   settled,  // none, rolled back, or removed with nothing cut
   left,     // a reader reads on with the journal left: the log as it is,
