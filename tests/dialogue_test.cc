@@ -210,9 +210,7 @@ TEST(Dialogue, ARecordGoesIntoTheLogAsAnEditorLeftIt) {
     ScratchDir dir;
     dir.write("TICK.PRN", "01/01/90   5\r\n");
     TypedKeys keys("keys");
-    RunOptions options;
-    options.inputFile = "keys";
-    Started program = startProgram("", {}, options);
+    Started program = keys.start();
     keys.type("101/02/90\n6\n");
     ASSERT_TRUE(waitForOutput(program, kDatePrompt, 2)) << renamed;  // the first record is in
     ASSERT_EQ(dir.read("TICK.PRN"), "01/01/90   5\r\n01/02/90   6\r\n");

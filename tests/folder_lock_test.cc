@@ -289,9 +289,7 @@ TEST(FolderFrame, UndoTakesTheLockAgainForItsCut) {
     ScratchDir dir;
     prepare(dir);
     TypedKeys keys("keys");
-    RunOptions options;
-    options.inputFile = "keys";
-    Started undo = startProgram("", {"undo"}, options);
+    Started undo = keys.start({"undo"});
     keys.type("");
     ASSERT_TRUE(waitForOutput(undo, "Remove it? (y/N) ")) << c.name;
     EXPECT_EQ(readFile(undo.errorPath), "") << c.name;

@@ -91,6 +91,8 @@ class TypedKeys {
  public:
   explicit TypedKeys(const std::string& path);
   ~TypedKeys();
+  // Starts the program with `args`, its standard input these keys.
+  Started start(const std::vector<std::string>& args = {}) const;
   void type(const std::string& keys);  // opens the FIFO at the first keys
   void close();                        // the end of input
 

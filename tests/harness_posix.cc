@@ -149,6 +149,12 @@ void closeOutput(Started& started) {
 
 TypedKeys::TypedKeys(const std::string& path) : path_(path) { mkfifo(path.c_str(), 0600); }
 
+Started TypedKeys::start(const std::vector<std::string>& args) const {
+  RunOptions options;
+  options.inputFile = path_;
+  return startProgram("", args, options);
+}
+
 TypedKeys::~TypedKeys() {
   close();
   unlink(path_.c_str());

@@ -911,9 +911,7 @@ TEST(Import, NoOtherCommandWaitsWhileTheFileIsRead) {
   ScratchDir dir;
   dir.write("TICK.PRN", "01/04/93   1\r\n");
   TypedKeys input("input");
-  RunOptions options;
-  options.inputFile = "input";
-  Started import = startProgram("", {"import", "-"}, options);
+  Started import = input.start({"import", "-"});
   input.type("Date,Close\n01/05/93,5\n");
   const RunResult added = runProgram("", {"add", "01/05/93", "5"});
   EXPECT_EQ(added.status, 0) << added.err;

@@ -52,9 +52,7 @@ TEST(Menu, EveryEndIsStatus52) {
 TEST(Menu, KeysTypedAfterItEndedGoNowhere) {
   ScratchDir dir;
   TypedKeys keys("keys");
-  RunOptions options;
-  options.inputFile = "keys";
-  Started program = startProgram("", {}, options);
+  Started program = keys.start();
   keys.type("4");
   EXPECT_EQ(waitFor(program).status, 52);
   keys.type("1");

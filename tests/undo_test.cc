@@ -138,9 +138,7 @@ TEST(Undo, RemovesNothingOfALogChangedWhileItAsks) {
     ScratchDir dir;
     dir.write("TICK.PRN", log);
     TypedKeys keys("keys");
-    RunOptions options;
-    options.inputFile = "keys";
-    Started undo = startProgram("", {"undo"}, options);
+    Started undo = keys.start({"undo"});
     keys.type("");
     ASSERT_TRUE(waitForOutput(undo, "Remove it? (y/N) ")) << c.name;
     c.edit(dir);
@@ -180,9 +178,7 @@ TEST(Undo, HoldsTheLockOnlyToReadAndToCut) {
     ScratchDir dir;
     dir.write("TICK.PRN", log);
     TypedKeys keys("keys");
-    RunOptions options;
-    options.inputFile = "keys";
-    Started undo = startProgram("", {"undo"}, options);
+    Started undo = keys.start({"undo"});
     keys.type("");
     ASSERT_TRUE(waitForOutput(undo, "Remove it? (y/N) ")) << c.name;
     const RunResult other = runProgram("", c.other);
